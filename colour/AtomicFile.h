@@ -1,0 +1,13 @@
+#pragma once
+// Files the user keeps are replaced whole or not at all: the new content goes
+// into a file beside the target, is flushed to disk, then renamed over it. A
+// failed write leaves the previous file as it was.
+
+#include <cstddef>
+#include <string>
+
+bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
+bool writeFileAtomically(const std::string& path, const std::string& content, std::string* error = nullptr);
+
+// Reads a whole file; false when it cannot be opened or is larger than maxBytes.
+bool readWholeFile(const std::string& path, std::string& content, size_t maxBytes = size_t(1) << 30);

@@ -1,0 +1,26 @@
+// Every test process gets a private home folder (no test writes into the real
+// one) and an offscreen Qt application before any test runs.
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ombrel-test-home-XXXXXX"));
+    if (!home.isValid())
+        return 2;
+    const QByteArray h = QFile::encodeName(home.path());
+    setenv("HOME", h.constData(), 1);
+    setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+    setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+    setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+    setenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8().constData(), 1);
+    setenv("QT_QUICK_BACKEND", qEnvironmentVariable("QT_QUICK_BACKEND", QStringLiteral("software")).toUtf8().constData(), 1);
+
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,87 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <clocale>
+#include <locale>
+
+namespace testsupport {
+
+std::string ToolResult::transcript() const
+{
+    std::string s = "exit " + std::to_string(exitCode);
+    if (!started)
+        s += " (did not start)";
+    if (timedOut)
+        s += " (timed out)";
+    s += "\n--- stdout ---\n" + out.toStdString() + "\n--- stderr ---\n" + err.toStdString();
+    return s;
+}
+
+ToolResult runTool(const QString& program, const QStringList& args, int timeoutMs, const QByteArray& input)
+{
+    ToolResult r;
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        return r;
+    r.started = true;
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeoutMs)) {
+        r.timedOut = true;
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+QString findTool(const QString& name)
+{
+    return QStandardPaths::findExecutable(name);
+}
+
+QString testDataPath(const QString& relative)
+{
+    return QDir(QStringLiteral(OMBREL_TEST_DATA_DIR)).filePath(relative);
+}
+
+QString sharedDataPath(const QString& relative)
+{
+    return QDir(QStringLiteral(OMBREL_SHARED_DATA_DIR)).filePath(relative);
+}
+
+bool checkersRequired()
+{
+    return OMBREL_REQUIRE_CHECKERS != 0 || qEnvironmentVariableIsSet("CI");
+}
+
+ScopedLocale::ScopedLocale(const char* name)
+{
+    const char* cur = std::setlocale(LC_ALL, nullptr);
+    previous_ = cur ? cur : "C";
+    if (std::setlocale(LC_ALL, name)) {
+        try {
+            std::locale::global(std::locale(name));
+            active_ = true;
+        } catch (const std::exception&) {
+            std::setlocale(LC_ALL, previous_.c_str());
+        }
+    }
+}
+
+ScopedLocale::~ScopedLocale()
+{
+    if (!active_)
+        return;
+    std::setlocale(LC_ALL, previous_.c_str());
+    std::locale::global(std::locale::classic());
+}
+
+} // namespace testsupport

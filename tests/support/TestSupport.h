@@ -1,0 +1,71 @@
+#pragma once
+// Shared helpers of the test executables: outside checkers, data folders, locales.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+struct ToolResult {
+    bool started = false;
+    bool timedOut = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+    // Everything the tool said, for failure messages.
+    std::string transcript() const;
+};
+
+// Runs an outside program with an argument list (never through a shell).
+ToolResult runTool(const QString& program, const QStringList& args, int timeoutMs = 120000,
+                   const QByteArray& input = QByteArray());
+
+// Full path of a program on PATH, or an empty string.
+QString findTool(const QString& name);
+
+// Path below the repository's tests/data folder, or below the shared data folder.
+QString testDataPath(const QString& relative);
+QString sharedDataPath(const QString& relative);
+
+// True when a missing checker must fail the test (CI) instead of skipping it.
+bool checkersRequired();
+
+// Switches the process's C and C++ locales (numbers included) for one scope.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name);
+    ~ScopedLocale();
+    bool active() const { return active_; }
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+private:
+    std::string previous_;
+    bool active_ = false;
+};
+
+// The comma-decimal locale the tests use to prove files do not depend on the user's locale.
+constexpr const char* kCommaDecimalLocale = "de_DE.UTF-8";
+
+} // namespace testsupport
+
+// Gives the full path of a checker in `var`, or skips (locally) / fails (CI) naming its package.
+#define OMBREL_NEED_TOOL(var, name, package)                                              \
+    const QString var = ::testsupport::findTool(name);                                    \
+    if (var.isEmpty()) {                                                                   \
+        if (::testsupport::checkersRequired())                                             \
+            FAIL() << "checker '" << name << "' missing (Debian package " << package << ")"; \
+        else                                                                               \
+            GTEST_SKIP() << "checker '" << name << "' missing (Debian package " << package << ")"; \
+    }
+
+// Enters the comma-decimal locale, or skips (locally) / fails (CI) when it is not installed.
+#define OMBREL_COMMA_LOCALE(var)                                                           \
+    ::testsupport::ScopedLocale var(::testsupport::kCommaDecimalLocale);                   \
+    if (!var.active()) {                                                                   \
+        if (::testsupport::checkersRequired())                                             \
+            FAIL() << "locale " << ::testsupport::kCommaDecimalLocale << " not installed";  \
+        else                                                                               \
+            GTEST_SKIP() << "locale " << ::testsupport::kCommaDecimalLocale << " not installed"; \
+    }
