@@ -1,0 +1,167 @@
+#include "engine/LChCorrection.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The degree factors the corrections have always used (not exactly 180/pi).
+constexpr float kDegreesPerRadian = 57.295826f;
+constexpr float kRadiansPerDegree = 0.01745328f;
+constexpr float kMaxChroma = 181.0f;
+
+float clampf(float v, float lo, float hi)
+{
+    return std::min(std::max(v, lo), hi);
+}
+
+float hueDegrees(float a, float b)
+{
+    if (a == 0.0f)
+        return b == 0.0f ? 0.0f : (b < 0.0f ? 270.0f : 90.0f);
+    float h = std::atan(std::fabs(b / a)) * kDegreesPerRadian;
+    if (a < 0.0f)
+        h = 180.0f - h;
+    if (b < 0.0f)
+        h = -h;
+    if (h < 0.0f)
+        h += 360.0f;
+    else if (h > 360.0f)
+        h -= 360.0f;
+    return h;
+}
+
+// Weight of a local correction along one axis: 1 at the centre, falling
+// linearly to 0 at the box's edge on either side.
+float boxWeight(float v, float minimum, float centre, float maximum)
+{
+    const float span = v < centre ? centre - minimum : maximum - centre;
+    if (span == 0.0f) // v sits on the centre of a box without extent on that side
+        return 1.0f;
+    return v < centre ? (v - minimum) / span : (maximum - v) / span;
+}
+
+// The primaries as a closed hue circle: positions 1..n hold records 0..n-1,
+// position 0 repeats position n one turn lower and position n + 1 repeats
+// position 1 one turn higher.
+struct PrimaryCircle {
+    float sourceHue[kLChRecordCount + 2];
+    float targetHue[kLChRecordCount + 2];
+    float chromaRatio[kLChRecordCount + 2];
+    float lightnessDiff[kLChRecordCount + 2];
+    float targetChroma[kLChRecordCount + 2];
+
+    PrimaryCircle(const LChCorrectionTable& table, int n)
+    {
+        for (int p = 1; p <= n; ++p) {
+            const float* r = table.records[p - 1];
+            sourceHue[p] = r[kPrimarySourceHue];
+            targetHue[p] = r[kPrimaryTargetHue];
+            chromaRatio[p] = r[kPrimaryChromaRatio];
+            lightnessDiff[p] = r[kPrimaryLightnessDiff];
+            targetChroma[p] = r[kPrimaryTargetChroma];
+        }
+        copyPosition(0, n, -360.0f);
+        copyPosition(n + 1, 1, 360.0f);
+    }
+
+    void copyPosition(int to, int from, float hueShift)
+    {
+        sourceHue[to] = sourceHue[from] + hueShift;
+        targetHue[to] = targetHue[from] + hueShift;
+        chromaRatio[to] = chromaRatio[from];
+        lightnessDiff[to] = lightnessDiff[from];
+        targetChroma[to] = targetChroma[from];
+    }
+};
+
+void applyPrimaryCorrection(const LChCorrectionTable& table, int n, float& L, float& C, float& h)
+{
+    const PrimaryCircle c(table, n);
+    int i = 0;
+    while (i <= n && !(c.sourceHue[i] <= h && h < c.sourceHue[i + 1]))
+        ++i;
+    if (i > n)
+        return;
+
+    // The hue moves by the shift of the primary below, weighted by nearness,
+    // then by the shift of the primary above, weighted by the moved hue.
+    const float D = c.sourceHue[i + 1] - c.sourceHue[i]; // > 0 by the search
+    const float h1 = (D - (h - c.sourceHue[i])) / D * (c.targetHue[i] - c.sourceHue[i]) + h;
+    const float h2 = (D - (c.sourceHue[i + 1] - h1)) / D * (c.targetHue[i + 1] - c.sourceHue[i + 1]) + h1;
+    h = h2;
+
+    const float E = c.targetHue[i + 1] - c.targetHue[i];
+    const float t = h2 - c.targetHue[i];
+    if (E == 0.0f) // two primaries with one target hue: nothing to interpolate between
+        return;
+    const float ratio = c.chromaRatio[i] + (c.chromaRatio[i + 1] - c.chromaRatio[i]) / E * t;
+    const float targetC = c.targetChroma[i] + (c.targetChroma[i + 1] - c.targetChroma[i]) * t / E;
+    const float dL = c.lightnessDiff[i] + (c.lightnessDiff[i + 1] - c.lightnessDiff[i]) / E * t;
+    if (targetC == 0.0f) // an achromatic target gives no scale for the change
+        return;
+
+    L = C * dL / targetC + L;
+    const float power = table.records[i == n ? 0 : i][kPrimaryPower];
+    if (power == 1.0f)
+        C = C * ratio;
+    else
+        C = C + std::pow(std::min(C / targetC, 1.0f), power) * (C * ratio - C);
+}
+
+void applyLocalCorrection(const float* r, float& L, float& C, float& h)
+{
+    const float start = r[kLocalStartHue];
+    float end = r[kLocalEndHue];
+    if (end < start)
+        end += 360.0f;
+    const bool inHue = (h >= start && h <= end) || (h >= start - 360.0f && h <= end - 360.0f)
+        || (h >= start + 360.0f && h <= end + 360.0f);
+    if (!inHue || C < r[kLocalMinC] || C > r[kLocalMaxC] || L < r[kLocalMinL] || L > r[kLocalMaxL])
+        return;
+    h += r[kLocalTargetHue] - r[kLocalCentreHue];
+    const float t = boxWeight(C, r[kLocalMinC], r[kLocalCentreC], r[kLocalMaxC]);
+    const float u = boxWeight(L, r[kLocalMinL], r[kLocalCentreL], r[kLocalMaxL]);
+    C += (r[kLocalTargetC] - r[kLocalCentreC]) * t;
+    L += (r[kLocalTargetL] - r[kLocalCentreL]) * u;
+}
+
+void applyCorrections(float lab[3], const LChCorrectionTable& table, bool clipAb)
+{
+    float L = clampf(lab[0], 0.0f, 100.0f);
+    const float a = lab[1];
+    const float b = lab[2];
+    float C = std::sqrt(a * a + b * b);
+    float h = hueDegrees(a, b);
+
+    const int n = std::min<int>(table.primaryCount, kLChRecordCount);
+    if (n > 0)
+        applyPrimaryCorrection(table, n, L, C, h);
+
+    const int locals = std::min<int>(table.localCount, kLChRecordCount - kLChFirstLocalRecord);
+    for (int k = 0; k < locals; ++k)
+        applyLocalCorrection(table.records[kLChFirstLocalRecord + k], L, C, h);
+
+    C = clampf(C, 0.0f, kMaxChroma);
+    float outA = std::cos(h * kRadiansPerDegree) * C;
+    float outB = std::sin(h * kRadiansPerDegree) * C;
+    if (clipAb) {
+        outA = clampf(outA, -128.0f, 128.0f);
+        outB = clampf(outB, -128.0f, 128.0f);
+    }
+    lab[0] = clampf(L, 0.0f, 100.0f);
+    lab[1] = outA;
+    lab[2] = outB;
+}
+
+} // namespace
+
+void ApplyLChCorrections(float lab[3], const LChCorrectionTable& table)
+{
+    applyCorrections(lab, table, true);
+}
+
+void ApplyDcpLChCorrections(float lab[3], const LChCorrectionTable& table)
+{
+    applyCorrections(lab, table, false);
+}
