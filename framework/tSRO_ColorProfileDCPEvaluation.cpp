@@ -1,0 +1,210 @@
+// Camera RGB to XYZ through a DNG camera profile: the inverse colour matrix
+// (blended in inverse colour temperature between the two calibrations), the
+// optional X/Z adjustment, the tone curve per component, then the
+// hue/saturation/value map in linear ROMM RGB. XYZ is on the 0..1 scale.
+
+#include "framework/tSRO_ColorProfileDCP.h"
+
+#include "colour/tSRO_ColorimetryIF.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using C = tSRO_ColorimetryIF;
+
+constexpr double kXYZToROMM[9] = {
+    1.3457530096, -0.25560312, -0.0510246682,
+    -0.5444259963, 1.5080962194, 0.0204718467,
+    0.0, 0.0, 1.2119675456,
+};
+
+// Computed once per process; function-local statics are initialised once even
+// when two threads convert for the first time together.
+const double* rommToXYZ()
+{
+    static const struct Inverse {
+        double m[9];
+        Inverse() { C::invertMatrix(kXYZToROMM, m); }
+    } inverse;
+    return inverse.m;
+}
+
+constexpr double kXScale = 1.0169;
+constexpr double kZScale = 0.769;
+
+// Limits to 0..1; not-a-number becomes 0.
+double clamp01(double v)
+{
+    return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
+}
+
+} // namespace
+
+double tSRO_ColorProfileDCP::illuminantWeight() const
+{
+    const double t1 = C::lightSourceTemperature(int(illuminant1_));
+    const double t2 = C::lightSourceTemperature(int(illuminant2_));
+    const double t = targetTemperature_;
+    if (t == 0.0 || t1 == 0.0 || t2 == 0.0)
+        return 0.0;
+    const double a = 1.0 / t1, b = 1.0 / t2, x = 1.0 / t;
+    const double lo = std::min(a, b), hi = std::max(a, b);
+    double f;
+    if (!(hi > lo) || lo >= x)
+        f = 0.0;
+    else if (x >= hi)
+        f = 1.0;
+    else
+        f = (x - lo) / (hi - lo);
+    return b > a ? 1.0 - f : f;
+}
+
+bool tSRO_ColorProfileDCP::cameraToXYZMatrix(double m[9]) const
+{
+    double inverse1[9], inverse2[9];
+    const bool has1 = C::invertMatrix(colorMatrix1_.data(), inverse1);
+    const bool has2 = C::invertMatrix(colorMatrix2_.data(), inverse2);
+    if (has1 && has2) {
+        const double w = illuminantWeight();
+        C::blendMatrices(w, inverse1, 1.0 - w, inverse2, m);
+    } else if (has1) {
+        C::copyMatrix(inverse1, m);
+    } else if (has2) {
+        C::copyMatrix(inverse2, m);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::vector<double> tSRO_ColorProfileDCP::hueSatMapData() const
+{
+    if (mapDims_.size() != 3 || mapDims_[0] < 1 || mapDims_[1] < 2 || mapDims_[2] < 1)
+        return {};
+    if (!map1_.empty() && map1_.size() == map2_.size()) {
+        const double w = illuminantWeight();
+        std::vector<double> blended(map1_.size());
+        for (size_t i = 0; i < blended.size(); ++i)
+            blended[i] = w * map1_[i] + (1.0 - w) * map2_[i];
+        return blended;
+    }
+    if (!map1_.empty())
+        return map1_;
+    return map2_;
+}
+
+double tSRO_ColorProfileDCP::toneCurveValue(double x) const
+{
+    if (toneCurve_.empty() || std::isnan(x))
+        return x;
+    if (x <= toneCurve_.begin()->first)
+        return toneCurve_.begin()->second;
+    if (x >= toneCurve_.rbegin()->first)
+        return toneCurve_.rbegin()->second;
+    const auto hi = toneCurve_.lower_bound(x);
+    if (hi->first == x)
+        return hi->second;
+    const auto lo = std::prev(hi);
+    const double t = (x - lo->first) / (hi->first - lo->first);
+    return lo->second + t * (hi->second - lo->second);
+}
+
+void tSRO_ColorProfileDCP::applyHueSatMap(double xyz[3], const std::vector<double>& map) const
+{
+    const int hueDivisions = int(mapDims_[0]);
+    const int satDivisions = int(mapDims_[1]);
+    const int valDivisions = int(mapDims_[2]);
+    const bool srgbEncoded = mapEncoding_ == 1;
+
+    double rgb[3];
+    C::multiplyMatrixVector(kXYZToROMM, xyz, rgb);
+    for (double& c : rgb)
+        c = clamp01(c);
+    double h = 0.0, s = 0.0, v = 0.0;
+    C::rgbToHSV(rgb, &h, &s, &v);
+
+    const double hScaled = h * (hueDivisions > 1 ? hueDivisions / 6.0 : 0.0);
+    const double sScaled = s * (satDivisions - 1);
+    int h0 = int(hScaled), h1;
+    if (h0 < hueDivisions - 1) {
+        h1 = h0 + 1;
+    } else {
+        h0 = hueDivisions - 1;
+        h1 = 0;
+    }
+    const double hFract = hScaled - h0;
+    const int s0 = std::min(int(sScaled), satDivisions - 2);
+    const double sFract = sScaled - s0;
+
+    double vEnc = v;
+    int v0 = 0;
+    double vFract = 0.0;
+    if (valDivisions >= 2) {
+        vEnc = srgbEncoded ? C::sRGBEncode(clamp01(v)) : v;
+        const double vScaled = vEnc * (valDivisions - 1);
+        v0 = std::min(int(vScaled), valDivisions - 2);
+        vFract = vScaled - v0;
+    }
+
+    // Interpolation over the corners (value layers v0 and v0 + 1 when there are two or more).
+    double shift = 0.0, satScale = 0.0, valScale = 0.0;
+    const int layers = valDivisions >= 2 ? 2 : 1;
+    for (int dv = 0; dv < layers; ++dv) {
+        const double wv = layers == 1 ? 1.0 : (dv ? vFract : 1.0 - vFract);
+        for (int dh = 0; dh < 2; ++dh) {
+            const double wh = dh ? hFract : 1.0 - hFract;
+            for (int ds = 0; ds < 2; ++ds) {
+                const double w = wv * wh * (ds ? sFract : 1.0 - sFract);
+                const size_t index = (size_t(v0 + dv) * size_t(hueDivisions) * size_t(satDivisions) +
+                                      size_t(dh ? h1 : h0) * size_t(satDivisions) + size_t(s0 + ds)) * 3;
+                shift += w * map[index];
+                satScale += w * map[index + 1];
+                valScale += w * map[index + 2];
+            }
+        }
+    }
+    // A map entry that is not a number leaves the colour as it is.
+    if (!std::isfinite(shift) || !std::isfinite(satScale) || !std::isfinite(valScale))
+        return;
+
+    h += shift / 60.0;
+    h = std::fmod(h, 6.0);
+    if (h < 0.0)
+        h += 6.0;
+    s = std::min(s * satScale, 1.0);
+    v = clamp01(vEnc * valScale);
+    if (srgbEncoded)
+        v = C::sRGBDecode(v);
+
+    C::hsvToRGB(rgb, h, s, v);
+    C::multiplyMatrixVector(rommToXYZ(), rgb, xyz);
+    for (int i = 0; i < 3; ++i)
+        xyz[i] = clamp01(xyz[i]);
+}
+
+bool tSRO_ColorProfileDCP::convertToXYZ(const double* camera, double* xyz, int count, const double*) const
+{
+    if (colorSpace() != iccSignature("RGB ") || pcs() != iccSignature("XYZ ") || !isValid())
+        return false;
+    double matrix[9];
+    if (!cameraToXYZMatrix(matrix))
+        return count <= 0;
+    const std::vector<double> map = hueSatMapData();
+    for (int i = 0; i < count; ++i) {
+        double* out = xyz + 3 * i;
+        C::multiplyMatrixVector(matrix, camera + 3 * i, out);
+        if (xzScaling_) {
+            out[0] *= kXScale;
+            out[2] *= kZScale;
+        }
+        if (!toneCurve_.empty()) {
+            for (int c = 0; c < 3; ++c)
+                out[c] = toneCurveValue(out[c]);
+        }
+        if (!map.empty())
+            applyHueSatMap(out, map);
+    }
+    return true;
+}

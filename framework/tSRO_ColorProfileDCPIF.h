@@ -1,0 +1,21 @@
+#pragma once
+// A DNG camera profile behind the colour profile interface: the colour
+// conversion through the profile and the edits of its hue/saturation/value maps.
+
+#include "framework/tSRO_ColorProfileIF.h"
+
+class tSRO_ColorProfileDCPIF : public tSRO_ColorProfileIF {
+public:
+    // Camera RGB (count triples, 0..1) to XYZ (0..1, white Y = 1) at the
+    // target colour temperature; the white-balance triple is accepted and not applied.
+    virtual bool convertToXYZ(const double* camera, double* xyz, int count,
+                              const double* whiteBalance = nullptr) const = 0;
+    // Dimensions are hue, saturation and value divisions; values are triples
+    // (hue shift in degrees, saturation scale, value scale), value-major.
+    virtual bool setHueSatMap1(const std::vector<int>& dims, const std::vector<float>& values) = 0;
+    virtual bool setHueSatMap2(const std::vector<int>& dims, const std::vector<float>& values) = 0;
+    virtual bool setHueSatMaps(const std::vector<int>& dims, const std::vector<float>& map1,
+                               const std::vector<float>& map2) = 0;
+    // Writes the DCP file image into the profile's bytes (read back by data()).
+    virtual bool serialize() = 0;
+};
