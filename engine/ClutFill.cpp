@@ -1,0 +1,109 @@
+#include "engine/ClutFill.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "colour/ColourConversions.h"
+#include "colour/DeltaE.h"
+#include "colour/IccSignature.h"
+#include "engine/PcsEncoding.h"
+
+namespace {
+
+constexpr float kMaxAB = 127.99609375f;
+constexpr float kBlendDeltaELimit = 15.0f;
+
+float clampf(float v, float lo, float hi)
+{
+    return std::min(std::max(v, lo), hi);
+}
+
+// XYZ on 0..1 as 0..100, clipped to 0..200.
+void scaleXyz(float xyz[3])
+{
+    for (int c = 0; c < 3; ++c)
+        xyz[c] = clampf(100.0f * xyz[c], 0.0f, 200.0f);
+}
+
+bool lutGridFits(const LutRecord* lut, uint64_t valuesPerNode)
+{
+    if (!lut || !lut->grid || lut->gridPoints < 2 || valuesPerNode == 0)
+        return false;
+    const uint64_t g = lut->gridPoints;
+    return g * g * g * valuesPerNode * sizeof(uint16_t) <= lut->gridBytes;
+}
+
+} // namespace
+
+double GridNodeValue(int i, int gridPoints)
+{
+    return double(i) * 256.0 / double(gridPoints - 1);
+}
+
+void SetBlendModel(PolyModel* model, const MatrixBlock* blendCoefficients, const float gammas[8],
+                   const LChCorrectionTable* corrections)
+{
+    MatrixBlock* blend = model->blendCoefficients;
+    if (blend && blendCoefficients) {
+        const uint16_t rows = std::min(blendCoefficients->rows, blend->allocatedRows);
+        const uint16_t cols = std::min(blendCoefficients->cols, blend->allocatedCols);
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < cols; ++j)
+                blend->data[i][j] = blendCoefficients->data[i][j];
+        blend->rows = rows;
+        blend->cols = cols;
+    }
+    std::copy(gammas, gammas + kPolyGammaSlots, model->blendGammas);
+    if (corrections && (corrections->primaryCount != 0 || corrections->localCount != 0))
+        model->corrections = *corrections;
+}
+
+EngineCode FillRgbClut(PolyModel* model, LutRecord* lut, const float gammas[3], uint32_t deviceSpace)
+{
+    if (deviceSpace != sigRGB || model->channels != 3 || !model->coefficients || !lutGridFits(lut, 3))
+        return kEngineBadDeviceSpace;
+
+    const int g = lut->gridPoints;
+    const MatrixBlock* blend = model->blendCoefficients;
+    const bool blended = blend && blend->rows > 0;
+    const bool corrected = model->corrections.primaryCount != 0 || model->corrections.localCount != 0;
+    auto* node = static_cast<uint16_t*>(lut->grid);
+
+    for (int ir = 0; ir < g; ++ir)
+        for (int ig = 0; ig < g; ++ig)
+            for (int ib = 0; ib < g; ++ib, node += 3) {
+                const float rgb[3] = {float(GridNodeValue(ir, g) / 256.0), float(GridNodeValue(ig, g) / 256.0),
+                                      float(GridNodeValue(ib, g) / 256.0)};
+                float xyz1[3], lab[3];
+                EvaluatePolyModel(model->degree, rgb, xyz1, model->coefficients, gammas);
+                scaleXyz(xyz1);
+                xyzToLab(xyz1, lab);
+
+                if (blended) {
+                    float xyz2[3], lab2[3];
+                    EvaluateLinearModel(rgb, xyz2, blend, model->blendGammas, blend->cols);
+                    scaleXyz(xyz2);
+                    xyzToLab(xyz2, lab2);
+                    if (corrected)
+                        ApplyLChCorrections(lab2, model->corrections);
+                    // The corrected colour only steers the weight; the mix
+                    // takes the blend model's own XYZ.
+                    const float w = std::min(deltaE2000(lab, lab2), kBlendDeltaELimit) / kBlendDeltaELimit;
+                    float xyz[3];
+                    for (int c = 0; c < 3; ++c)
+                        xyz[c] = w * xyz2[c] + (1.0f - w) * xyz1[c];
+                    xyzToLab(xyz, lab);
+                }
+
+                lab[1] = clampf(lab[1], -128.0f, kMaxAB);
+                lab[2] = clampf(lab[2], -128.0f, kMaxAB);
+                if (model->neutralAxis && ir == ig && ig == ib) {
+                    lab[1] = lab[2] = 0.0f;
+                    if (ir == g - 1)
+                        lab[0] = 100.0f;
+                }
+                const double labD[3] = {lab[0], lab[1], lab[2]};
+                encodeLab16(LabEncoding::Legacy16, labD, node);
+            }
+    return kEngineOk;
+}

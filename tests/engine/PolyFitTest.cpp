@@ -1,0 +1,149 @@
+#include "engine/PolyFit.h"
+
+#include "colour/IccSignature.h"
+#include "colour/MeasurementSetOps.h"
+#include "colour/ResultCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+struct PolyModelOwner {
+    PolyModel model{};
+    ~PolyModelOwner() { DestroyPolyModel(&model); }
+};
+
+struct SetOwner {
+    MeasurementSet set;
+    SetOwner() { initMeasurementSet(&set); }
+    ~SetOwner() { freeMeasurementSet(&set); }
+};
+
+using XyzOf = std::function<void(const double rgb[3], float xyz[3])>;
+
+// A chart of 6 x 6 x 6 device values (0..255) and the XYZ that `xyzOf` gives
+// them (rgb on 0..1).
+void makeChart(SetOwner& device, SetOwner& measured, const XyzOf& xyzOf)
+{
+    const int steps = 6;
+    const int n = steps * steps * steps;
+    ASSERT_EQ(allocSamples(&device.set, n), resultSuccess);
+    ASSERT_EQ(allocSamples(&measured.set, n), resultSuccess);
+    device.set.deviceSpace = sigRGB;
+    device.set.deviceChannels = 3;
+    measured.set.deviceSpace = sigXYZ;
+    int k = 0;
+    for (int r = 0; r < steps; ++r)
+        for (int g = 0; g < steps; ++g)
+            for (int b = 0; b < steps; ++b, ++k) {
+                const double rgb[3] = {r / 5.0, g / 5.0, b / 5.0};
+                for (int c = 0; c < 3; ++c)
+                    device.set.samples[k].device[c] = float(255.0 * rgb[c]);
+                xyzOf(rgb, measured.set.samples[k].XYZ);
+            }
+}
+
+// A smooth degree-2 camera-like response on XYZ 0..100.
+void quadraticXyz(const double v[3], float xyz[3])
+{
+    xyz[0] = float(100 * (0.40 * v[0] + 0.35 * v[1] + 0.18 * v[2] + 0.05 * v[0] * v[1] - 0.02 * v[2] * v[2]));
+    xyz[1] = float(100 * (0.21 * v[0] + 0.72 * v[1] + 0.07 * v[2] + 0.03 * v[1] * v[2]));
+    xyz[2] = float(100 * (0.02 * v[0] + 0.12 * v[1] + 0.69 * v[2] + 0.04 * v[0] * v[2]));
+}
+
+} // namespace
+
+TEST(PolyFit, NoiseFreePolynomialDataAreRecovered)
+{
+    struct Case {
+        const char* name;
+        int degree;
+        float gamma;
+        int formula;
+    };
+    const Case cases[] = {
+        {"degree 2, linear device values, dE2000", 2, 1.0f, 2},
+        {"degree 3 on degree-2 data, dE76", 3, 1.0f, 0},
+        {"degree 2 with gamma 2.2, dE94", 2, 2.2f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetOwner device, measured;
+        // With a gamma the chart responds to the device values raised to it.
+        makeChart(device, measured, [&c](const double rgb[3], float xyz[3]) {
+            const double v[3] = {std::pow(rgb[0], c.gamma), std::pow(rgb[1], c.gamma), std::pow(rgb[2], c.gamma)};
+            quadraticXyz(v, xyz);
+        });
+        PolyModelOwner owner;
+        EngineCode code = kEngineOk;
+        NewRgbPolyModel(&owner.model, c.degree, &code);
+        ASSERT_EQ(code, kEngineOk);
+        FitStatistics stats{};
+        stats.stdDeltaE = -5;
+        const float gammas[3] = {c.gamma, c.gamma, c.gamma};
+        ASSERT_EQ(FitPolyModel(&owner.model, &device.set, &measured.set, gammas, &stats, c.formula), kEngineOk);
+        EXPECT_LT(stats.meanDeltaE, 0.01f);
+        EXPECT_LT(stats.maxDeltaE, 0.05f);
+        EXPECT_EQ(stats.stdDeltaE, -5) << "fields other than mean and maximum are not touched";
+        EXPECT_EQ(owner.model.gammas[0], c.gamma);
+        // X's coefficients of r and of rg (term 4).
+        EXPECT_NEAR(owner.model.coefficients->data[0][0], 0.40, 1e-5);
+        EXPECT_NEAR(owner.model.coefficients->data[0][4], 0.05, 1e-5);
+
+        // The model reproduces a patch that is not on the chart.
+        const float rgb[3] = {0.3f, 0.7f, 0.5f};
+        const double v[3] = {std::pow(0.3, c.gamma), std::pow(0.7, c.gamma), std::pow(0.5, c.gamma)};
+        float expected[3], xyz[3];
+        quadraticXyz(v, expected);
+        EvaluatePolyModel(c.degree, rgb, xyz, owner.model.coefficients, gammas);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(100 * xyz[k], expected[k], 1e-3);
+    }
+}
+
+TEST(PolyFit, LinearModelOfNonLinearDataReportsItsError)
+{
+    SetOwner device, measured;
+    makeChart(device, measured, [](const double rgb[3], float xyz[3]) {
+        const double v[3] = {rgb[0] * rgb[0], rgb[1] * rgb[1], rgb[2] * rgb[2]};
+        quadraticXyz(v, xyz);
+    });
+    PolyModelOwner owner;
+    EngineCode code = kEngineOk;
+    NewRgbPolyModel(&owner.model, 1, &code);
+    FitStatistics stats{};
+    const float gammas[3] = {1, 1, 1};
+    ASSERT_EQ(FitPolyModel(&owner.model, &device.set, &measured.set, gammas, &stats, 2), kEngineOk);
+    EXPECT_GT(stats.meanDeltaE, 1.0f);
+    EXPECT_GE(stats.maxDeltaE, stats.meanDeltaE);
+}
+
+TEST(PolyFit, BadSetsAreRefused)
+{
+    SetOwner device, measured;
+    makeChart(device, measured, quadraticXyz);
+    PolyModelOwner owner;
+    EngineCode code = kEngineOk;
+    NewRgbPolyModel(&owner.model, 2, &code);
+    const float gammas[3] = {1, 1, 1};
+    FitStatistics stats{};
+
+    SetOwner shorter;
+    ASSERT_EQ(copyMeasurementSet(&measured.set, &shorter.set), resultSuccess);
+    deleteSample(&shorter.set, 0);
+    EXPECT_EQ(FitPolyModel(&owner.model, &device.set, &shorter.set, gammas, &stats, 2),
+              engineCodeFromColour(errCountMismatch));
+
+    SetOwner noColour;
+    ASSERT_EQ(copyMeasurementSet(&measured.set, &noColour.set), resultSuccess);
+    noColour.set.deviceSpace = sigRGB;
+    EXPECT_EQ(FitPolyModel(&owner.model, &device.set, &noColour.set, gammas, &stats, 2),
+              engineCodeFromColour(errNoColorimetry));
+
+    SetOwner empty1, empty2;
+    EXPECT_EQ(FitPolyModel(&owner.model, &empty1.set, &empty2.set, gammas, &stats, 2),
+              engineCodeFromColour(errEmptySet));
+}
