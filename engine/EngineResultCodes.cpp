@@ -22,6 +22,7 @@ const char* engineMeaning(EngineCode code)
     case kEngineGammaSearchAborted: return "gamma search stopped";
     case kEngineNoConvergence: return "no convergence";
     case kEngineBadDeviceSpace: return "device space or lookup record not supported";
+    case kEngineProfileTooLarge: return "profile does not fit";
     default: return nullptr;
     }
 }

@@ -23,6 +23,9 @@
 //   -32759   kEngineNoConvergence        the singular value decomposition did not converge
 //   -32765   kEngineBadDeviceSpace       a grid fill was given another device space than RGB,
 //                                        or a lookup record it cannot fill
+//   -32757   kEngineProfileTooLarge      an ICC profile does not fit: more tags than reserved,
+//                                        larger than its image or the caller's buffer, or a
+//                                        lookup record its tag cannot hold (0x800B)
 
 #include <cstdint>
 #include <string>
@@ -44,6 +47,7 @@ constexpr EngineCode kEngineDcpWriteFailed = 1002;
 constexpr EngineCode kEngineGammaSearchAborted = -32747;
 constexpr EngineCode kEngineNoConvergence = -32759;
 constexpr EngineCode kEngineBadDeviceSpace = -32765;
+constexpr EngineCode kEngineProfileTooLarge = -32757;
 
 // A colour-data library code as the engine returns it (same 16 bits).
 constexpr EngineCode engineCodeFromColour(uint16_t code)

@@ -1,0 +1,58 @@
+#pragma once
+// Profiles written from fixed byte layouts instead of tag by tag: the
+// lookup-table profile of the scanner run (version 4.4 header, 'mft2' A2B0
+// with 4096-entry tables, textual tags of the version-2 kinds) and the
+// single-channel gray profile (version 2.0, 'kTRC'). A write fills a copy of
+// the layout with the run's fields and emits it followed by the variable
+// parts: the A2B0 tables and grid, then the text area of 'text' tags.
+//
+// Descriptions longer than the layout's description area are cut to fit
+// (177 characters in the lookup-table layout, 65 in the gray one).
+
+#include "engine/ProfileOutputFile.h"
+#include "engine/EngineResultCodes.h"
+#include "engine/ProfileModel.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr size_t kLutTemplateSize = 2444;
+constexpr size_t kGrayTemplateSize = 1064;
+constexpr size_t kLutTemplateDescriptionMax = 177;
+constexpr size_t kGrayTemplateDescriptionMax = 65;
+
+// One lookup-table profile being written: the filled layout and its text area.
+struct TemplateProfile {
+    uint8_t fixed[kLutTemplateSize];
+    std::vector<uint8_t> textArea;
+    size_t profileSize;
+};
+
+// Bytes of the text area: each text present ('cprt' always, 12 bytes when
+// absent; then Exif, wofl and the model's target text) as length + 9 padded to 4.
+size_t TemplateTextSize(const ProfileModel& model, const char* copyright, const char* exifText, const char* woflText);
+// Bytes of the whole profile.
+size_t TemplateProfileSize(const ProfileModel& model, const char* copyright, const char* exifText,
+                           const char* woflText);
+
+// Fills `out`. 0; kEngineBadDeviceSpace for a device space other than
+// 'RGB ', 'CMYK' and 'Lab '; kEngineProfileTooLarge when the A2B0 record does not
+// match the layout of its space or the profile would pass 4 GB; -108.
+EngineCode BuildTemplateProfile(TemplateProfile& out, const ProfileModel& model, const char* copyright,
+                             const char* exifText, const char* woflText);
+
+// The three colorant 'XYZ ' tags of a lookup-table layout.
+void SetTemplateColorants(uint8_t* layout, const float red[3], const float green[3], const float blue[3]);
+
+// Builds and writes the profile into an opened file: 0, 1 when a write fails,
+// or a code of BuildTemplateProfile. The caller closes the file.
+EngineCode WriteTemplateProfileToFile(ProfileOutputFile& file, const ProfileModel& model, const char* copyright,
+                                   const char* exifText, const char* woflText);
+// The same into memory: kEngineProfileTooLarge, and nothing written, when the
+// profile is larger than `capacity`.
+EngineCode WriteTemplateProfileToMemory(uint8_t* buffer, size_t capacity, const ProfileModel& model,
+                                     const char* copyright, const char* exifText, const char* woflText);
+
+// The gray profile of tone curve 1: 0, or 1 when a write fails.
+EngineCode WriteGrayIccProfile(ProfileOutputFile& file, const ProfileModel& model, const char* copyright);

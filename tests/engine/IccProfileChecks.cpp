@@ -1,0 +1,146 @@
+#include "IccProfileChecks.h"
+
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+#include <QFile>
+#include <lcms2.h>
+
+#include <cstring>
+#include <memory>
+
+ModelOwner::ModelOwner()
+{
+    std::memset(&model, 0, sizeof model);
+}
+
+ModelOwner::~ModelOwner()
+{
+    FreeIccWriterTables(&model);
+}
+
+uint32_t be32(const QByteArray& bytes, size_t offset)
+{
+    if (offset + 4 > size_t(bytes.size()))
+        return 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData()) + offset;
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+uint16_t be16(const QByteArray& bytes, size_t offset)
+{
+    if (offset + 2 > size_t(bytes.size()))
+        return 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData()) + offset;
+    return uint16_t(p[0] << 8 | p[1]);
+}
+
+std::string fourCC(uint32_t s)
+{
+    return std::string{char(s >> 24), char(s >> 16), char(s >> 8), char(s)};
+}
+
+std::vector<TagEntry> tagTable(const QByteArray& profile)
+{
+    std::vector<TagEntry> tags;
+    const uint32_t count = be32(profile, 128);
+    for (uint32_t i = 0; i < count && 132 + 12 * (i + 1) <= uint32_t(profile.size()); ++i)
+        tags.push_back({fourCC(be32(profile, 132 + 12 * i)), be32(profile, 136 + 12 * i), be32(profile, 140 + 12 * i)});
+    return tags;
+}
+
+std::vector<std::string> tagOrder(const QByteArray& profile)
+{
+    std::vector<std::string> order;
+    for (const TagEntry& t : tagTable(profile))
+        order.push_back(t.signature);
+    return order;
+}
+
+const TagEntry* findTag(const std::vector<TagEntry>& tags, const char* signature)
+{
+    for (const TagEntry& t : tags)
+        if (t.signature == signature)
+            return &t;
+    return nullptr;
+}
+
+namespace {
+
+using Handle = std::unique_ptr<void, decltype(&cmsCloseProfile)>;
+
+Handle openProfile(const QByteArray& profile)
+{
+    return Handle(cmsOpenProfileFromMem(profile.constData(), cmsUInt32Number(profile.size())), &cmsCloseProfile);
+}
+
+} // namespace
+
+bool lcmsEvaluate(const QByteArray& profile, const double device[3], double pcs[3], bool* pcsIsLab)
+{
+    Handle in = openProfile(profile);
+    if (!in)
+        return false;
+    const bool lab = cmsGetPCS(in.get()) == cmsSigLabData;
+    if (pcsIsLab)
+        *pcsIsLab = lab;
+    const cmsColorSpaceSignature space = cmsGetColorSpace(in.get());
+    const cmsUInt32Number inFormat = space == cmsSigGrayData ? TYPE_GRAY_DBL
+        : space == cmsSigLabData                             ? TYPE_Lab_DBL
+        : space == cmsSigCmykData                            ? TYPE_CMYK_DBL
+                                                             : TYPE_RGB_DBL;
+    Handle out(lab ? cmsCreateLab4Profile(nullptr) : cmsCreateXYZProfile(), &cmsCloseProfile);
+    std::unique_ptr<void, decltype(&cmsDeleteTransform)> xf(
+        cmsCreateTransform(in.get(), inFormat, out.get(), lab ? TYPE_Lab_DBL : TYPE_XYZ_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                           cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE),
+        &cmsDeleteTransform);
+    if (!xf)
+        return false;
+    // lcms2 takes RGB and CMYK doubles as 0..1 and 0..100, Lab as it is.
+    double input[4] = {device[0], device[1], device[2], 0};
+    if (space == cmsSigCmykData)
+        for (double& v : input)
+            v *= 100.0;
+    cmsDoTransform(xf.get(), input, pcs, 1);
+    return true;
+}
+
+QByteArray lcmsProfileId(const QByteArray& profile)
+{
+    Handle h = openProfile(profile);
+    if (!h || !cmsMD5computeID(h.get()))
+        return QByteArray();
+    cmsUInt8Number id[16];
+    cmsGetHeaderProfileID(h.get(), id);
+    return QByteArray(reinterpret_cast<const char*>(id), 16);
+}
+
+testing::AssertionResult iccdumpAccepts(const QString& iccdump, const QByteArray& profile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/profile.icc");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(profile) != profile.size())
+        return testing::AssertionFailure() << "cannot write " << path.toStdString();
+    f.close();
+    const testsupport::ToolResult r = testsupport::runTool(iccdump, {QStringLiteral("-v"), QStringLiteral("3"), path});
+    const QString all = r.out + r.err;
+    if (!r.started || r.exitCode != 0 || all.contains(QLatin1String("rror")) || all.contains(QLatin1String("arning")))
+        return testing::AssertionFailure() << r.transcript();
+    return testing::AssertionSuccess();
+}
+
+QByteArray md5sumProfileId(const QByteArray& profile)
+{
+    QByteArray zeroed = profile;
+    if (zeroed.size() < 128)
+        return QByteArray();
+    zeroed.replace(44, 4, QByteArray(4, '\0'));
+    zeroed.replace(64, 4, QByteArray(4, '\0'));
+    zeroed.replace(84, 16, QByteArray(16, '\0'));
+    const QString md5sum = testsupport::findTool(QStringLiteral("md5sum"));
+    if (md5sum.isEmpty())
+        return QByteArray();
+    const testsupport::ToolResult r = testsupport::runTool(md5sum, {}, 30000, zeroed);
+    return QByteArray::fromHex(r.out.left(32).toLatin1());
+}

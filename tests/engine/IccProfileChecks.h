@@ -1,0 +1,49 @@
+#pragma once
+// Shared checks of the engine's ICC tests: a model that frees its blocks, the
+// tag table as a reader sees it, and the outside readers (lcms2, iccdump).
+
+#include "engine/IccWriter.h"
+
+#include <QByteArray>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A zeroed model whose writer blocks are released at the end of the test.
+struct ModelOwner {
+    ModelOwner();
+    ~ModelOwner();
+    ModelOwner(const ModelOwner&) = delete;
+    ModelOwner& operator=(const ModelOwner&) = delete;
+    ProfileModel model;
+};
+
+uint32_t be32(const QByteArray& bytes, size_t offset);
+uint16_t be16(const QByteArray& bytes, size_t offset);
+std::string fourCC(uint32_t signature);
+
+struct TagEntry {
+    std::string signature;
+    uint32_t offset;
+    uint32_t size;
+};
+std::vector<TagEntry> tagTable(const QByteArray& profile);
+std::vector<std::string> tagOrder(const QByteArray& profile);
+const TagEntry* findTag(const std::vector<TagEntry>& tags, const char* signature);
+
+// Opens in lcms2 and maps one device value (0..1 per channel) to the PCS of
+// the profile (XYZ 0..1 or Lab); false when lcms2 refuses the profile.
+bool lcmsEvaluate(const QByteArray& profile, const double device[3], double pcs[3], bool* pcsIsLab = nullptr);
+
+// lcms2's own profile ID of the profile (re-serialised by lcms2).
+QByteArray lcmsProfileId(const QByteArray& profile);
+
+// Runs `iccdump -v 3` on the profile; success when it exits 0 and reports no
+// error or warning. The full output goes into the failure message.
+testing::AssertionResult iccdumpAccepts(const QString& iccdump, const QByteArray& profile);
+
+// The MD5 of the profile with flags, rendering intent and ID zeroed, computed
+// by the system's md5sum, not by our code.
+QByteArray md5sumProfileId(const QByteArray& profile);
