@@ -1,4 +1,5 @@
 #include "framework/tSRO_ColorProfile_MAX.h"
+#include "framework/tSRO_ColorProfile_MAX_p.h"
 #include "framework/tSRO_ColorSpaces.h"
 
 #include "IccDump.h"
@@ -164,6 +165,11 @@ TEST(IccProfile, XYZTagsReadAndChangeOnlyTheParsedProfile)
         EXPECT_EQ(out[0], c.stored);
     }
     EXPECT_EQ(profile.data(), bytes);
+    // Transforms built from the parsed profile see the change.
+    const cmsCIEXYZ* parsed =
+        static_cast<const cmsCIEXYZ*>(cmsReadTag(tSRO_ColorProfileAccess::parsedProfile(profile), cmsSigMediaWhitePointTag));
+    ASSERT_NE(parsed, nullptr);
+    EXPECT_EQ(parsed->X, -1.5);
     const double any[3] = {1, 1, 1};
     EXPECT_FALSE(profile.setXYZTag(iccSignature("rTRC"), any));
     EXPECT_FALSE(profile.setXYZTag(iccSignature("lumi"), any));

@@ -33,8 +33,9 @@ void writeFile(const QString& path, const QByteArray& bytes)
 // An ICC profile of the given class and colour space; no description when `description` is null.
 QByteArray iccProfile(cmsProfileClassSignature profileClass, bool gray, const char* description)
 {
-    cmsHPROFILE h = gray ? cmsCreateGrayProfile(cmsD50_xyY(), cmsBuildGamma(nullptr, 2.2))
-                         : cmsCreate_sRGBProfile();
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE h = gray ? cmsCreateGrayProfile(cmsD50_xyY(), gamma) : cmsCreate_sRGBProfile();
+    cmsFreeToneCurve(gamma);
     cmsSetDeviceClass(h, profileClass);
     cmsWriteTag(h, cmsSigProfileDescriptionTag, nullptr);
     if (description) {
