@@ -156,6 +156,27 @@ TEST(TemplateIccWriters, LookupTableLayouts)
     }
 }
 
+TEST(TemplateIccWriters, FileFormMatchesMemoryForm)
+{
+    ModelOwner o;
+    setUpTemplateModel(o, sigRGB);
+    const QByteArray inMemory = writeTemplate(o.model, "abc", "exif", "wofl");
+    ASSERT_FALSE(inMemory.isEmpty());
+
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/Scanner.icc";
+    ProfileOutputFile file;
+    ASSERT_EQ(OpenProfileFile(file, path.c_str(), true, kProfileFolderCamera), 0);
+    ASSERT_EQ(WriteTemplateProfileToFile(file, o.model, "abc", "exif", "wofl"), 0);
+    ASSERT_TRUE(file.close());
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray onDisk = f.readAll();
+    ASSERT_EQ(onDisk.size(), inMemory.size());
+    onDisk.replace(24, 12, inMemory.mid(24, 12)); // the two were stamped at different moments
+    EXPECT_TRUE(onDisk == inMemory);
+}
+
 TEST(TemplateIccWriters, CurvesOfManyEntriesAndLongDescriptions)
 {
     ModelOwner o;
