@@ -124,8 +124,10 @@ std::vector<std::string> CgatsNormalizer::tokenizeLine(std::string& line)
         // One opening quote before the token (blanks after it or not) quotes
         // it; a closed pair of quotes right before it does not.
         bool quoted = false;
-        const size_t quote = line.find('"', m);
-        if (quote != std::string::npos && quote < s) {
+        const size_t quote = static_cast<size_t>(
+            std::find(line.begin() + static_cast<std::ptrdiff_t>(m), line.begin() + static_cast<std::ptrdiff_t>(s), '"')
+            - line.begin());
+        if (quote < s) {
             bool mark = false;
             for (size_t j = quote; j < s; ++j)
                 mark = line[j] != '"' || !mark;
@@ -242,15 +244,26 @@ int CgatsNormalizer::normalizeFormatLine(std::string& line, int& lineIndex)
     if (spectralPrefix_ != "R_")
         substitute(line, "R_", spectralPrefix_);
 
+    // Each undeclared name gets a KEYWORD line at the field count line (which
+    // moves down with it, so they keep their order), else at line 1 (where
+    // each new one lands above the one before). All go in at once.
+    const bool atFieldsLine = fieldsLine_ > 0;
+    const int at = atFieldsLine ? fieldsLine_ : 1;
+    std::vector<std::string> declarations;
     for (const auto& token : tokenizeLine(line)) {
         if (isKnownName(token))
             continue;
-        const int at = fieldsLine_ > 0 ? fieldsLine_ : 1;
-        const std::string declaration = "KEYWORD \"" + token + "\"";
-        insertLine(at, declaration);
+        declarations.push_back("KEYWORD \"" + token + "\"");
+        addLog("new key word added " + token, lineIndex >= at ? lineIndex + static_cast<int>(declarations.size())
+                                                               : lineIndex,
+               {}, {declarations.back()});
+    }
+    if (!atFieldsLine)
+        std::reverse(declarations.begin(), declarations.end());
+    if (!declarations.empty()) {
+        insertLines(at, declarations);
         if (lineIndex >= at)
-            ++lineIndex;
-        addLog("new key word added " + token, lineIndex, {}, {declaration});
+            lineIndex += static_cast<int>(declarations.size());
     }
 
     const int fields = static_cast<int>(tokenizeLine(line).size());

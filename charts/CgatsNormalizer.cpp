@@ -76,14 +76,20 @@ void CgatsNormalizer::load(const char* text, int length)
 
 void CgatsNormalizer::insertLine(int at, const std::string& text)
 {
+    insertLines(at, {text});
+}
+
+void CgatsNormalizer::insertLines(int at, const std::vector<std::string>& texts)
+{
     if (at < 0)
         at = 0;
     if (at > static_cast<int>(lines_.size()))
         at = static_cast<int>(lines_.size());
-    lines_.insert(lines_.begin() + at, text);
+    lines_.insert(lines_.begin() + at, texts.begin(), texts.end());
+    const int count = static_cast<int>(texts.size());
     for (int* remembered : {&fieldsLine_, &setsLine_, &formatBeginLine_, &dataBeginLine_}) {
         if (*remembered >= at)
-            ++*remembered;
+            *remembered += count;
     }
 }
 

@@ -79,8 +79,9 @@ public:
 private:
     void addLog(const std::string& message, int line = -1, std::vector<std::string> before = {},
                 std::vector<std::string> after = {});
-    // Inserts a line and moves every remembered line index at or below it.
+    // Insert lines and move every remembered line index at or below them.
     void insertLine(int at, const std::string& text);
+    void insertLines(int at, const std::vector<std::string>& texts);
     bool isKnownName(const std::string& token) const;
     int countOnLine(int lineIndex);
     void checkCount(int& countLine, int beginLine, bool inBlock, bool missing, int counted,
