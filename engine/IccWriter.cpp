@@ -1,6 +1,7 @@
 #include "engine/IccWriter.h"
 
 #include "colour/IccSignature.h"
+#include "colour/MemoryBlock.h"
 #include "engine/IccByteWriter.h"
 #include "engine/IccTagTypes.h"
 #include "engine/ProfileOutputFile.h"
@@ -10,7 +11,6 @@
 #include <sys/stat.h>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -58,7 +58,7 @@ void setMabShape(MabRecord& mab, int inputs, uint16_t points)
 
 void* identityTable(size_t bytes)
 {
-    void* table = std::calloc(bytes ? bytes : 1, 1);
+    void* table = bytes <= UINT32_MAX ? allocBlock(uint32_t(bytes)) : nullptr;
     if (!table)
         return nullptr;
     if (bytes == 256) {
@@ -92,7 +92,7 @@ EngineCode allocMabTables(MabRecord& mab)
         || allocCurves(mab.mCurves, mab.bCurveBytes, mab.outputs))
         return kEngineOutOfMemory;
     if (!mab.grid && mab.gridBytes) {
-        mab.grid = static_cast<uint16_t*>(std::calloc(mab.gridBytes, 1));
+        mab.grid = static_cast<uint16_t*>(allocBlock(mab.gridBytes));
         if (!mab.grid)
             return kEngineOutOfMemory;
     }
@@ -102,7 +102,7 @@ EngineCode allocMabTables(MabRecord& mab)
 template <typename T>
 void freeAndClear(T*& p)
 {
-    std::free(p);
+    freeBlock(p);
     p = nullptr;
 }
 
@@ -187,7 +187,7 @@ EngineCode AllocIccWriterTables(IccWriter* writer)
     ProfileModel& m = *writer->profileModel;
     for (int c = 0; c < 3; ++c) {
         if (!m.toneCurves[c]) {
-            m.toneCurves[c] = static_cast<uint16_t*>(std::calloc(1, sizeof(uint16_t)));
+            m.toneCurves[c] = static_cast<uint16_t*>(allocBlock(sizeof(uint16_t)));
             if (!m.toneCurves[c])
                 return kEngineOutOfMemory;
         }
@@ -197,7 +197,7 @@ EngineCode AllocIccWriterTables(IccWriter* writer)
     if (!m.a2b0IsMab) {
         LutRecord& lut = m.a2b0Lut;
         if (m.a2b0AllocGrid && !lut.grid && lut.gridBytes) {
-            lut.grid = std::calloc(lut.gridBytes, 1);
+            lut.grid = allocBlock(lut.gridBytes);
             if (!lut.grid)
                 return kEngineOutOfMemory;
         }
@@ -292,16 +292,16 @@ EngineCode ReadTargetText(ProfileModel* profileModel, const char* path)
     if (std::fseek(f, 0, SEEK_END) != 0)
         return kEngineFailed;
     const long size = std::ftell(f);
-    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0)
+    if (size < 0 || uint64_t(size) >= UINT32_MAX || std::fseek(f, 0, SEEK_SET) != 0)
         return kEngineFailed;
-    char* text = static_cast<char*>(std::calloc(size_t(size) + 1, 1));
+    char* text = static_cast<char*>(allocBlock(uint32_t(size) + 1));
     if (!text)
         return kEngineOutOfMemory;
     if (std::fread(text, 1, size_t(size), f) != size_t(size)) {
-        std::free(text);
+        freeBlock(text);
         return kEngineFailed;
     }
-    std::free(profileModel->targetText);
+    freeBlock(profileModel->targetText);
     profileModel->targetText = text;
     return kEngineOk;
 }
@@ -351,8 +351,7 @@ EngineCode WriteIccProfile(IccWriter* writer, const char* name, uint32_t creator
     if (!outBuffer && OpenProfileFile(file, name, true, kProfileFolderCamera) != 0)
         return kEngineProfileFileError;
 
-    std::unique_ptr<uint8_t, decltype(&std::free)> image(static_cast<uint8_t*>(std::calloc(kIccImageSize, 1)),
-                                                         &std::free);
+    std::unique_ptr<uint8_t, decltype(&freeBlock)> image(static_cast<uint8_t*>(allocBlock(kIccImageSize)), &freeBlock);
     if (!image)
         return kEngineOutOfMemory;
 

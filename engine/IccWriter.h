@@ -8,7 +8,7 @@
 // buffer: a profile that does not fit is refused with kEngineProfileTooLarge.
 //
 // Tables, grids, tone curves and the target text hang on the model as
-// zero-filled blocks (calloc); FreeIccWriterTables releases them.
+// memory blocks (allocBlock); FreeIccWriterTables releases them.
 
 #include "engine/EngineResultCodes.h"
 #include "engine/ProfileModel.h"
