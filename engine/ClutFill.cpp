@@ -6,6 +6,8 @@
 #include "colour/ColourConversions.h"
 #include "colour/DeltaE.h"
 #include "colour/IccSignature.h"
+#include "colour/ResultCodes.h"
+#include "colour/SpectralWeighting.h"
 #include "engine/PcsEncoding.h"
 
 namespace {
@@ -31,6 +33,36 @@ bool lutGridFits(const LutRecord* lut, uint64_t valuesPerNode)
         return false;
     const uint64_t g = lut->gridPoints;
     return g * g * g * valuesPerNode * sizeof(uint16_t) <= lut->gridBytes;
+}
+
+int bandCount(const SpectralData* block)
+{
+    if (!block || block->step <= 0 || block->end < block->start)
+        return 0;
+    const int B = (block->end - block->start) / block->step + 1;
+    return B <= kSpectralValueCount ? B : 0;
+}
+
+// Walks the grid for the spectral fills: evaluates the spectral model at each
+// node into the block and lets `store` write the node's outputs.
+template <typename Store>
+EngineCode walkSpectralGrid(PolyModel* model, SpectralData* block, LutRecord* lut, const float gammas[3],
+                            int valuesPerNode, Store store)
+{
+    const int g = lut->gridPoints;
+    auto* node = static_cast<uint16_t*>(lut->grid);
+    for (int ir = 0; ir < g; ++ir)
+        for (int ig = 0; ig < g; ++ig)
+            for (int ib = 0; ib < g; ++ib, node += valuesPerNode) {
+                const float points[3] = {float(GridNodeValue(ir, g)), float(GridNodeValue(ig, g)),
+                                         float(GridNodeValue(ib, g))};
+                const EngineCode code = EvaluateSpectralModel(model, points, block, 1, gammas);
+                if (code != kEngineOk)
+                    return code;
+                if (!store(*block, node))
+                    return engineCodeFromColour(errWrongColorSpace);
+            }
+    return kEngineOk;
 }
 
 } // namespace
@@ -106,4 +138,37 @@ EngineCode FillRgbClut(PolyModel* model, LutRecord* lut, const float gammas[3], 
                 encodeLab16(LabEncoding::Legacy16, labD, node);
             }
     return kEngineOk;
+}
+
+EngineCode FillSpectralClut(PolyModel* model, SpectralData* spectralBlock, LutRecord* lut, const float gammas[3],
+                            uint32_t deviceSpace)
+{
+    if (deviceSpace != sigRGB || model->channels != 3 || !model->coefficients || !lutGridFits(lut, 3))
+        return kEngineBadDeviceSpace;
+    if (bandCount(spectralBlock) == 0)
+        return engineCodeFromColour(errUnsupported);
+    return walkSpectralGrid(model, spectralBlock, lut, gammas, 3, [](const SpectralData& spectrum, uint16_t* node) {
+        float xyz[3], lab[3];
+        if (!spectrumToXYZLabDefault(spectrum, xyz, lab))
+            return false;
+        for (float& v : xyz)
+            v = clampf(v, 0.0f, 200.0f);
+        xyzToLab(xyz, lab);
+        const double labD[3] = {lab[0], clampf(lab[1], -128.0f, kMaxAB), clampf(lab[2], -128.0f, kMaxAB)};
+        encodeLab16(LabEncoding::Legacy16, labD, node);
+        return true;
+    });
+}
+
+EngineCode FillSpectralGrid(PolyModel* model, SpectralData* spectralBlock, LutRecord* lut, const float gammas[3],
+                            uint32_t deviceSpace)
+{
+    const int B = bandCount(spectralBlock);
+    if (deviceSpace != sigRGB || model->channels != 3 || !model->coefficients || !lutGridFits(lut, uint64_t(B)))
+        return kEngineBadDeviceSpace;
+    return walkSpectralGrid(model, spectralBlock, lut, gammas, B, [B](const SpectralData& spectrum, uint16_t* node) {
+        for (int j = 0; j < B; ++j)
+            node[j] = uint16_t(std::min(std::max(spectrum.values[j] / 100.0, 0.0), 1.0) * 65535.0);
+        return true;
+    });
 }

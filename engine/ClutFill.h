@@ -37,3 +37,15 @@ double GridNodeValue(int i, int gridPoints);
 // model's neutral-axis flag, nodes of equal inputs get a* = b* = 0 and the
 // last node L* = 100.
 EngineCode FillRgbClut(PolyModel* model, LutRecord* lut, const float gammas[3], uint32_t deviceSpace);
+
+// Lab grid from a spectral model: each node's spectrum (node values taken on
+// the 0..255 scale, so the last node evaluates the model at 256/255) is
+// written into spectralBlock, whose start, end and step give the bands, and
+// integrated under D50. No blend and no neutral axis. errWrongColorSpace when
+// the bands cannot be integrated, errUnsupported when they are no usable range.
+EngineCode FillSpectralClut(PolyModel* model, SpectralData* spectralBlock, LutRecord* lut, const float gammas[3],
+                            uint32_t deviceSpace);
+// Grid of reflectances: each node holds one 16-bit value per band of
+// spectralBlock, the band (percent) / 100 clipped to 0..1 times 65535.
+EngineCode FillSpectralGrid(PolyModel* model, SpectralData* spectralBlock, LutRecord* lut, const float gammas[3],
+                            uint32_t deviceSpace);

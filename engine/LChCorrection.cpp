@@ -3,32 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "colour/ColourConversions.h"
+
 namespace {
 
-// The degree factors the corrections have always used (not exactly 180/pi).
-constexpr float kDegreesPerRadian = 57.295826f;
-constexpr float kRadiansPerDegree = 0.01745328f;
 constexpr float kMaxChroma = 181.0f;
 
 float clampf(float v, float lo, float hi)
 {
     return std::min(std::max(v, lo), hi);
-}
-
-float hueDegrees(float a, float b)
-{
-    if (a == 0.0f)
-        return b == 0.0f ? 0.0f : (b < 0.0f ? 270.0f : 90.0f);
-    float h = std::atan(std::fabs(b / a)) * kDegreesPerRadian;
-    if (a < 0.0f)
-        h = 180.0f - h;
-    if (b < 0.0f)
-        h = -h;
-    if (h < 0.0f)
-        h += 360.0f;
-    else if (h > 360.0f)
-        h -= 360.0f;
-    return h;
 }
 
 // Weight of a local correction along one axis: 1 at the centre, falling
@@ -129,10 +112,8 @@ void applyLocalCorrection(const float* r, float& L, float& C, float& h)
 void applyCorrections(float lab[3], const LChCorrectionTable& table, bool clipAb)
 {
     float L = clampf(lab[0], 0.0f, 100.0f);
-    const float a = lab[1];
-    const float b = lab[2];
-    float C = std::sqrt(a * a + b * b);
-    float h = hueDegrees(a, b);
+    float C = 0.0f, h = 0.0f;
+    labToLCh(lab[1], lab[2], C, h);
 
     const int n = std::min<int>(table.primaryCount, kLChRecordCount);
     if (n > 0)
@@ -143,8 +124,8 @@ void applyCorrections(float lab[3], const LChCorrectionTable& table, bool clipAb
         applyLocalCorrection(table.records[kLChFirstLocalRecord + k], L, C, h);
 
     C = clampf(C, 0.0f, kMaxChroma);
-    float outA = std::cos(h * kRadiansPerDegree) * C;
-    float outB = std::sin(h * kRadiansPerDegree) * C;
+    float outA = 0.0f, outB = 0.0f;
+    lchToLab(C, h, outA, outB);
     if (clipAb) {
         outA = clampf(outA, -128.0f, 128.0f);
         outB = clampf(outB, -128.0f, 128.0f);

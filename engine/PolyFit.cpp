@@ -7,6 +7,7 @@
 #include "colour/DeltaE.h"
 #include "colour/MeasurementSetOps.h"
 #include "colour/ResultCodes.h"
+#include "colour/SpectralWeighting.h"
 
 namespace {
 
@@ -84,6 +85,27 @@ EngineCode solve(PolyModel* model, const MeasurementSet* deviceSet, FitBlocks& b
     return kEngineOk;
 }
 
+// Mean and maximum colour difference of the fitted patches.
+struct DeltaETally {
+    float sum = 0.0f;
+    float maximum = 0.0f;
+
+    void add(const float fitted[3], const float measured[3], int formula)
+    {
+        const float dE = ColourDifferenceByFormula(fitted, measured, formula);
+        sum += dE;
+        maximum = std::max(maximum, dE);
+    }
+
+    void store(FitStatistics* statistics, int count) const
+    {
+        if (!statistics)
+            return;
+        statistics->meanDeltaE = sum / float(count);
+        statistics->maxDeltaE = maximum;
+    }
+};
+
 } // namespace
 
 float ColourDifferenceByFormula(const float labA[3], const float labB[3], int formula)
@@ -118,7 +140,7 @@ EngineCode FitPolyModel(PolyModel* model, const MeasurementSet* deviceSet, const
     if ((code = solve(model, deviceSet, blocks, 3, gammas, model->gammaMode != kPolyPowerGammas)) != kEngineOk)
         return code;
 
-    float sum = 0.0f, maximum = 0.0f;
+    DeltaETally tally;
     for (int j = 0; j < N; ++j) {
         float measured[3], fitted[3];
         const ResultCode rc = getSampleLab(measuredSet, j, measured);
@@ -127,13 +149,51 @@ EngineCode FitPolyModel(PolyModel* model, const MeasurementSet* deviceSet, const
         const float xyz[3] = {float(100.0 * blocks.fitted->data[0][j]), float(100.0 * blocks.fitted->data[1][j]),
                               float(100.0 * blocks.fitted->data[2][j])};
         xyzToLab(xyz, fitted);
-        const float dE = ColourDifferenceByFormula(fitted, measured, formula);
-        sum += dE;
-        maximum = std::max(maximum, dE);
+        tally.add(fitted, measured, formula);
     }
-    if (statistics) {
-        statistics->meanDeltaE = sum / float(N);
-        statistics->maxDeltaE = maximum;
+    tally.store(statistics, N);
+    return kEngineOk;
+}
+
+EngineCode FitSpectralPolyModel(PolyModel* model, const MeasurementSet* deviceSet,
+                                const MeasurementSet* measuredSet, const float gammas[3],
+                                FitStatistics* statistics, int formula)
+{
+    if (!measuredSet->hasSpectra)
+        return engineCodeFromColour(errUnsupported);
+    EngineCode code = checkSets(model, deviceSet, measuredSet);
+    if (code != kEngineOk)
+        return code;
+    const SpectralData& first = measuredSet->samples[0].spectrum;
+    if (first.step <= 0 || first.end < first.start || (first.end - first.start) / first.step + 1 > kSpectralValueCount)
+        return engineCodeFromColour(errUnsupported);
+    const int B = (first.end - first.start) / first.step + 1;
+    // A model has one coefficient row per term; bands beyond that stay unfitted.
+    const int bands = std::min(B, model->termCount);
+    const int N = measuredSet->sampleCount;
+    FitBlocks blocks;
+    if ((code = blocks.allocate(bands, model->termCount, N)) != kEngineOk)
+        return code;
+
+    for (int s = 0; s < N; ++s)
+        for (int j = 0; j < bands; ++j)
+            blocks.targets->data[j][s] = measuredSet->samples[s].spectrum.values[j] / 100.0;
+    if ((code = solve(model, deviceSet, blocks, bands, gammas, false)) != kEngineOk)
+        return code;
+
+    DeltaETally tally;
+    for (int s = 0; s < N; ++s) {
+        float measured[3], fittedXyz[3], fitted[3];
+        const ResultCode rc = getSampleLab(measuredSet, s, measured);
+        if (rc != resultSuccess)
+            return engineCodeFromColour(rc);
+        SpectralData spectrum = first;
+        for (int j = 0; j < B; ++j)
+            spectrum.values[j] = j < bands ? 100.0 * blocks.fitted->data[j][s] : 0.0;
+        if (!spectrumToXYZLabDefault(spectrum, fittedXyz, fitted))
+            return engineCodeFromColour(errWrongColorSpace);
+        tally.add(fitted, measured, formula);
     }
+    tally.store(statistics, N);
     return kEngineOk;
 }

@@ -25,7 +25,8 @@ EngineCode FitPolyModel(PolyModel* model, const MeasurementSet* deviceSet, const
 // Fits the measured spectra band by band (power gammas always). A model of T
 // terms fits the first min(bands, T) bands; the statistics integrate the
 // fitted spectra (further bands 0) under D50. errUnsupported when the
-// measured set has no spectra or no usable band range.
+// measured set has no spectra or no usable band range, errWrongColorSpace
+// when its bands cannot be integrated.
 EngineCode FitSpectralPolyModel(PolyModel* model, const MeasurementSet* deviceSet,
                                 const MeasurementSet* measuredSet, const float gammas[3],
                                 FitStatistics* statistics, int formula);
