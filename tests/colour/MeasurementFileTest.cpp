@@ -2,11 +2,13 @@
 #include "colour/MeasurementFileReader.h"
 #include "colour/MeasurementFileWriter.h"
 #include "colour/ResultCodes.h"
+#include "colour/SpectralWeighting.h"
 
 #include "ColourTestHelpers.h"
 #include "MeasurementTestSets.h"
 #include "TestSupport.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
@@ -38,6 +40,12 @@ std::string readText(const std::string& path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// XYZ of a stored spectrum under D50 and the 2 degree observer, as the reader computes it.
+void d50XYZ(const SpectralData& spectrum, float xyz[3])
+{
+    spectrumToXYZ(spectrum, xyz, builtInIlluminants(), illumD50, builtInObservers(), observer2Degree);
 }
 
 // Lines of a text with CR LF, LF or CR ends replaced by the given end.
@@ -307,7 +315,9 @@ std::vector<std::string> checkRoundTrips(const QTemporaryDir& dir)
                 EXPECT_EQ(r.spectrum.step, 10);
                 for (int b = 0; b < 36; ++b)
                     EXPECT_NEAR(r.spectrum.values[b], w.spectrum.values[b], 5e-5) << "band " << b;
-                float lab[3];
+                float xyz[3], lab[3];
+                d50XYZ(r.spectrum, xyz);
+                EXPECT_TRUE(triplesNear(r.XYZ, xyz, 1e-4)) << "XYZ of the spectrum";
                 xyzToLab(r.XYZ, lab);
                 EXPECT_TRUE(triplesNear(r.Lab, lab, 1e-4)) << "Lab completed from the spectrum's XYZ";
             }
@@ -539,6 +549,10 @@ const std::vector<ReaderCase>& readerCases()
              EXPECT_NEAR(sp.values[2], 20.0, 1e-4);
              EXPECT_NEAR(sp.values[6], 50.0, 1e-4);
              EXPECT_EQ(s.deviceSpace, sigLab);
+             float xyz[3];
+             d50XYZ(sp, xyz);
+             EXPECT_TRUE(triplesNear(s.samples[0].XYZ, xyz, 1e-4)) << "XYZ of the refined percent spectrum";
+             EXPECT_GT(xyz[1], 5.0f);
          }},
         {"one spectral value above 2 keeps the file in percent",
          "X\nBEGIN_DATA_FORMAT\nSAMPLE_ID nm400 nm410 nm420\nEND_DATA_FORMAT\nBEGIN_DATA\nA 0.1 0.2 0.3\nB 1 2.5 1\n"
@@ -568,4 +582,274 @@ TEST(MeasurementFileReader, ReadsTheColumnsAndLayoutsOfTheFormat)
             c.check(set.set);
         }
     }
+}
+
+TEST(MeasurementFileReader, ComplementedFilesByTheirEnding)
+{
+    QTemporaryDir dir;
+    const std::string plain = "X\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n"
+                              "A1 50 1 2\nA2 60 3 4\nEND_DATA\n";
+    std::string complemented = plain;
+    for (char& c : complemented)
+        c = char(~c);
+    const struct {
+        const char* name;
+        const std::string& content;
+    } cases[] = {{"ref.ciex", complemented}, {"x.CIEX", complemented}, {"ref.cie", plain}, {"ciex", plain}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tempFile(dir, c.name);
+        writeText(path, c.content);
+        TestSet set;
+        ASSERT_EQ(readMeasurementFile(path.c_str(), set.get()), resultSuccess);
+        ASSERT_EQ(set->sampleCount, 2);
+        EXPECT_STREQ(set[1].name, "A2");
+        EXPECT_FLOAT_EQ(set[1].Lab[2], 4.0f);
+    }
+}
+
+// Input beyond every fixed size of the records: the reader cuts what does not
+// fit and never writes past a field (the sanitizer build watches this).
+TEST(MeasurementFileReader, CutsWhatExceedsTheRecords)
+{
+    QTemporaryDir dir;
+    std::string text = "X\n";
+    for (int k = 0; k < 150; ++k)
+        text += "KEYWORD \"EXTRA_" + std::to_string(k) + std::string(80, 'k') + "\"\n";
+    text += "BEGIN_DATA_FORMAT\nSAMPLE_ID CONTROL_FIELD_" + std::string(90, 'c');
+    for (int c = 0; c < 30; ++c)
+        text += " COLUMN_" + std::to_string(c) + std::string(70, 'x');
+    for (int nm = 300; nm < 300 + 130 * 5; nm += 5)
+        text += " R_" + std::to_string(nm);
+    text += " R_9";
+    text += "\nEND_DATA_FORMAT\nBEGIN_DATA\n";
+    std::string row = std::string(200, 'N') + " " + std::string(150, 'C');
+    for (int c = 0; c < 30 + 131; ++c)
+        row += " " + std::to_string(c % 7) + ".5";
+    text += row + "\n" + row + "\nEND_DATA\n";
+    const std::string path = tempFile(dir, "huge.txt");
+    writeText(path, text);
+    TestSet set;
+    ASSERT_EQ(readMeasurementFile(path.c_str(), set.get()), resultSuccess);
+    ASSERT_EQ(set->sampleCount, 2);
+    EXPECT_EQ(std::strlen(set[0].name), size_t(kSampleNameSize - 1));
+    EXPECT_LE(set->deviceChannels, kDeviceValueCount);
+    EXPECT_EQ(set->extraKeywordCount, 150);
+    ASSERT_TRUE(set->hasSpectra);
+    const SpectralData& s = set[0].spectrum;
+    EXPECT_LE((s.end - s.start) / s.step + 1, kSpectralValueCount);
+    for (int c = 0; c < kChannelNameCount; ++c)
+        EXPECT_LT(std::strlen(set->channelNames[c]), size_t(kChannelNameSize));
+}
+
+// Sets of eight channels carry their further channels in MCH columns
+// numbered from the fourth channel; they read back whole.
+TEST(MeasurementFileReader, ReadsTheWritersChannelNumbering)
+{
+    QTemporaryDir dir;
+    TestSet written;
+    ASSERT_EQ(allocSamples(written.get(), 2), resultSuccess);
+    written->deviceSpace = sigRGB;
+    written->deviceChannels = 8;
+    for (int i = 0; i < 2; ++i)
+        for (int c = 0; c < 8; ++c)
+            written[i].device[c] = 10.0f * c + i;
+    const std::string path = tempFile(dir, "eight.txt");
+    ASSERT_EQ(writeMeasurementFile(written.get(), path.c_str(), kWriteRGB | kWriteExtraChannels, 0, nullptr),
+              resultSuccess);
+    TestSet read;
+    ASSERT_EQ(readMeasurementFile(path.c_str(), read.get()), resultSuccess);
+    EXPECT_EQ(read->deviceSpace, sigRGB);
+    EXPECT_EQ(read->deviceChannels, 8);
+    for (int i = 0; i < 2; ++i)
+        for (int c = 0; c < 8; ++c)
+            EXPECT_FLOAT_EQ(read[i].device[c], written[i].device[c]) << "sample " << i << " channel " << c;
+}
+
+TEST(MeasurementFileWriter, WritesTheDocumentedLayout)
+{
+    QTemporaryDir dir;
+    TestSet set;
+    ASSERT_EQ(allocSamples(set.get(), 3), resultSuccess);
+    set->deviceSpace = sigLab;
+    const float labs[3][3] = {{50, 10, -20}, {60, 0, 0}, {70, -1.25f, 3.5f}};
+    for (int i = 0; i < 3; ++i) {
+        set[i].sampleId = i;
+        std::memcpy(set[i].Lab, labs[i], sizeof labs[i]);
+    }
+    std::strcpy(set[1].control, "LC");
+    const std::string path = tempFile(dir, "lab.txt");
+    ASSERT_EQ(writeMeasurementFile(set.get(), path.c_str(), 0x1042, 3, nullptr), resultSuccess);
+    EXPECT_EQ(readText(path), "Tessaro Reference File\r\n\r\nKEYWORD\tCONTROL\r\nKEYWORD\tSAMPLE_LOC\r\n"
+                              "PATCHES 3\r\n\r\n\r\nBEGIN_COMMENT\r\n3\r\nEND_COMMENT\r\n"
+                              "\r\nBEGIN_DATA_FORMAT\r\nSAMPLE_ID\tCONTROL\tLAB_L\tLAB_A\tLAB_B\t\r\nEND_DATA_FORMAT\r\n\r\n"
+                              "BEGIN_DATA\r\n"
+                              "0000\tN\t50.000\t10.000\t-20.000\t\r\n"
+                              "0001\tLC\t60.000\t 0.000\t 0.000\t\r\n"
+                              "0002\tN\t70.000\t-1.250\t 3.500\t\r\n"
+                              "END_DATA\r\n");
+    char comment[16];
+    ASSERT_EQ(readCommentLine(path.c_str(), comment, sizeof comment), resultSuccess);
+    EXPECT_STREQ(comment, "3\r\n");
+}
+
+namespace {
+
+// Text between BEGIN_DATA_FORMAT and END_DATA_FORMAT, and the data rows.
+std::string formatLine(const std::string& text)
+{
+    const size_t b = text.find("BEGIN_DATA_FORMAT\r\n") + 19;
+    return text.substr(b, text.find("\r\nEND_DATA_FORMAT") - b);
+}
+
+std::vector<std::string> dataRows(const std::string& text)
+{
+    std::vector<std::string> rows;
+    size_t p = text.find("BEGIN_DATA\r\n") + 12;
+    for (size_t e; (e = text.find("\r\n", p)) != std::string::npos && text.compare(p, 8, "END_DATA") != 0; p = e + 2)
+        rows.push_back(text.substr(p, e - p));
+    return rows;
+}
+
+} // namespace
+
+TEST(MeasurementFileWriter, SelectsColumnsAndRowsByFlags)
+{
+    QTemporaryDir dir;
+    TestSet six;
+    ASSERT_EQ(allocSamples(six.get(), 3), resultSuccess);
+    six->deviceSpace = sigRGB;
+    six->deviceChannels = 6;
+    for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 6; ++c)
+            six[i].device[c] = float(c + 1);
+    std::strcpy(six[0].name, "A1");
+    std::strcpy(six[1].control, "I");
+    const struct {
+        const char* name;
+        uint16_t flags;
+        std::string format;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"names default to the index", kWriteSampleLoc, "SAMPLE_LOC\t", {"A1\t", "2\t", "3\t"}},
+        {"ignored samples left out", kWriteSampleLoc | kWriteControl | kWriteSkipIgnored, "SAMPLE_LOC\tCONTROL\t",
+         {"A1\tN\t", "3\tN\t"}},
+        {"further channels after RGB",
+         kWriteRGB | kWriteExtraChannels,
+         "RGB_R\tRGB_G\tRGB_B\tMCH0\tMCH1\tMCH2\t",
+         {" 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t", " 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t",
+          " 1.00\t 2.00\t 3.00\t 4.00\t 5.00\t 6.00\t"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tempFile(dir, "flags.txt");
+        ASSERT_EQ(writeMeasurementFile(six.get(), path.c_str(), c.flags, 0, nullptr), resultSuccess);
+        const std::string text = readText(path);
+        EXPECT_NE(text.find("PATCHES 3\r\n"), std::string::npos);
+        EXPECT_EQ(formatLine(text), c.format);
+        EXPECT_EQ(dataRows(text), c.rows);
+    }
+}
+
+TEST(MeasurementFileWriter, RefusesWithoutTouchingTheOldFile)
+{
+    QTemporaryDir dir;
+    const std::string path = tempFile(dir, "keep.txt");
+    writeText(path, "old content");
+
+    TestSet empty;
+    EXPECT_EQ(writeMeasurementFile(empty.get(), path.c_str(), kWriteLab, 0, nullptr), errEmptySet);
+    const std::string absent = tempFile(dir, "absent.txt");
+    EXPECT_EQ(writeMeasurementFile(empty.get(), absent.c_str(), kWriteLab, 0, nullptr), errEmptySet);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(absent)));
+
+    TestSet wide;
+    ASSERT_EQ(allocSamples(wide.get(), 1), resultSuccess);
+    wide[0].spectrum = {380, 380 + 120 * 5, 5, {}};
+    EXPECT_EQ(writeMeasurementFile(wide.get(), path.c_str(), kWriteSpectrum, 0, nullptr), errUnsupported);
+    wide[0].spectrum.end = 380 + 118 * 5; // 119 bands
+    EXPECT_EQ(writeMeasurementFile(wide.get(), tempFile(dir, "fits.txt").c_str(), kWriteSpectrum, 0, nullptr),
+              resultSuccess);
+    EXPECT_EQ(writeMeasurementFile(wide.get(), (path + "/not-a-folder/x.txt").c_str(), kWriteLab, 0, nullptr),
+              errFile);
+    EXPECT_EQ(readText(path), "old content");
+}
+
+TEST(MeasurementTextHelpers, KeyAndCommentReadersStayInsideTheirBuffers)
+{
+    QTemporaryDir dir;
+    const std::string path = tempFile(dir, "info.txt");
+    writeText(path, "CameraMake=Maker\tMaxValue='4095'\r\nDataRange=0 65535\r\nBEGIN_COMMENT\r\n  Shot at noon\r\n"
+                    "END_COMMENT\r\nTail=runs to the end");
+    const struct {
+        const char* key;
+        size_t capacity;
+        uint16_t rc;
+        const char* value;
+    } keys[] = {
+        {"MaxValue=", 16, resultSuccess, "4095"},
+        {"CameraMake=", 16, resultSuccess, "Maker"},
+        {"DataRange=", 16, resultSuccess, "0 65535\r"},
+        {"MaxValue=", 3, resultSuccess, "40"},
+        {"CameraModel=", 16, errFile, ""},
+        {"Tail=", 64, errFile, ""},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(testing::Message() << k.key << " in " << k.capacity);
+        char value[64];
+        std::memset(value, 'z', sizeof value);
+        EXPECT_EQ(readKeyValue(path.c_str(), k.key, value, k.capacity), k.rc);
+        EXPECT_STREQ(value, k.value);
+    }
+    char value[8] = "zzzzzzz";
+    EXPECT_EQ(readKeyValue(tempFile(dir, "missing.txt").c_str(), "MaxValue=", value, sizeof value), errFile);
+    EXPECT_STREQ(value, "");
+
+    char comment[64];
+    EXPECT_EQ(readCommentLine(path.c_str(), comment, sizeof comment), resultSuccess);
+    EXPECT_STREQ(comment, "Shot at noon\r\n");
+    char shortComment[5];
+    std::memset(shortComment, 'z', sizeof shortComment);
+    EXPECT_EQ(readCommentLine(path.c_str(), shortComment, sizeof shortComment), resultSuccess);
+    EXPECT_STREQ(shortComment, "Shot");
+
+    const std::string bare = tempFile(dir, "bare.txt");
+    writeText(bare, "X\r\nBEGIN_COMMENT");
+    EXPECT_EQ(readCommentLine(bare.c_str(), comment, sizeof comment), errFile);
+    EXPECT_STREQ(comment, "");
+    EXPECT_TRUE(fileContains(path.c_str(), "Shot at"));
+    EXPECT_FALSE(fileContains(path.c_str(), "midnight"));
+    EXPECT_FALSE(fileContains(bare.c_str(), "Shot at"));
+}
+
+TEST(MeasurementTextHelpers, SkipLineTakesEachLineEndAsOne)
+{
+    const struct {
+        const char* text;
+        const char* next;
+    } cases[] = {
+        {"a\r\nb", "b"},       {"a\nb", "b"},   {"a\rb", "b"},           {"a\n\rb", "b"},
+        {"a\r\n\r\nb", "b"},   {"a\n\n\n\nb", "\nb"}, {"a\r\n \t b", "b"}, {"a", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+        const char* p = c.text;
+        size_t remaining = std::strlen(c.text);
+        const bool done = skipLine(p, remaining);
+        EXPECT_STREQ(p, c.next);
+        EXPECT_EQ(remaining, std::strlen(c.next));
+        EXPECT_EQ(done, *c.next == '\0');
+    }
+}
+
+TEST(MeasurementTextHelpers, PrefixEqualsComparesTheShorterLength)
+{
+    EXPECT_TRUE(prefixEquals("RGB_R", "RGB_R"));
+    EXPECT_TRUE(prefixEquals("SAMPLE", "SAMPLE_NAME"));
+    EXPECT_TRUE(prefixEquals("", "anything"));
+    EXPECT_FALSE(prefixEquals("SAMPLE_ID", "SAMPLE_NAME"));
+    const std::string longA(300, 'a');
+    std::string longB(300, 'a');
+    longB[280] = 'b';
+    EXPECT_TRUE(prefixEquals(longA.c_str(), longB.c_str())) << "lengths count to 255 at most";
 }
