@@ -385,3 +385,81 @@ TEST(SetAnalyses, GamutExcess)
     rgb16ToHSL16(20 * 257, 20 * 257, 200 * 257, H, S, L);
     EXPECT_NEAR(gamutExcess(set.get(), gray), (S * 100.0f / 65535.0f + 1.0f) / 100.0f, 1e-6) << "an empty cell";
 }
+
+TEST(SetAnalyses, MappingSwitchesTakeTheirOwnWhite)
+{
+    const float d50[3] = {96.422f, 100.0f, 82.521f};
+    {
+        SCOPED_TRACE("relative");
+        TestSet device, measured;
+        fillChart(device, measured);
+        const float white[3] = {measured[1].XYZ[0], measured[1].XYZ[1], measured[1].XYZ[2]};
+        ScanPrefs prefs{};
+        prefs.map_relative = 1;
+        ASSERT_EQ(mapWhiteAndBlack(device.get(), measured.get(), &prefs), resultSuccess);
+        EXPECT_TRUE(triplesNear(measured[1].XYZ, d50, 1e-3));
+        const float wn[3] = {white[0] / d50[0], white[1] / d50[1], white[2] / d50[2]};
+        EXPECT_TRUE(triplesNear(prefs.whiteXYZ, wn, 1e-6));
+    }
+    {
+        SCOPED_TRACE("chromaticity");
+        TestSet device, measured;
+        fillChart(device, measured);
+        const float white[3] = {measured[1].XYZ[0], measured[1].XYZ[1], measured[1].XYZ[2]};
+        ScanPrefs prefs{};
+        prefs.mapChromaticity = 1;
+        ASSERT_EQ(mapWhiteAndBlack(device.get(), measured.get(), &prefs), resultSuccess);
+        float x, y, Y;
+        xyzToxyY(measured[1].XYZ[0], measured[1].XYZ[1], measured[1].XYZ[2], x, y, Y);
+        EXPECT_NEAR(x, 0.3457, 1e-5);
+        EXPECT_NEAR(y, 0.3585, 1e-5);
+        EXPECT_NEAR(Y, white[1], 1e-4);
+        EXPECT_TRUE(triplesNear(prefs.whiteXYZ, white, 0));
+    }
+    {
+        SCOPED_TRACE("lightness");
+        TestSet device, measured;
+        fillChart(device, measured);
+        ScanPrefs prefs{};
+        prefs.map_in_LAB = 1;
+        ASSERT_EQ(mapWhiteAndBlack(device.get(), measured.get(), &prefs), resultSuccess);
+        EXPECT_NEAR(measured[1].Lab[0], 100.0, 1e-4);
+        EXPECT_NEAR(measured[0].Lab[0], 55.0 * 100.0 / 92.0, 1e-4);
+        EXPECT_TRUE(allFinite(measured));
+    }
+    {
+        SCOPED_TRACE("white anchors");
+        TestSet device, measured;
+        fillChart(device, measured);
+        ScanPrefs prefs{};
+        prefs.map_in_XYZ = 1;
+        prefs.addWhiteAnchors = 1;
+        ASSERT_EQ(mapWhiteAndBlack(device.get(), measured.get(), &prefs), resultSuccess);
+        ASSERT_EQ(device->sampleCount, 6);
+        ASSERT_EQ(measured->sampleCount, 6);
+        const float half[3] = {247.5f, 246.5f, 245.0f};
+        EXPECT_TRUE(triplesNear(device[4].device, half, 1e-4));
+        EXPECT_EQ(device[5].device[0], 255.0f);
+        EXPECT_EQ(device[5].device[3], -1.0f);
+        EXPECT_NEAR(measured[1].Lab[0], 100.0, 0.01) << "anchors map the white to L* 100";
+    }
+}
+
+// A CMYK chart whose zero-ink white is not its brightest patch: the factors
+// follow the brightest, which lands on the target lightness.
+TEST(SetAnalyses, MapInXYZFollowsABrighterPatchThanTheWhite)
+{
+    TestSet device, measured;
+    fillPair(device, measured, sigCMYK,
+             {{"LC", {0, 0, 0, 0}, {90, 0, 2}}, {"N", {0, 0, 5, 0}, {94, -1, 5}}, {"N", {100, 100, 100, 100}, {5, 0, 0}}});
+    ScanPrefs prefs{};
+    prefs.map_in_XYZ = 1;
+    prefs.whiteLightness = 98.0f;
+    ASSERT_EQ(mapWhiteAndBlack(device.get(), measured.get(), &prefs), resultSuccess);
+    EXPECT_NEAR(measured[1].Lab[0], 98.0, 0.01);
+    EXPECT_LT(measured[0].Lab[0], 98.0f);
+    float black[3];
+    const float blackLab[3] = {5, 0, 0};
+    labToXYZ(blackLab, black);
+    EXPECT_TRUE(triplesNear(prefs.blackXYZ, black, 1e-5)) << "the most ink is the black";
+}
