@@ -1,0 +1,315 @@
+// What a fitted camera model becomes: the Lab grid of an ICC lookup table and
+// the matrices and tone curve of a DNG camera profile.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "colour/ColourConversions.h"
+#include "colour/IccSignature.h"
+#include "colour/MeasurementSetOps.h"
+#include "engine/CameraModelCurves_p.h"
+#include "engine/CameraOptimizer.h"
+#include "engine/PcsEncoding.h"
+#include "engine/PolyModel.h"
+
+namespace {
+constexpr uint32_t sigGRAY = iccSignature("GRAY");
+}
+
+namespace {
+
+constexpr float kMaxAB = 127.99609375f;
+// The D50 white of DNG forward matrices (their rows sum to it).
+constexpr double kForwardWhite[3] = {0.964219970703125, 1.0, 0.8252100372314453};
+
+float clampf(float v, float lo, float hi)
+{
+    return std::min(std::max(v, lo), hi);
+}
+
+bool hasPoints(const CameraOptimizer* o)
+{
+    return o->outputCurves[0].count > 0;
+}
+
+// XYZ moves towards the output curves' XYZ, the less the more chromatic that is.
+void applyOutputCurves(const CameraOptimizer* o, float xyz[3])
+{
+    float curved[3], lab[3], chroma, hue;
+    for (int c = 0; c < 3; ++c)
+        curved[c] = interpolateTable(xyz[c], o->outputCurves[c]);
+    xyzToLabUnclamped(curved, lab);
+    labToLCh(lab[1], lab[2], chroma, hue);
+    const float w = clampf(std::pow(std::min(1.0f, 1.15f - chroma / 128.0f), 5.0f), 0.0f, 1.0f);
+    for (int c = 0; c < 3; ++c)
+        xyz[c] += (curved[c] - xyz[c]) * w;
+}
+
+bool controlBegins(const MeasurementSample& s, const char* prefix)
+{
+    return std::strncmp(s.control, prefix, std::strlen(prefix)) == 0;
+}
+
+void printMatrix(const double m[9])
+{
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            std::fprintf(stderr, "%8.5f\t", m[3 * i + j]);
+        std::fprintf(stderr, "\n");
+    }
+}
+
+void multiply3(const double a[9], const double b[9], double out[9])
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double s = 0.0;
+            for (int k = 0; k < 3; ++k)
+                s += a[3 * i + k] * b[3 * k + j];
+            out[3 * i + j] = s;
+        }
+}
+
+// The pseudo-inverse of a 3 x 3 matrix through the regression's solver.
+EngineCode invert3(const double m[9], double out[9])
+{
+    EngineCode code = kEngineOk;
+    PolyModel work{};
+    if (!NewRgbPolyModel(&work, 1, &code)) {
+        DestroyPolyModel(&work);
+        return code != kEngineOk ? code : kEngineOutOfMemory;
+    }
+    MatrixBlock* a = NewMatrixBlock(3, 3, &code);
+    if (!a) {
+        DestroyPolyModel(&work);
+        return code;
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            a->data[i][j] = m[3 * i + j];
+    code = PseudoInverse(&work, a);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            out[3 * i + j] = a->data[i][j];
+    FreeMatrixBlock(a);
+    DestroyPolyModel(&work);
+    for (int k = 0; k < 9 && code == kEngineOk; ++k)
+        if (!std::isfinite(out[k]))
+            code = kEngineNoConvergence;
+    return code;
+}
+
+// The white and brightest patches of the measured set.
+struct WhitePatches {
+    bool haveWhite = false;
+    float whiteRgb[3] = {0, 0, 0};
+    bool haveBrightest = false;
+    float brightestLab[3] = {0, 0, 0};
+    float brightestRgb[3] = {0, 0, 0};
+};
+
+WhitePatches findWhitePatches(const MeasurementSet* set)
+{
+    WhitePatches w;
+    if (!set || !set->samples)
+        return w;
+    float bestL = -1.0f, leastChroma = 0.0f;
+    bool haveGray = false;
+    float grayRgb[3] = {0, 0, 0};
+    for (int k = 0; k < set->sampleCount; ++k) {
+        const MeasurementSample& s = set->samples[k];
+        float lab[3];
+        if (getSampleLab(set, k, lab) != resultSuccess)
+            continue;
+        if (controlBegins(s, "GBW")) {
+            w.haveWhite = true;
+            std::copy(s.device, s.device + 3, w.whiteRgb);
+        }
+        if (lab[0] > bestL) {
+            bestL = lab[0];
+            w.haveBrightest = true;
+            std::copy(lab, lab + 3, w.brightestLab);
+            std::copy(s.device, s.device + 3, w.brightestRgb);
+        }
+        if (controlBegins(s, "GB")) {
+            float chroma, hue;
+            labToLCh(lab[1], lab[2], chroma, hue);
+            if (!haveGray || chroma < leastChroma) {
+                haveGray = true;
+                leastChroma = chroma;
+                std::copy(s.device, s.device + 3, grayRgb);
+            }
+        }
+    }
+    if (!w.haveWhite && haveGray) {
+        w.haveWhite = true;
+        std::copy(grayRgb, grayRgb + 3, w.whiteRgb);
+    }
+    return w;
+}
+
+} // namespace
+
+int FillMatrixClut(CameraOptimizer* o, LutRecord* lut, uint32_t space, uint32_t flags, bool applyCorrections)
+{
+    if (space != sigRGB && space != sigGRAY)
+        return -1;
+    if (!lut || !lut->grid || lut->gridPoints < 2)
+        return -1;
+    const uint64_t g = lut->gridPoints;
+    if (g * g * g * 3 * sizeof(uint16_t) > lut->gridBytes)
+        return -1;
+    for (int k = 0; k < 9; ++k)
+        lut->matrix[k] = (k % 4 == 0) ? 1.0f : 0.0f;
+    const bool corrected =
+        applyCorrections && (o->corrections.primaryCount != 0 || o->corrections.localCount != 0);
+    auto* node = static_cast<uint16_t*>(lut->grid);
+    const int points = lut->gridPoints;
+    for (int ir = 0; ir < points; ++ir)
+        for (int ig = 0; ig < points; ++ig)
+            for (int ib = 0; ib < points; ++ib, node += 3) {
+                const double device[3] = {double(ir) / (points - 1), double(ig) / (points - 1),
+                                          double(ib) / (points - 1)};
+                double xyzD[3];
+                EvaluateCameraModel(o, 3, device, xyzD, flags, false);
+                float xyz[3], lab[3];
+                for (int c = 0; c < 3; ++c)
+                    xyz[c] = clampf(float(xyzD[c] * 100.0), 0.0f, 200.0f);
+                if (hasPoints(o))
+                    applyOutputCurves(o, xyz);
+                cameraModelLab(o, xyz, lab);
+                if (corrected)
+                    ApplyLChCorrections(lab, o->corrections);
+                lab[0] = std::max(0.0f, lab[0]);
+                lab[1] = clampf(lab[1], -128.0f, kMaxAB);
+                lab[2] = clampf(lab[2], -128.0f, kMaxAB);
+                if (space == sigGRAY)
+                    lab[1] = lab[2] = 0.0f;
+                const double labD[3] = {lab[0], lab[1], lab[2]};
+                encodeLab16(LabEncoding::Legacy16, labD, node);
+            }
+    return 0;
+}
+
+void InvertToneCurve(const float* curve, int count, float* out)
+{
+    if (count < 2)
+        return;
+    int a = 0;
+    for (int i = 0; i < count; ++i) {
+        const long target = long(double(i) * 65535.0 / (count - 1));
+        int j = 0;
+        // Curve values compare as the 16-bit values they stand for.
+        while (j < count - 1 && std::lround(double(curve[j]) * 65535.0) < target)
+            ++j;
+        a = std::max(a, j);
+        out[i] = float(a) / float(count);
+    }
+}
+
+EngineCode BuildDcpToneCurve(CameraOptimizer* o, float forwardMatrix[9], float colourMatrix[9], float* toneCurve,
+                             float* inverseCurve, int count, float* outFactor, bool withForwardMatrix)
+{
+    const OptimizerStage& m = o->model;
+    if (count < 2 || m.channels != 3)
+        return kEngineFailed;
+    const uint32_t f = m.flags;
+
+    // The output stage of the model along the neutral axis.
+    const double meanBias = (m.outputBias[0] + m.outputBias[1] + m.outputBias[2]) / 3.0;
+    const double meanGain = (m.outputGain[0] + m.outputGain[1] + m.outputGain[2]) / 3.0;
+    const double meanExponent = (m.outputExponent[0] + m.outputExponent[1] + m.outputExponent[2]) / 3.0;
+    for (int i = 0; i < count; ++i) {
+        double y = double(i) / (count - 1);
+        if (f & kModelOutputOffsetOne)
+            y += m.outputOffset[0] / 2.0;
+        else if (f & kModelOutputOffsetRows)
+            y += (m.outputOffset[0] + m.outputOffset[1] + m.outputOffset[2]) / 6.0;
+        y = CameraOutputShape(y, f, m.outputBias[0], m.outputGain[0], m.outputExponent[0], std::min(meanBias, 1.0),
+                              meanGain, meanExponent);
+        toneCurve[i] = float(std::min(std::max(y, 0.0), 1.0));
+    }
+    InvertToneCurve(toneCurve, count, inverseCurve);
+
+    const WhitePatches white = findWhitePatches(o->measured);
+
+    double matrix[9], inverse[9];
+    std::copy(m.matrix, m.matrix + 9, matrix);
+    const EngineCode code = invert3(matrix, inverse);
+    if (code != kEngineOk)
+        return code;
+    double product[9];
+    multiply3(matrix, inverse, product);
+    printMatrix(product);
+    multiply3(inverse, matrix, product);
+    printMatrix(product);
+    printMatrix(inverse);
+
+    double factor = 0.0;
+    const float* rgb = white.whiteRgb;
+    if (white.haveWhite && rgb[0] > 0.0f && rgb[1] > 0.0f && rgb[2] > 0.0f) {
+        const double w = std::max({rgb[0], rgb[1], rgb[2]});
+        factor = rgb[0] / w * matrix[3] + rgb[1] / w * matrix[4] + rgb[2] / w * matrix[5];
+    } else {
+        const double trace = inverse[0] + inverse[4] + inverse[8];
+        factor = trace != 0.0 ? 3.0 / trace : 1.0;
+    }
+    if (!std::isfinite(factor) || factor == 0.0)
+        factor = 1.0;
+    std::fprintf(stderr, "factor = %8.5f\n", factor);
+
+    if (!withForwardMatrix) {
+        *outFactor = 1.0f;
+        for (int k = 0; k < 9; ++k)
+            colourMatrix[k] = float(inverse[k]);
+        return kEngineOk;
+    }
+    *outFactor = float(factor);
+    for (int k = 0; k < 9; ++k)
+        colourMatrix[k] = float(inverse[k] * factor);
+
+    double forward[9];
+    std::copy(matrix, matrix + 9, forward);
+    if (white.haveBrightest) {
+        float xyz[3];
+        labToXYZ(white.brightestLab, xyz);
+        if (xyz[1] > 0.0f) {
+            double rgbW[3];
+            for (int c = 0; c < 3; ++c)
+                rgbW[c] = white.brightestRgb[c] * (100.0 / xyz[1]) / 255.0;
+            std::fprintf(stderr, "RGB white = %5.2f,%5.2f,%5.2f\n", rgbW[0], rgbW[1], rgbW[2]);
+            std::fprintf(stderr, "XYZ white = %5.2f,%5.2f,%5.2f\n", xyz[0], xyz[1], xyz[2]);
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    forward[3 * i + j] *= rgbW[j];
+        }
+    }
+    double sums[3];
+    for (int i = 0; i < 3; ++i) {
+        sums[i] = forward[3 * i] + forward[3 * i + 1] + forward[3 * i + 2];
+        std::fprintf(stderr, "%5.4f\t", sums[i]);
+    }
+    std::fprintf(stderr, "\n");
+    static const char* const kScaleLines[3] = {"matrix scale factor for X = %5.2f\n",
+                                               "matrix scale factor for Y = %5.2f\n",
+                                               "matrix scale factor for Z = %5.2f\n"};
+    for (int i = 0; i < 3; ++i) {
+        // A row that sums to 0 cannot be brought to the white; it stays as it is.
+        const double divisor = sums[i] != 0.0 ? sums[i] / kForwardWhite[i] : 1.0;
+        std::fprintf(stderr, kScaleLines[i], divisor);
+        for (int j = 0; j < 3; ++j)
+            forward[3 * i + j] /= divisor;
+    }
+    for (int i = 0; i < 3; ++i) {
+        double s = 0.0;
+        for (int j = 0; j < 3; ++j)
+            s += forward[3 * i + j];
+        std::fprintf(stderr, "\t%5.4f\t", s);
+    }
+    std::fprintf(stderr, "\n");
+    for (int k = 0; k < 9; ++k)
+        forwardMatrix[k] = float(forward[k]);
+    return kEngineOk;
+}

@@ -1,0 +1,453 @@
+#include "engine/CameraOptimizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "colour/DeltaE.h"
+#include "colour/MeasurementSetOps.h"
+#include "engine/CameraModelCurves_p.h"
+
+namespace {
+
+// Start values of the trackers at the beginning of every stage.
+constexpr float kStartMean = 100.0f;
+constexpr float kStartMax = 1000.0f;
+constexpr float kStartCombined = 100.0f;
+constexpr float kStartPenalised = 1000.0f;
+constexpr double kStageTolerance = 1e-6;
+
+// Visits every packed slot of the stage's arrays in pack order; with
+// `skipped`, also the matrix elements that 0x20000 leaves out.
+template <typename Packed, typename Skipped>
+void forEachParameter(const OptimizerStage& s, Packed packed, Skipped skipped, int* groups = nullptr)
+{
+    const uint32_t f = s.flags;
+    const int n = s.channels;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < n; ++j) {
+            if (i == 1 && j >= 3 && (f & kModelMatrixRow1ThreeColumns))
+                skipped(s.matrix[i * n + j]);
+            else
+                packed(s.matrix[i * n + j]);
+        }
+    int g = 3;
+    auto group = [&](uint32_t bit, double* array, int count) {
+        if (!(f & bit))
+            return false;
+        for (int k = 0; k < count; ++k)
+            packed(array[k]);
+        ++g;
+        return true;
+    };
+    group(kModelChannelOffset, s.channelOffset, n);
+    group(kModelPostOffset, s.postOffset, n);
+    if (!group(kModelOutputOffsetRows, s.outputOffset, 3))
+        group(kModelOutputOffsetOne, s.outputOffset, 1);
+    if (!group(kModelChannelBiasOne, s.channelBias, 1))
+        group(kModelChannelBiasEach, s.channelBias, n);
+    if (!group(kModelChannelGainOne, s.channelGain, 1))
+        group(kModelChannelGainEach, s.channelGain, n);
+    if (!group(kModelChannelExponentOne, s.channelExponent, 1))
+        group(kModelChannelExponentEach, s.channelExponent, n);
+    if (!group(kModelOutputBiasOne, s.outputBias, 1))
+        group(kModelOutputBiasRows, s.outputBias, 3);
+    if (!group(kModelOutputGainOne, s.outputGain, 1))
+        group(kModelOutputGainRows, s.outputGain, 3);
+    if (!group(kModelOutputExponentOne, s.outputExponent, 1))
+        group(kModelOutputExponentRows, s.outputExponent, 3);
+    if (groups)
+        *groups = g;
+}
+
+// The channel value after the attached transfer curve.
+double applyTransferCurve(const TransferCurves* tc, int channel, double x)
+{
+    if (!tc || !tc->curves || (tc->channels != 1 && tc->channels != 3))
+        return x;
+    if (tc->channels == 3 && channel >= 3)
+        return x;
+    const uint16_t* curve = tc->curves[tc->channels == 1 ? 0 : channel];
+    if (!curve)
+        return x;
+    const double v = std::min(std::max(x, 0.0), 1.0);
+    if (tc->entries == 65536)
+        return curve[int(v * 65535.0)] / 65535.0;
+    if (tc->entries == 256) {
+        const double t = v * 255.0;
+        const int m = int(t);
+        const double f = t - m;
+        return std::trunc(curve[std::min(m + 1, 255)] * f + (1.0 - f) * curve[std::min(m, 255)]) / 65535.0;
+    }
+    return x;
+}
+
+float colourDifference(int formula, const float measured[3], const float model[3], float components[3])
+{
+    switch (formula) {
+    case 0: return deltaE76(measured, model, components);
+    case 1: return deltaE94(measured, model, components);
+    case 3: return deltaE2000NoLightness(measured, model, components);
+    default: return deltaE2000(measured, model, components);
+    }
+}
+
+bool controlBegins(const MeasurementSample& s, const char* prefix)
+{
+    return std::strncmp(s.control, prefix, std::strlen(prefix)) == 0;
+}
+
+// Colour differences of every patch under the model's current arrays.
+struct PatchDifferences {
+    double sum = 0, max = 0;
+    double groupSum[3] = {0, 0, 0}; // LC, BK, GB
+    int groupCount[3] = {0, 0, 0};
+    int patches = 0;
+};
+
+PatchDifferences measurePatches(const CameraOptimizer* o, bool penalise, float* perPatchOut, int perPatchCount)
+{
+    PatchDifferences d;
+    const MeasurementSet* set = o->measured;
+    if (!set || !set->samples)
+        return d;
+    const int n = std::min<int>(o->model.channels, kOptimizerMaxChannels);
+    static const char* const kGroups[3] = {"LC", "BK", "GB"};
+    for (int k = 0; k < set->sampleCount; ++k) {
+        const MeasurementSample& s = set->samples[k];
+        double device[kOptimizerMaxChannels];
+        for (int j = 0; j < n; ++j)
+            device[j] = s.device[j] / 255.0;
+        double xyz[3];
+        EvaluateCameraModel(o, n, device, xyz, o->model.flags, false);
+        const float xyz100[3] = {float(xyz[0] * 100.0), float(xyz[1] * 100.0), float(xyz[2] * 100.0)};
+        float lab[3], measured[3], comp[3] = {0, 0, 0};
+        cameraModelLab(o, xyz100, lab);
+        if (getSampleLab(set, k, measured) != resultSuccess)
+            std::copy(s.Lab, s.Lab + 3, measured);
+        const double c = colourDifference(o->formula, measured, lab, comp);
+        if (perPatchOut && k < perPatchCount)
+            perPatchOut[k] = float(c);
+        d.sum += c;
+        d.max = std::max(d.max, c);
+        if (penalise && c > 10.0)
+            d.sum += 2.0 * c;
+        for (int g = 0; g < 3; ++g) {
+            if (!controlBegins(s, kGroups[g]))
+                continue;
+            d.groupSum[g] += c;
+            ++d.groupCount[g];
+            if (penalise) {
+                if (std::fabs(comp[0]) > 2.0f)
+                    d.groupSum[g] += 2.0 * c;
+                if (std::fabs(comp[1]) > 2.0f)
+                    d.groupSum[g] += 2.0 * c;
+                if (c > 2.86)
+                    d.groupSum[g] += 2.0 * c;
+            }
+            break;
+        }
+        ++d.patches;
+    }
+    return d;
+}
+
+double groupMean(const PatchDifferences& d, int g)
+{
+    return d.groupCount[g] > 0 ? d.groupSum[g] / d.groupCount[g] : 0.0;
+}
+
+double** identityDirections(int n)
+{
+    double** xi = NewParamMatrix(n, n);
+    if (xi)
+        for (int i = 0; i < n; ++i)
+            xi[i][i] = 1.0;
+    return xi;
+}
+
+} // namespace
+
+CameraOptimizer* NewCameraOptimizer(CameraOptimizer* o, const ProgressCallbacks* callbacks, EngineCode* code)
+{
+    std::memset(static_cast<void*>(o), 0, sizeof *o);
+    o->bestParameters = static_cast<double*>(std::calloc(kOptimizerParameterCapacity, sizeof(double)));
+    o->lineWork = static_cast<double*>(std::calloc(kOptimizerParameterCapacity, sizeof(double)));
+    if (!o->bestParameters || !o->lineWork) {
+        DestroyCameraOptimizer(o);
+        if (code)
+            *code = kEngineOutOfMemory;
+        return nullptr;
+    }
+    o->callbacks = callbacks;
+    o->stageStart = 0;
+    o->stageEnd = 100;
+    o->white[0] = o->white[1] = o->white[2] = -1.0f;
+    o->bestMean = kStartMean;
+    o->bestMax = kStartMax;
+    o->bestCombined = kStartCombined;
+    o->bestPenalised = kStartPenalised;
+    o->formula = 2;
+    o->costMode = kCostMean;
+    o->objective = OptimizerCost;
+    double* a = o->ownArrays;
+    const int n = kOptimizerMaxChannels;
+    OptimizerStage& m = o->model;
+    m.matrix = a; a += 3 * n;
+    m.postOffset = a; a += n;
+    m.channelOffset = a; a += n;
+    m.outputOffset = a; a += 3;
+    m.channelBias = a; a += n;
+    m.channelGain = a; a += n;
+    m.channelExponent = a; a += n;
+    m.outputBias = a; a += 3;
+    m.outputGain = a; a += 3;
+    m.outputExponent = a;
+    return o;
+}
+
+void DestroyCameraOptimizer(CameraOptimizer* o)
+{
+    if (!o)
+        return;
+    std::free(o->bestParameters);
+    std::free(o->lineWork);
+    o->bestParameters = nullptr;
+    o->lineWork = nullptr;
+}
+
+int CameraParameterCount(uint32_t flags, int channels)
+{
+    struct { int channels; } s{std::max(0, std::min(channels, kOptimizerMaxChannels))};
+    int count = 0;
+    const int n = s.channels;
+    for (int i = 0; i < 3; ++i)
+        count += (i == 1 && (flags & kModelMatrixRow1ThreeColumns)) ? std::min(n, 3) : n;
+    auto add = [&](uint32_t bit, int k) {
+        if (flags & bit) {
+            count += k;
+            return true;
+        }
+        return false;
+    };
+    add(kModelChannelOffset, n);
+    add(kModelPostOffset, n);
+    if (!add(kModelOutputOffsetRows, 3)) add(kModelOutputOffsetOne, 1);
+    if (!add(kModelChannelBiasOne, 1)) add(kModelChannelBiasEach, n);
+    if (!add(kModelChannelGainOne, 1)) add(kModelChannelGainEach, n);
+    if (!add(kModelChannelExponentOne, 1)) add(kModelChannelExponentEach, n);
+    if (!add(kModelOutputBiasOne, 1)) add(kModelOutputBiasRows, 3);
+    if (!add(kModelOutputGainOne, 1)) add(kModelOutputGainRows, 3);
+    if (!add(kModelOutputExponentOne, 1)) add(kModelOutputExponentRows, 3);
+    return count;
+}
+
+void PackParameters(CameraOptimizer* o, OptimizerStage* stage)
+{
+    int k = 0, groups = 0;
+    double* out = o->bestParameters;
+    forEachParameter(
+        *stage,
+        [&](double& v) {
+            if (k < kOptimizerParameterCapacity)
+                out[k] = v;
+            ++k;
+        },
+        [](double&) {}, &groups);
+    stage->count = uint16_t(k);
+    stage->groups = uint16_t(groups);
+}
+
+void UnpackParameters(const CameraOptimizer*, OptimizerStage* stage, const double* vector)
+{
+    int k = 0;
+    forEachParameter(
+        *stage,
+        [&](double& v) {
+            if (k < kOptimizerParameterCapacity)
+                v = vector[k];
+            ++k;
+        },
+        [](double& v) { v = 0.0; });
+}
+
+void GetBestParameters(const CameraOptimizer* o, double* outVector, int* outCount, int* outChannels,
+                       uint32_t* outFlags)
+{
+    const int count = std::min<int>(o->model.count, kOptimizerParameterCapacity);
+    if (outVector)
+        std::copy(o->bestParameters, o->bestParameters + count, outVector);
+    if (outCount)
+        *outCount = count;
+    if (outChannels)
+        *outChannels = o->model.channels;
+    if (outFlags)
+        *outFlags = o->model.flags;
+}
+
+void SetModelParameters(CameraOptimizer* o, const double* vector, int channels, uint32_t flags)
+{
+    if (channels < 1 || channels > kOptimizerMaxChannels ||
+        CameraParameterCount(flags, channels) > kOptimizerParameterCapacity)
+        return;
+    o->model.channels = uint16_t(channels);
+    o->model.flags = flags;
+    UnpackParameters(o, &o->model, vector);
+    PackParameters(o, &o->model);
+}
+
+void SetTransferCurves(CameraOptimizer* o, const TransferCurves* curves)
+{
+    o->transferCurves = curves;
+}
+
+void EvaluateCameraModel(const CameraOptimizer* o, int channels, const double* v, double out[3], uint32_t f,
+                         bool cube)
+{
+    const OptimizerStage& m = o->model;
+    const int n = std::max(0, std::min(channels, kOptimizerMaxChannels));
+    // The matrix rows are laid out for the model's channel count.
+    const int stride = m.channels > 0 ? m.channels : n;
+    double x[kOptimizerMaxChannels];
+    for (int j = 0; j < n; ++j) {
+        double t = v[j];
+        if (cube)
+            t = t * t * t;
+        t = applyTransferCurve(o->transferCurves, j, t);
+        if (f & kModelChannelOffset)
+            t += m.channelOffset[j];
+        if (f & (kModelChannelBiasOne | kModelChannelGainOne)) {
+            if (f & kModelChannelBiasOne)
+                t = CameraBias(t, m.channelBias[0]);
+            if (f & kModelChannelGainOne)
+                t = CameraGain(t, m.channelGain[0]);
+        } else {
+            if (f & kModelChannelBiasEach)
+                t = CameraBias(t, m.channelBias[j]);
+            if (f & kModelChannelGainEach)
+                t = CameraGain(t, m.channelGain[j]);
+        }
+        if (f & kModelChannelExponentOne)
+            t = CameraPower(t, m.channelExponent[0]);
+        else if (f & kModelChannelExponentEach)
+            t = CameraPower(t, m.channelExponent[j]);
+        x[j] = t;
+    }
+    for (int i = 0; i < 3; ++i) {
+        double acc = 0.0;
+        for (int j = 0; j < n; ++j) {
+            acc += x[j] * m.matrix[i * stride + j];
+            if (f & kModelPostOffset)
+                acc += m.postOffset[j];
+        }
+        if (f & kModelOutputOffsetRows)
+            acc += m.outputOffset[i];
+        else if (f & kModelOutputOffsetOne)
+            acc += m.outputOffset[0];
+        out[i] = CameraOutputShape(acc, f, m.outputBias[0], m.outputGain[0], m.outputExponent[0], m.outputBias[i],
+                                   m.outputGain[i], m.outputExponent[i]);
+    }
+}
+
+double OptimizerCost(CameraOptimizer* o, const double* parameters)
+{
+    UnpackParameters(o, &o->model, parameters);
+    const bool penalise = o->costMode == kCostCombinedPenalised;
+    const PatchDifferences d = measurePatches(o, penalise, nullptr, 0);
+    if (d.patches == 0)
+        return 0.0;
+    const double mean = d.sum / d.patches;
+    const double combined = 0.5 * mean + 0.5 * d.max;
+    const bool hasLC = d.groupCount[0] > 0, hasBK = d.groupCount[1] > 0, hasGB = d.groupCount[2] > 0;
+    double value = combined;
+    float* tracker = nullptr;
+    double tracked = 0.0;
+    switch (o->costMode) {
+    case kCostMean: value = mean; tracker = &o->bestMean; tracked = mean; break;
+    case kCostMax: value = d.max; tracker = &o->bestMax; tracked = d.max; break;
+    case kCostCombined: tracker = &o->bestCombined; tracked = combined; break;
+    case kCostCombinedWhite:
+    case kCostCombinedWhiteBlack:
+        if (hasLC)
+            value += 0.5 * groupMean(d, 0);
+        if (o->costMode == kCostCombinedWhiteBlack && hasBK)
+            value += 0.5 * groupMean(d, 1);
+        tracker = &o->bestCombined;
+        tracked = value;
+        break;
+    case kCostCombinedPenalised: {
+        const double lc = groupMean(d, 0);
+        double p = mean + lc;
+        if (hasBK)
+            p += groupMean(d, 1) + lc;
+        if (hasGB)
+            p += groupMean(d, 2);
+        tracker = &o->bestPenalised;
+        tracked = p;
+        break;
+    }
+    default: break;
+    }
+    if (tracker && float(tracked) < *tracker) {
+        *tracker = float(tracked);
+        std::copy(parameters, parameters + std::min<int>(o->model.count, kOptimizerParameterCapacity),
+                  o->bestParameters);
+    }
+    return value;
+}
+
+void ComputeStageResult(CameraOptimizer* o, StageResult* result, float* perPatchOut, int perPatchCount)
+{
+    const PatchDifferences d = measurePatches(o, false, perPatchOut, perPatchCount);
+    if (!result)
+        return;
+    result->meanDeltaE = d.patches > 0 ? float(d.sum / d.patches) : 0.0f;
+    result->maxDeltaE = float(d.max);
+    result->meanWhiteDeltaE = d.groupCount[0] > 0 ? float(groupMean(d, 0)) : -1.0f;
+    result->meanBlackDeltaE = d.groupCount[1] > 0 ? float(groupMean(d, 1)) : -1.0f;
+}
+
+EngineCode RunOptimizerStage(CameraOptimizer* o, const MeasurementSet* set, OptimizerStage* stage,
+                             StageResult* result, float* perPatchOut, int perPatchCount)
+{
+    if (!set || !set->samples || set->sampleCount <= 0 || set->deviceChannels < 1 ||
+        set->deviceChannels > kOptimizerMaxChannels)
+        return kEngineFailed;
+    stage->channels = uint16_t(set->deviceChannels);
+    const int n = CameraParameterCount(stage->flags, stage->channels);
+    if (n < 1 || n > kOptimizerParameterCapacity)
+        return kEngineFailed;
+    PackParameters(o, stage);
+    o->model = *stage;
+    o->bestMean = kStartMean;
+    o->bestMax = kStartMax;
+    o->bestCombined = kStartCombined;
+    o->bestPenalised = kStartPenalised;
+    o->measured = set;
+
+    double* start = NewParamVector(o->bestParameters, n);
+    double* p = NewParamVector(o->bestParameters, n);
+    double** xi = identityDirections(n);
+    if (!start || !p || !xi) {
+        FreeParamVector(start);
+        FreeParamVector(p);
+        FreeParamMatrix(xi);
+        return kEngineOutOfMemory;
+    }
+    int iterations = 0;
+    double value = 0.0;
+    const EngineCode code = Powell(o, p, xi, n, kStageTolerance, &iterations, &value);
+    if (code != kEngineOk) {
+        // The trial vectors of the aborted search went through the arrays.
+        UnpackParameters(o, stage, start);
+        std::copy(start, start + n, o->bestParameters);
+    } else {
+        UnpackParameters(o, stage, o->bestParameters);
+        ComputeStageResult(o, result, perPatchOut, perPatchCount);
+    }
+    FreeParamVector(start);
+    FreeParamVector(p);
+    FreeParamMatrix(xi);
+    return code;
+}

@@ -1,0 +1,209 @@
+#pragma once
+// The parametric camera model of a camera profile and its optimiser.
+//
+// Model (device values v_j on 0..1, j < N channels; XYZ out on 0..1):
+//   per channel: optional transfer curve, channel offset, bias/gain curve,
+//   exponent; then a 3 x N matrix with post-matrix offsets; then per output
+//   row: output offset, bias/gain curve and exponent.
+// Which parameter groups take part, and whether a group has one value for all
+// channels (rows) or one each, is set by the model flags below. The optimiser
+// fits the packed parameters stage by stage with Powell's direction-set method
+// (golden-ratio bracketing and Brent's line minimisation) against the measured
+// patches, and turns the fitted model into an ICC Lab grid or into the
+// matrices and tone curve of a DNG camera profile.
+//
+// Bias B(x, a) = min(1, x / ((1/a - 2)(1 - x) + 1)) and gain
+// G(x, a) = min(1, (t - x) / (t - 1)), t = (1/a - 2)(1 - 2x) (0 at x = 0); both
+// are the identity at a = 0.5. Parameters at or beyond their poles (a <= 0,
+// a zero denominator) give a finite value, never NaN.
+
+#include <cstdint>
+
+#include "colour/ColourConversions.h"
+#include "colour/MeasurementSet.h"
+#include "engine/EngineResultCodes.h"
+#include "engine/LChCorrection.h"
+#include "engine/LutRecords.h"
+#include "engine/ProfileRequest.h"
+
+// Model flags: parameter groups ("One": element 0 serves all channels or rows).
+enum CameraModelFlag : uint32_t {
+    kModelMatrix = 0x1,                 // always packed
+    kModelChannelOffset = 0x2,          // per channel
+    kModelPostOffset = 0x4,             // per channel, added after the matrix
+    kModelOutputOffsetRows = 0x8,
+    kModelOutputOffsetOne = 0x10,
+    kModelChannelBiasOne = 0x20,
+    kModelChannelBiasEach = 0x40,
+    kModelChannelGainOne = 0x80,
+    kModelChannelGainEach = 0x100,
+    kModelChannelExponentOne = 0x200,
+    kModelChannelExponentEach = 0x400,
+    kModelOutputBiasOne = 0x800,
+    kModelOutputBiasRows = 0x1000,
+    kModelOutputGainOne = 0x2000,
+    kModelOutputGainRows = 0x4000,
+    kModelOutputExponentOne = 0x8000,
+    kModelOutputExponentRows = 0x10000,
+    kModelMatrixRow1ThreeColumns = 0x20000, // matrix row 1 stays 0 beyond its third column
+};
+
+// Room of the best-parameter vector: enough for every flag set on three channels.
+constexpr int kOptimizerParameterCapacity = 81;
+// Most device channels the model carries.
+constexpr int kOptimizerMaxChannels = kDeviceValueCount;
+
+// The cost modes of OptimizerCost.
+enum OptimizerCostMode : int32_t {
+    kCostMean = 0,
+    kCostMax = 1,
+    kCostCombined = 2,             // (mean + max) / 2
+    kCostCombinedWhite = 3,        // + half the "LC" mean
+    kCostCombinedWhiteBlack = 4,   // + half the "LC" and half the "BK" mean
+    kCostCombinedPenalised = 5,    // combined, best vector by the penalised mean
+};
+
+// A stage of the model: the parameter arrays it works on and its flags. The
+// arrays belong to the caller (the run), which keeps them from stage to stage.
+struct OptimizerStage {
+    uint16_t count;    // parameters packed
+    uint16_t channels; // device channels N
+    uint16_t groups;   // parameter groups packed, the three matrix rows counted
+    uint32_t flags;    // CameraModelFlag bits
+    double* matrix;          // 3 x N, row-major
+    double* postOffset;      // N
+    double* channelOffset;   // N
+    double* outputOffset;    // 3
+    double* channelBias;     // N
+    double* channelGain;     // N
+    double* channelExponent; // N
+    double* outputBias;      // 3
+    double* outputGain;      // 3
+    double* outputExponent;  // 3
+};
+
+// Mean, max, three fields a stage does not set, mean over "LC" patches and
+// over "BK" patches (-1 without any): the layout of FitStatistics.
+using StageResult = FitStatistics;
+
+struct CameraOptimizer;
+// The function Powell minimises; OptimizerCost unless replaced.
+using OptimizerObjective = double (*)(CameraOptimizer* optimizer, const double* parameters);
+
+struct CameraOptimizer {
+    double* bestParameters;              // kOptimizerParameterCapacity doubles
+    const ProgressCallbacks* callbacks;  // or null
+    int32_t stageStart;                  // progress range of the current stage
+    int32_t stageEnd;
+    // The current line search.
+    int32_t lineCount;
+    const double* linePoint;
+    const double* lineDirection;
+    double* lineWork;                    // kOptimizerParameterCapacity doubles
+    const MeasurementSet* measured;      // patches the cost compares with
+    float levels[3];                     // the run's white levels
+    float white[3];                      // white of the Lab conversion; X <= 0: D50
+    float bestMean, bestMax, bestCombined, bestPenalised;
+    int32_t formula;                     // 0 dE76, 1 dE94, 2 dE2000, 3 dE2000 without lightness weight
+    int32_t costMode;                    // OptimizerCostMode
+    OptimizerStage model;
+    PointTable outputCurves[3];          // X, Y, Z; empty unless a caller fills them
+    LChCorrectionTable corrections;      // empty unless a caller fills it
+    const TransferCurves* transferCurves; // or null
+    OptimizerObjective objective;
+    void* objectiveContext;              // free for a replaced objective
+    // The arrays the model points at until a stage installs the caller's.
+    double ownArrays[3 * kOptimizerMaxChannels + 6 * kOptimizerMaxChannels + 12];
+};
+
+// Sets up a caller-owned record (zeroed or destroyed before): formula 2, cost
+// mode 0, progress range 0..100, no white, the model on the record's own
+// arrays. Returns the record, or null with *code = kEngineOutOfMemory.
+CameraOptimizer* NewCameraOptimizer(CameraOptimizer* optimizer, const ProgressCallbacks* callbacks,
+                                    EngineCode* code);
+// Frees the buffers; the record may be set up again.
+void DestroyCameraOptimizer(CameraOptimizer* optimizer);
+
+// Number of values PackParameters writes for these flags and channels.
+int CameraParameterCount(uint32_t flags, int channels);
+
+// Fits the stage's parameters to the measured set (its device values on
+// 0..255 against its Lab). The arrays receive the best vector any cost
+// evaluation met. kEngineFailed (0xFFFF) when aborted through the callbacks
+// (the arrays then keep their values from before the stage) or when the set
+// has more channels or parameters than the model holds.
+EngineCode RunOptimizerStage(CameraOptimizer* optimizer, const MeasurementSet* measuredSet, OptimizerStage* stage,
+                             StageResult* result, float* perPatchOut, int perPatchCount);
+
+// The cost of a parameter vector against the measured set, by the cost mode;
+// keeps the best vector met in bestParameters.
+double OptimizerCost(CameraOptimizer* optimizer, const double* parameters);
+
+// One colour through the current model: deviceValues[channels] on 0..1 to XYZ
+// on 0..1; with cube each value is cubed first.
+void EvaluateCameraModel(const CameraOptimizer* optimizer, int channels, const double* deviceValues,
+                         double outXYZ[3], uint32_t flags, bool cube);
+
+// Packs the stage's arrays into optimizer->bestParameters and sets the
+// stage's count and groups.
+void PackParameters(CameraOptimizer* optimizer, OptimizerStage* stage);
+// Writes a packed vector back into the stage's arrays (skipped matrix elements become 0).
+void UnpackParameters(const CameraOptimizer* optimizer, OptimizerStage* stage, const double* vector);
+// bestParameters with the model's count, channels and flags.
+void GetBestParameters(const CameraOptimizer* optimizer, double* outVector, int* outCount, int* outChannels,
+                       uint32_t* outFlags);
+// Unpacks the vector into the optimiser's model under channels and flags, then packs it.
+void SetModelParameters(CameraOptimizer* optimizer, const double* vector, int channels, uint32_t flags);
+void SetTransferCurves(CameraOptimizer* optimizer, const TransferCurves* curves);
+
+// Mean, max, "LC" and "BK" means of the colour differences under the model's
+// current parameters; perPatchOut[k] for k < perPatchCount when given.
+void ComputeStageResult(CameraOptimizer* optimizer, StageResult* result, float* perPatchOut, int perPatchCount);
+
+// Powell's direction-set minimisation of the optimiser's objective from
+// point[count], with the directions as the rows of directions[count][count].
+// point receives the minimum, directions the final set.
+// kEngineFailed when the abort callback stops it; 200 iterations end it
+// without failure.
+EngineCode Powell(CameraOptimizer* optimizer, double* point, double** directions, int count, double ftol,
+                  int* outIterations, double* outValue);
+// Minimises along direction from point: point moves to the minimum and
+// direction becomes the step taken; *outValue the objective there.
+void LineMinimise(CameraOptimizer* optimizer, double* point, double* direction, int count, double* outValue);
+// The objective at linePoint + t x lineDirection.
+double CostAlongLine(CameraOptimizer* optimizer, double t);
+// Golden-ratio bracketing of a minimum of CostAlongLine from a and b.
+void BracketMinimum(CameraOptimizer* optimizer, double* a, double* b, double* c, double* fa, double* fb,
+                    double* fc);
+// Brent's minimisation of CostAlongLine inside the bracket (a, b, c).
+double Brent(CameraOptimizer* optimizer, double a, double b, double c, double tol, double* outMin);
+
+// A rows x cols matrix of doubles in one block behind a row-pointer array (zeroed).
+double** NewParamMatrix(int rows, int cols);
+void FreeParamMatrix(double** matrix);
+// A vector copied from values (zeroed when values is null).
+double* NewParamVector(const double* values, int count);
+void FreeParamVector(double* vector);
+
+// Fills the Lab grid of an 'mft2' lookup record (caller-allocated grid,
+// gridPoints and gridBytes set) from the model: red slowest, node i at
+// i / (gridPoints - 1), legacy 16-bit Lab. space 'RGB ' or 'GRAY' (a* = b* = 0);
+// -1 for another space or a grid that cannot hold the walk.
+int FillMatrixClut(CameraOptimizer* optimizer, LutRecord* lut, uint32_t space, uint32_t flags,
+                   bool applyCorrections);
+
+// The tone curve of the model's output stage (count points, y on 0..1), its
+// inverse, and the DNG matrices: colourMatrix = the inverse of the model's
+// 3 x 3 matrix times the exposure factor, forwardMatrix = the model's matrix
+// scaled to the white patch with its rows summing to the D50 white. Without
+// withForwardMatrix *outFactor is 1, colourMatrix the plain inverse and
+// forwardMatrix is left as it was. The white and brightest patches come from
+// the set of the last stage.
+// kEngineNoConvergence when the matrix cannot be inverted; kEngineFailed for
+// count < 2 or a model of other than three channels.
+EngineCode BuildDcpToneCurve(CameraOptimizer* optimizer, float forwardMatrix[9], float colourMatrix[9],
+                             float* toneCurve, float* inverseCurve, int count, float* outFactor,
+                             bool withForwardMatrix);
+// inverse[i] = (first index j with curve[j] x 65535 >= i x 65535 / (count - 1),
+// never decreasing) / count.
+void InvertToneCurve(const float* curve, int count, float* out);

@@ -1,0 +1,427 @@
+#include "engine/CameraOptimizer.h"
+
+#include "colour/ColourConversions.h"
+#include "colour/IccSignature.h"
+#include "colour/MeasurementSetOps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct OptimizerOwner {
+    CameraOptimizer o{};
+    OptimizerOwner(const ProgressCallbacks* cb = nullptr)
+    {
+        EngineCode code = kEngineOk;
+        EXPECT_NE(NewCameraOptimizer(&o, cb, &code), nullptr);
+    }
+    ~OptimizerOwner() { DestroyCameraOptimizer(&o); }
+};
+
+struct SetOwner {
+    MeasurementSet set;
+    SetOwner() { initMeasurementSet(&set); }
+    ~SetOwner() { freeMeasurementSet(&set); }
+};
+
+// The parameter arrays a run keeps for three channels, at their neutral values.
+struct StageArrays {
+    double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    double postOffset[3] = {0, 0, 0};
+    double channelOffset[3] = {0, 0, 0};
+    double outputOffset[3] = {0, 0, 0};
+    double channelBias[3] = {0.5, 0.5, 0.5};
+    double channelGain[3] = {0.5, 0.5, 0.5};
+    double channelExponent[3] = {1, 1, 1};
+    double outputBias[3] = {0.5, 0.5, 0.5};
+    double outputGain[3] = {0.5, 0.5, 0.5};
+    double outputExponent[3] = {1, 1, 1};
+
+    OptimizerStage stage(uint32_t flags)
+    {
+        OptimizerStage s{};
+        s.channels = 3;
+        s.flags = flags;
+        s.matrix = matrix;
+        s.postOffset = postOffset;
+        s.channelOffset = channelOffset;
+        s.outputOffset = outputOffset;
+        s.channelBias = channelBias;
+        s.channelGain = channelGain;
+        s.channelExponent = channelExponent;
+        s.outputBias = outputBias;
+        s.outputGain = outputGain;
+        s.outputExponent = outputExponent;
+        return s;
+    }
+};
+
+// A camera whose XYZ (0..1) is kTrueMatrix x rgb.
+constexpr double kTrueMatrix[9] = {0.41, 0.36, 0.18, 0.21, 0.72, 0.07, 0.02, 0.12, 0.70};
+
+// 5 x 5 x 5 patches of that camera, measured Lab (D50) and device RGB 0..255;
+// the brightest patch is marked as the white ("GBW").
+void makeLinearChart(SetOwner& chart)
+{
+    const int steps = 5;
+    ASSERT_EQ(allocSamples(&chart.set, steps * steps * steps), resultSuccess);
+    chart.set.deviceSpace = sigRGB;
+    chart.set.deviceChannels = 3;
+    chart.set.measurementSpace = sigLab;
+    int k = 0;
+    for (int r = 0; r < steps; ++r)
+        for (int g = 0; g < steps; ++g)
+            for (int b = 0; b < steps; ++b, ++k) {
+                MeasurementSample& s = chart.set.samples[k];
+                const double rgb[3] = {0.05 + 0.2 * r, 0.05 + 0.2 * g, 0.05 + 0.2 * b};
+                for (int c = 0; c < 3; ++c) {
+                    s.device[c] = float(255.0 * rgb[c]);
+                    s.XYZ[c] = float(100.0 * (kTrueMatrix[3 * c] * rgb[0] + kTrueMatrix[3 * c + 1] * rgb[1] +
+                                              kTrueMatrix[3 * c + 2] * rgb[2]));
+                }
+                xyzToLabUnclamped(s.XYZ, s.Lab);
+                std::strcpy(s.control, k == steps * steps * steps - 1 ? "GBW" : "N");
+            }
+}
+
+double rosenbrock(CameraOptimizer*, const double* p)
+{
+    return 100.0 * std::pow(p[1] - p[0] * p[0], 2) + std::pow(1.0 - p[0], 2);
+}
+
+double bowl(CameraOptimizer*, const double* p)
+{
+    // Minimum 2.5 at (1, -2, 3), axes of different scale and a cross term.
+    const double x = p[0] - 1, y = p[1] + 2, z = p[2] - 3;
+    return 2.5 + 4 * x * x + y * y + 0.5 * z * z + x * y;
+}
+
+int gAbortAfter = 0;
+int32_t abortLater()
+{
+    return --gAbortAfter < 0 ? 1 : 0;
+}
+void ignoreProgress(int32_t, int32_t) {}
+
+} // namespace
+
+TEST(CameraOptimizer, PowellReachesKnownMinima)
+{
+    struct Case {
+        const char* name;
+        OptimizerObjective f;
+        std::vector<double> start;
+        std::vector<double> minimum;
+        double value;
+    };
+    const Case cases[] = {
+        {"quadratic bowl", bowl, {0, 0, 0}, {1, -2, 3}, 2.5},
+        {"Rosenbrock", rosenbrock, {-1.2, 1}, {1, 1}, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OptimizerOwner opt;
+        opt.o.objective = c.f;
+        const int n = int(c.start.size());
+        std::vector<double> p = c.start;
+        double** xi = NewParamMatrix(n, n);
+        ASSERT_NE(xi, nullptr);
+        for (int i = 0; i < n; ++i)
+            xi[i][i] = 1.0;
+        int iterations = -1;
+        double value = 0;
+        EXPECT_EQ(Powell(&opt.o, p.data(), xi, n, 1e-10, &iterations, &value), kEngineOk);
+        FreeParamMatrix(xi);
+        for (int i = 0; i < n; ++i)
+            EXPECT_NEAR(p[i], c.minimum[i], 1e-4) << "coordinate " << i;
+        EXPECT_NEAR(value, c.value, 1e-8);
+        EXPECT_LT(iterations, 200);
+    }
+}
+
+TEST(CameraOptimizer, StageRecoversALinearCamera)
+{
+    SetOwner chart;
+    makeLinearChart(chart);
+    OptimizerOwner opt;
+    StageArrays arrays;
+    for (double& v : arrays.matrix)
+        v *= 0.6;
+    OptimizerStage stage = arrays.stage(kModelMatrix);
+    StageResult result{};
+    std::vector<float> perPatch(chart.set.sampleCount, -1.0f);
+    opt.o.formula = 0;
+    ASSERT_EQ(RunOptimizerStage(&opt.o, &chart.set, &stage, &result, perPatch.data(), int(perPatch.size())),
+              kEngineOk);
+    EXPECT_EQ(stage.count, 9);
+    for (int k = 0; k < 9; ++k)
+        EXPECT_NEAR(arrays.matrix[k], kTrueMatrix[k], 2e-3) << "element " << k;
+    EXPECT_LT(result.meanDeltaE, 0.05f);
+    EXPECT_GE(result.maxDeltaE, result.meanDeltaE);
+    EXPECT_EQ(result.meanWhiteDeltaE, -1.0f); // no "LC" patches
+    for (float d : perPatch)
+        EXPECT_LE(d, result.maxDeltaE);
+}
+
+TEST(CameraOptimizer, AbortEndsTheStageAndKeepsThePreviousParameters)
+{
+    SetOwner chart;
+    makeLinearChart(chart);
+    for (int abortAfter : {0, 2}) {
+        SCOPED_TRACE(abortAfter);
+        gAbortAfter = abortAfter;
+        const ProgressCallbacks cb{ignoreProgress, abortLater, 0, 100, 100};
+        OptimizerOwner opt(&cb);
+        StageArrays arrays;
+        arrays.channelBias[1] = 0.4;
+        const StageArrays before = arrays;
+        OptimizerStage stage = arrays.stage(0x549);
+        StageResult result{};
+        EXPECT_EQ(RunOptimizerStage(&opt.o, &chart.set, &stage, &result, nullptr, 0), kEngineFailed);
+        EXPECT_EQ(std::memcmp(&arrays, &before, sizeof arrays), 0);
+    }
+}
+
+TEST(CameraOptimizer, NeutralParametersAreTheIdentity)
+{
+    const uint32_t flagSets[] = {0x1, 0x49, 0x549, 0x811, 0xa811, 0x201, 0x1fffb, 0x1fff5};
+    const double inputs[][3] = {{0, 0, 0}, {0.2, 0.5, 0.9}, {1, 1, 1}, {0.73, 0.01, 0.4}};
+    for (uint32_t flags : flagSets)
+        for (const auto& v : inputs) {
+            SCOPED_TRACE(testing::Message() << std::hex << "flags 0x" << flags << std::dec << " input " << v[0]
+                                            << "," << v[1] << "," << v[2]);
+            OptimizerOwner opt;
+            StageArrays arrays;
+            opt.o.model = arrays.stage(flags);
+            double out[3];
+            EvaluateCameraModel(&opt.o, 3, v, out, flags, false);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(out[c], v[c], 1e-12);
+        }
+}
+
+TEST(CameraOptimizer, OffsetsAndMatrixPassThroughNeutralCurves)
+{
+    // a = 0.5 and exponents 1: the model is the matrix plus its offsets.
+    OptimizerOwner opt;
+    StageArrays arrays;
+    const double m[9] = {0.5, 0.2, 0.1, 0.1, 0.6, 0.1, 0.0, 0.1, 0.7};
+    std::copy(m, m + 9, arrays.matrix);
+    arrays.postOffset[0] = 0.01;
+    arrays.postOffset[1] = 0.02;
+    arrays.postOffset[2] = 0.03;
+    arrays.outputOffset[0] = 0.04;
+    arrays.outputOffset[1] = -0.05;
+    arrays.outputOffset[2] = 0.06;
+    const uint32_t flags = 0x1 | 0x4 | 0x8 | 0x40 | 0x100 | 0x400 | 0x1000 | 0x4000 | 0x10000;
+    opt.o.model = arrays.stage(flags);
+    const double v[3] = {0.3, 0.6, 0.8};
+    double out[3];
+    EvaluateCameraModel(&opt.o, 3, v, out, flags, false);
+    for (int i = 0; i < 3; ++i) {
+        const double expected = m[3 * i] * v[0] + m[3 * i + 1] * v[1] + m[3 * i + 2] * v[2] + 0.06 +
+                                arrays.outputOffset[i];
+        EXPECT_NEAR(out[i], expected, 1e-12) << "row " << i;
+    }
+}
+
+TEST(CameraOptimizer, CurveParametersAtTheirPolesStayFinite)
+{
+    const double poles[] = {0.0, -1.0, 1.0, 1.0 / 3.0, 1e-300, 2.0};
+    for (double a : poles) {
+        SCOPED_TRACE(a);
+        OptimizerOwner opt;
+        StageArrays arrays;
+        for (int c = 0; c < 3; ++c)
+            arrays.channelBias[c] = arrays.channelGain[c] = arrays.outputBias[c] = arrays.outputGain[c] = a;
+        arrays.channelExponent[0] = -2.0;
+        const uint32_t flags = 0x1 | 0x40 | 0x100 | 0x400 | 0x1000 | 0x4000;
+        opt.o.model = arrays.stage(flags);
+        for (double x : {0.0, 0.25, 0.5, 1.0}) {
+            const double v[3] = {x, x, x};
+            double out[3];
+            EvaluateCameraModel(&opt.o, 3, v, out, flags, false);
+            for (double o : out)
+                EXPECT_TRUE(std::isfinite(o)) << "x " << x;
+        }
+    }
+}
+
+TEST(CameraOptimizer, PackCountsPerFlagSet)
+{
+    struct Case {
+        uint32_t flags;
+        int channels;
+        int count;
+        int groups;
+    };
+    const Case cases[] = {
+        {0x1, 3, 9, 3},        {0x549, 3, 21, 7},       {0x49, 3, 15, 5},    {0x811, 3, 11, 5},
+        {0xa811, 3, 13, 7},    {0x201, 3, 10, 4},       {0x20001, 3, 9, 3},  {0x20001, 4, 11, 3},
+        {0x1ffff, 3, 24, 12},  {0x18a9b, 3, 19, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "flags 0x" << c.flags << std::dec << ", " << c.channels
+                                        << " channels");
+        EXPECT_EQ(CameraParameterCount(c.flags, c.channels), c.count);
+
+        // Distinct values everywhere: packing and unpacking gives them back.
+        std::vector<double> storage(3 * 4 + 6 * 4 + 12);
+        for (size_t k = 0; k < storage.size(); ++k)
+            storage[k] = 1.0 + double(k);
+        OptimizerStage s{};
+        s.flags = c.flags;
+        s.channels = uint16_t(c.channels);
+        double* a = storage.data();
+        const int n = c.channels;
+        s.matrix = a; a += 3 * n;
+        s.postOffset = a; a += n;
+        s.channelOffset = a; a += n;
+        s.outputOffset = a; a += 3;
+        s.channelBias = a; a += n;
+        s.channelGain = a; a += n;
+        s.channelExponent = a; a += n;
+        s.outputBias = a; a += 3;
+        s.outputGain = a; a += 3;
+        s.outputExponent = a;
+        OptimizerOwner opt;
+        PackParameters(&opt.o, &s);
+        EXPECT_EQ(s.count, c.count);
+        EXPECT_EQ(s.groups, c.groups);
+        const std::vector<double> packed(opt.o.bestParameters, opt.o.bestParameters + c.count);
+        const std::vector<double> original = storage;
+        std::fill(storage.begin(), storage.end(), -7.0);
+        UnpackParameters(&opt.o, &s, packed.data());
+        int restored = 0;
+        for (size_t k = 0; k < storage.size(); ++k)
+            if (storage[k] == original[k])
+                ++restored;
+        EXPECT_EQ(restored, c.count);
+        if (c.flags & kModelMatrixRow1ThreeColumns) {
+            for (int j = 3; j < n; ++j)
+                EXPECT_EQ(s.matrix[n + j], 0.0) << "skipped column " << j;
+        }
+    }
+}
+
+TEST(CameraOptimizer, CostModeThreeWithoutWhitePatchesEqualsModeTwo)
+{
+    SetOwner chart;
+    makeLinearChart(chart);
+    OptimizerOwner opt;
+    StageArrays arrays;
+    opt.o.model = arrays.stage(kModelMatrix);
+    opt.o.model.count = 9;
+    opt.o.measured = &chart.set;
+    const double p[9] = {0.5, 0.3, 0.2, 0.2, 0.7, 0.1, 0.0, 0.1, 0.6};
+    opt.o.costMode = kCostCombined;
+    const double two = OptimizerCost(&opt.o, p);
+    opt.o.costMode = kCostCombinedWhite;
+    EXPECT_DOUBLE_EQ(OptimizerCost(&opt.o, p), two);
+
+    // With white patches mode 3 adds half their mean.
+    std::strcpy(chart.set.samples[0].control, "LC");
+    StageResult r{};
+    ComputeStageResult(&opt.o, &r, nullptr, 0);
+    EXPECT_NEAR(OptimizerCost(&opt.o, p), two + 0.5 * r.meanWhiteDeltaE, 1e-5);
+}
+
+TEST(CameraOptimizer, InvertToneCurve)
+{
+    std::vector<float> identity(256), inverse(256);
+    for (int i = 0; i < 256; ++i)
+        identity[i] = float(i) / 255.0f;
+    InvertToneCurve(identity.data(), 256, inverse.data());
+    for (int i = 0; i < 256; ++i)
+        ASSERT_FLOAT_EQ(inverse[i], float(i) / 256.0f) << "entry " << i;
+
+    // A curve that never reaches 1: every high target gives the last index.
+    std::vector<float> low(256);
+    for (int i = 0; i < 256; ++i)
+        low[i] = 0.5f * float(i) / 255.0f;
+    InvertToneCurve(low.data(), 256, inverse.data());
+    EXPECT_FLOAT_EQ(inverse[127], 254.0f / 256.0f);
+    for (int i = 129; i < 256; ++i)
+        ASSERT_FLOAT_EQ(inverse[i], 255.0f / 256.0f) << "entry " << i;
+}
+
+TEST(CameraOptimizer, DcpMatricesFromTheModel)
+{
+    SetOwner chart;
+    makeLinearChart(chart);
+    for (bool withWhite : {true, false}) {
+        SCOPED_TRACE(withWhite ? "white patch" : "no white patch");
+        if (!withWhite)
+            std::strcpy(chart.set.samples[chart.set.sampleCount - 1].control, "N");
+        OptimizerOwner opt;
+        SetModelParameters(&opt.o, kTrueMatrix, 3, kModelMatrix);
+        opt.o.measured = &chart.set;
+        float forward[9] = {}, colour[9] = {}, tone[256], inverse[256], factor = 0;
+        ASSERT_EQ(BuildDcpToneCurve(&opt.o, forward, colour, tone, inverse, 256, &factor, true), kEngineOk);
+        // Without output stage the tone curve is the identity.
+        EXPECT_FLOAT_EQ(tone[0], 0.0f);
+        EXPECT_FLOAT_EQ(tone[128], 128.0f / 255.0f);
+        EXPECT_FLOAT_EQ(tone[255], 1.0f);
+        if (withWhite) { // the white patch is neutral grey 0.85: its Y through the matrix
+            EXPECT_NEAR(factor, 0.21 + 0.72 + 0.07, 1e-6);
+        }
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                double s = 0;
+                for (int k = 0; k < 3; ++k)
+                    s += double(colour[3 * i + k]) * kTrueMatrix[3 * k + j];
+                EXPECT_NEAR(s, i == j ? factor : 0.0, 1e-5) << i << "," << j;
+            }
+        const double d50[3] = {0.964219970703125, 1.0, 0.8252100372314453};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(double(forward[3 * i]) + forward[3 * i + 1] + forward[3 * i + 2], d50[i], 1e-6) << "row " << i;
+
+        // Without forward matrix: factor 1 and the plain inverse.
+        ASSERT_EQ(BuildDcpToneCurve(&opt.o, forward, colour, tone, inverse, 256, &factor, false), kEngineOk);
+        EXPECT_EQ(factor, 1.0f);
+        for (int i = 0; i < 3; ++i) {
+            double s = 0;
+            for (int k = 0; k < 3; ++k)
+                s += double(colour[3 * i + k]) * kTrueMatrix[3 * k + i];
+            EXPECT_NEAR(s, 1.0, 1e-5);
+        }
+    }
+}
+
+TEST(CameraOptimizer, MatrixClutHoldsTheModelsLab)
+{
+    OptimizerOwner opt;
+    SetModelParameters(&opt.o, kTrueMatrix, 3, kModelMatrix);
+    const int g = 5;
+    std::vector<uint16_t> grid(g * g * g * 3);
+    LutRecord lut{};
+    lut.gridPoints = g;
+    lut.grid = grid.data();
+    lut.gridBytes = uint32_t(grid.size() * sizeof(uint16_t));
+    EXPECT_EQ(FillMatrixClut(&opt.o, &lut, iccSignature("CMYK"), kModelMatrix, false), -1);
+    lut.gridBytes -= 2;
+    EXPECT_EQ(FillMatrixClut(&opt.o, &lut, sigRGB, kModelMatrix, false), -1);
+    lut.gridBytes += 2;
+    ASSERT_EQ(FillMatrixClut(&opt.o, &lut, sigRGB, kModelMatrix, false), 0);
+    EXPECT_EQ(lut.matrix[0], 1.0f);
+    EXPECT_EQ(lut.matrix[1], 0.0f);
+    // The last node is device white (1, 1, 1), the first black.
+    const uint16_t* last = &grid[grid.size() - 3];
+    float xyz[3], lab[3];
+    for (int c = 0; c < 3; ++c)
+        xyz[c] = float(100.0 * (kTrueMatrix[3 * c] + kTrueMatrix[3 * c + 1] + kTrueMatrix[3 * c + 2]));
+    xyzToLabUnclamped(xyz, lab);
+    EXPECT_NEAR(last[0], lab[0] * 65280.0 / 100.0, 1.0);
+    EXPECT_NEAR(last[1], 256.0 * lab[1] + 32768.0, 1.0);
+    EXPECT_NEAR(last[2], 256.0 * lab[2] + 32768.0, 1.0);
+    EXPECT_EQ(grid[0], 0);
+    EXPECT_EQ(grid[1], 0x8000);
+
+    ASSERT_EQ(FillMatrixClut(&opt.o, &lut, iccSignature("GRAY"), kModelMatrix, false), 0);
+    for (size_t k = 0; k < grid.size(); k += 3)
+        ASSERT_TRUE(grid[k + 1] == 0x8000 && grid[k + 2] == 0x8000) << "node " << k / 3;
+}
