@@ -9,6 +9,9 @@
 #include "colour/PrivateWorkingFolder.h"
 #include "framework/tSRO_BezierLut.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
@@ -444,5 +447,49 @@ TEST(TargetMeasurementFiles, FlagsShotsWithoutUsableValues)
         ASSERT_EQ(write(t, f, true, true), 1);
         EXPECT_EQ(f.badValues, c.bad);
         EXPECT_EQ(fileText(f.device).find("nan"), std::string::npos);
+    }
+}
+
+// The reference colours of a real spectral chart reference agree with an
+// independent spectral calculation (Argyll's spec2cie under D50, 2 degree).
+TEST(TargetMeasurementFiles, ReferenceColoursAgreeWithAnIndependentCalculation)
+{
+    QuietDebugLog quiet;
+    OMBREL_NEED_TOOL(spec2cie, "spec2cie", "argyll");
+    const QString source = testsupport::sharedDataPath("camera-sim/cc24.cie");
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << source.toStdString();
+    // Argyll names its spectral columns SPEC_nnn; a reference file names them R_nnn.
+    QString text = QString::fromLatin1(file.readAll());
+    text.replace(QRegularExpression("\\bSPEC_(\\d+)"), "R_\\1");
+
+    Target t = chart(4, 6, {"N"});
+    ASSERT_EQ(t.loadReferenceFromISO12642(text, Target::referenceLoad), Target::loadOk) << t.errorText().toStdString();
+    ASSERT_TRUE(t.patch(0)->hasSpectrum());
+    RunFiles f;
+    ASSERT_EQ(write(t, f, true, true), 1);
+
+    const QString checked = QString::fromStdString(workingFilePath(uniqueWorkingFileName("spec2cie", ".ti3")));
+    const auto run = testsupport::runTool(spec2cie, {"-i", "D50", "-o", "1931_2", source, checked});
+    ASSERT_EQ(run.exitCode, 0) << run.transcript();
+
+    std::unique_ptr<void, It8Closer> ours(cmsIT8LoadFromFile(nullptr, f.reference.toLocal8Bit().constData()));
+    std::unique_ptr<void, It8Closer> theirs(cmsIT8LoadFromFile(nullptr, checked.toLocal8Bit().constData()));
+    ASSERT_NE(ours, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    const int x = cmsIT8FindDataFormat(theirs.get(), "XYZ_X");
+    ASSERT_GE(x, 0);
+    const cmsCIEXYZ d50 = {0.96422, 1.0, 0.82521};
+    for (int row = 0; row < 24; ++row) {
+        cmsCIELab lab = {cmsIT8GetDataRowColDbl(ours.get(), row, 2), cmsIT8GetDataRowColDbl(ours.get(), row, 3),
+                         cmsIT8GetDataRowColDbl(ours.get(), row, 4)};
+        const cmsCIEXYZ xyz = {cmsIT8GetDataRowColDbl(theirs.get(), row, x) / 100,
+                               cmsIT8GetDataRowColDbl(theirs.get(), row, x + 1) / 100,
+                               cmsIT8GetDataRowColDbl(theirs.get(), row, x + 2) / 100};
+        cmsCIELab expected;
+        cmsXYZ2Lab(&d50, &expected, &xyz);
+        const double dE = cmsCIE2000DeltaE(&lab, &expected, 1, 1, 1);
+        EXPECT_LE(dE, 0.3) << "patch " << row << ": " << lab.L << " " << lab.a << " " << lab.b << " against "
+                           << expected.L << " " << expected.a << " " << expected.b;
     }
 }
