@@ -32,7 +32,7 @@ std::string toChars(double value, std::chars_format fmt, int precision, bool use
 
 } // namespace
 
-std::string formatFixed(double value, int decimals)
+std::string formatFixed(double value, int decimals, size_t width)
 {
     if (decimals < 0)
         decimals = 0;
@@ -42,6 +42,8 @@ std::string formatFixed(double value, int decimals)
     // "-0.000" reads as a sign nobody asked for.
     if (s.size() > 1 && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos)
         s.erase(0, 1);
+    if (s.size() < width)
+        s.insert(0, width - s.size(), ' ');
     return s;
 }
 

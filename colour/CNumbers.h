@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-// Fixed notation with `decimals` digits after the point ("%.*f").
-std::string formatFixed(double value, int decimals);
+// Fixed notation with `decimals` digits after the point, right-aligned in at
+// least `width` characters ("%*.*f").
+std::string formatFixed(double value, int decimals, size_t width = 0);
 
 // Shortest form that reads back as the same double; `precision` > 0 gives
 // general notation with that many significant digits ("%.*g").

@@ -37,15 +37,6 @@ bool holdsLab(const MeasurementSet& set)
     return set.deviceSpace == sigLab || set.measurementSpace == sigLab;
 }
 
-// printf's "%<width>.<decimals>f" in the C locale, for the diagnostic lines.
-std::string fixed(double value, int decimals, size_t width = 0)
-{
-    std::string s = formatFixed(value, decimals);
-    if (s.size() < width)
-        s.insert(0, width - s.size(), ' ');
-    return s;
-}
-
 void diagnostic(const std::string& line)
 {
     std::fputs(line.c_str(), stderr);
@@ -260,8 +251,8 @@ void scaleDeviceRGB(MeasurementSet& deviceSet, MeasurementSet& measuredSet, cons
 void printMapRGB(const float* white)
 {
     // The line's "5.2" after each value is part of its established form.
-    diagnostic("map RGB, whiteRGB = " + fixed(white[0], 6) + "5.2," + fixed(white[1], 6) + "5.2," +
-               fixed(white[2], 6) + "5.2\n");
+    diagnostic("map RGB, whiteRGB = " + formatFixed(white[0], 6) + "5.2," + formatFixed(white[1], 6) + "5.2," +
+               formatFixed(white[2], 6) + "5.2\n");
 }
 
 float smallest(const float f[3])
@@ -644,8 +635,8 @@ ResultCode linReg(const MeasurementSet* deviceSet, ToneCurve* curve, ToneCurve* 
 
         std::string log;
         for (size_t i = 0; i < points.size(); ++i)
-            log += formatInteger(static_cast<long long>(i)) + "\t" + fixed(points[i].first, 3, 7) + "\t" +
-                   fixed(points[i].second, 3, 7) + "\n";
+            log += formatInteger(static_cast<long long>(i)) + "\t" + formatFixed(points[i].first, 3, 7) + "\t" +
+                   formatFixed(points[i].second, 3, 7) + "\n";
         const std::string logPath = workingFilePath("logGray.txt");
         if (!logPath.empty())
             writeFileAtomically(logPath, log);
@@ -673,7 +664,7 @@ ResultCode linReg(const MeasurementSet* deviceSet, ToneCurve* curve, ToneCurve* 
             return warnWhiteSpread;
         const double p = vxy / vxx;
         const double a = std::exp(my - p * mx);
-        diagnostic("linReg: y = " + fixed(a, 3, 7) + " * x ^ " + fixed(p, 3, 7) + "\n");
+        diagnostic("linReg: y = " + formatFixed(a, 3, 7) + " * x ^ " + formatFixed(p, 3, 7) + "\n");
 
         const int n = std::min<int>(static_cast<int>(points.size()), kToneCurveMaxPoints);
         if (n < 2)
@@ -701,9 +692,10 @@ ResultCode mapWhiteAndBlack(MeasurementSet* deviceSet, MeasurementSet* measuredS
     labToXYZ(e.whiteLab, whiteXYZ0);
     labToXYZ(e.blackLab, blackXYZ);
     const float* w = deviceSet->samples[e.white].device;
-    diagnostic("white RGB = " + fixed(w[0], 2, 5) + ", " + fixed(w[1], 2, 5) + ", " + fixed(w[2], 2, 5) +
-               ", Lab = " + fixed(e.whiteLab[0], 2, 5) + ", " + fixed(e.whiteLab[1], 2, 5) + ", " +
-               fixed(e.whiteLab[2], 2, 5) + "\n");
+    diagnostic("white RGB = " + formatFixed(w[0], 2, 5) + ", " + formatFixed(w[1], 2, 5) + ", " +
+               formatFixed(w[2], 2, 5) +
+               ", Lab = " + formatFixed(e.whiteLab[0], 2, 5) + ", " + formatFixed(e.whiteLab[1], 2, 5) + ", " +
+               formatFixed(e.whiteLab[2], 2, 5) + "\n");
 
     const ScanPrefs& prefs = *scanPrefs;
     float outWhite[3] = {kD50[0], kD50[1], kD50[2]};

@@ -58,14 +58,15 @@ struct PrimaryCircle {
     }
 };
 
-void applyPrimaryCorrection(const LChCorrectionTable& table, int n, float& L, float& C, float& h)
+// True when two primaries bracket the hue (the colour was corrected).
+bool applyPrimaryCorrection(const LChCorrectionTable& table, int n, float& L, float& C, float& h)
 {
     const PrimaryCircle c(table, n);
     int i = 0;
     while (i <= n && !(c.sourceHue[i] <= h && h < c.sourceHue[i + 1]))
         ++i;
     if (i > n)
-        return;
+        return false;
 
     // The hue moves by the shift of the primary below, weighted by nearness,
     // then by the shift of the primary above, weighted by the moved hue.
@@ -77,12 +78,12 @@ void applyPrimaryCorrection(const LChCorrectionTable& table, int n, float& L, fl
     const float E = c.targetHue[i + 1] - c.targetHue[i];
     const float t = h2 - c.targetHue[i];
     if (E == 0.0f) // two primaries with one target hue: nothing to interpolate between
-        return;
+        return true;
     const float ratio = c.chromaRatio[i] + (c.chromaRatio[i + 1] - c.chromaRatio[i]) / E * t;
     const float targetC = c.targetChroma[i] + (c.targetChroma[i + 1] - c.targetChroma[i]) * t / E;
     const float dL = c.lightnessDiff[i] + (c.lightnessDiff[i + 1] - c.lightnessDiff[i]) / E * t;
     if (targetC == 0.0f) // an achromatic target gives no scale for the change
-        return;
+        return true;
 
     L = C * dL / targetC + L;
     const float power = table.records[i == n ? 0 : i][kPrimaryPower];
@@ -90,9 +91,11 @@ void applyPrimaryCorrection(const LChCorrectionTable& table, int n, float& L, fl
         C = C * ratio;
     else
         C = C + std::pow(std::min(C / targetC, 1.0f), power) * (C * ratio - C);
+    return true;
 }
 
-void applyLocalCorrection(const float* r, float& L, float& C, float& h)
+// True when the colour lies inside the correction's box.
+bool applyLocalCorrection(const float* r, float& L, float& C, float& h)
 {
     const float start = r[kLocalStartHue];
     float end = r[kLocalEndHue];
@@ -101,27 +104,30 @@ void applyLocalCorrection(const float* r, float& L, float& C, float& h)
     const bool inHue = (h >= start && h <= end) || (h >= start - 360.0f && h <= end - 360.0f)
         || (h >= start + 360.0f && h <= end + 360.0f);
     if (!inHue || C < r[kLocalMinC] || C > r[kLocalMaxC] || L < r[kLocalMinL] || L > r[kLocalMaxL])
-        return;
+        return false;
     h += r[kLocalTargetHue] - r[kLocalCentreHue];
     const float t = boxWeight(C, r[kLocalMinC], r[kLocalCentreC], r[kLocalMaxC]);
     const float u = boxWeight(L, r[kLocalMinL], r[kLocalCentreL], r[kLocalMaxL]);
     C += (r[kLocalTargetC] - r[kLocalCentreC]) * t;
     L += (r[kLocalTargetL] - r[kLocalCentreL]) * u;
+    return true;
 }
 
-void applyCorrections(float lab[3], const LChCorrectionTable& table, bool clipAb)
+// True when a primary pair or a local correction reached the colour.
+bool applyCorrections(float lab[3], const LChCorrectionTable& table, bool clipAb)
 {
     float L = clampf(lab[0], 0.0f, 100.0f);
     float C = 0.0f, h = 0.0f;
     labToLCh(lab[1], lab[2], C, h);
 
+    bool corrected = false;
     const int n = std::min<int>(table.primaryCount, kLChRecordCount);
     if (n > 0)
-        applyPrimaryCorrection(table, n, L, C, h);
+        corrected = applyPrimaryCorrection(table, n, L, C, h);
 
     const int locals = std::min<int>(table.localCount, kLChRecordCount - kLChFirstLocalRecord);
     for (int k = 0; k < locals; ++k)
-        applyLocalCorrection(table.records[kLChFirstLocalRecord + k], L, C, h);
+        corrected = applyLocalCorrection(table.records[kLChFirstLocalRecord + k], L, C, h) || corrected;
 
     C = clampf(C, 0.0f, kMaxChroma);
     float outA = 0.0f, outB = 0.0f;
@@ -133,6 +139,7 @@ void applyCorrections(float lab[3], const LChCorrectionTable& table, bool clipAb
     lab[0] = clampf(L, 0.0f, 100.0f);
     lab[1] = outA;
     lab[2] = outB;
+    return corrected;
 }
 
 } // namespace
@@ -145,4 +152,9 @@ void ApplyLChCorrections(float lab[3], const LChCorrectionTable& table)
 void ApplyDcpLChCorrections(float lab[3], const LChCorrectionTable& table)
 {
     applyCorrections(lab, table, false);
+}
+
+bool InterpolateHueCorrection(float lab[3], const LChCorrectionTable& table)
+{
+    return applyCorrections(lab, table, false);
 }

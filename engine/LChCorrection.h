@@ -39,3 +39,7 @@ struct LChCorrectionTable {
 void ApplyLChCorrections(float lab[3], const LChCorrectionTable& table);
 // The same without the clipping of a* and b*, for DNG hue/saturation maps.
 void ApplyDcpLChCorrections(float lab[3], const LChCorrectionTable& table);
+// ApplyDcpLChCorrections that tells whether two primaries bracketed the
+// colour's hue or a local correction reached it. L* is clipped and a*, b*
+// recomputed either way.
+bool InterpolateHueCorrection(float lab[3], const LChCorrectionTable& table);

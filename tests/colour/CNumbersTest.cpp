@@ -17,6 +17,8 @@ TEST(CNumbers, FormatAndParseIgnoreTheUsersLocale)
     EXPECT_EQ(formatFixed(96.422, 4), "96.4220");
     EXPECT_EQ(formatFixed(-0.00001, 3), "0.000");
     EXPECT_EQ(formatFixed(-2.25, 1), "-2.2"); // round half to even, as printf does
+    EXPECT_EQ(formatFixed(7.25, 1, 4), " 7.2"); // "%4.1f"
+    EXPECT_EQ(formatFixed(359.04, 1, 4), "359.0");
     EXPECT_EQ(formatGeneral(0.1), "0.1");
     EXPECT_EQ(formatGeneral(1234567.0, 3), "1.23e+06");
     EXPECT_EQ(formatInteger(-42), "-42");

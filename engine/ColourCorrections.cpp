@@ -1,0 +1,445 @@
+#include "engine/ColourCorrections.h"
+
+#include "colour/CNumbers.h"
+#include "colour/ColourConversions.h"
+#include "colour/DeltaE.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr size_t kMaxGrayRecords = kPointTablePairs - 2; // room for the (0, 0) and (100, 100) ends
+constexpr int kSectorCount = 6;
+constexpr float kCorrectionPower = 2.0f;
+// Map nodes close to this dark cyan are reported, to follow what the map
+// does there.
+const float kWatchedMapColour[3] = {18.0f, -25.0f, -8.0f};
+constexpr float kWatchedMapDistance = 2.5f;
+
+void diagnostic(const std::string& line)
+{
+    std::fputs(line.c_str(), stderr);
+}
+
+std::string triple(const float v[3])
+{
+    return formatFixed(v[0], 1, 4) + ", " + formatFixed(v[1], 1, 4) + ", " + formatFixed(v[2], 1, 4);
+}
+
+float clampf(float v, float lo, float hi)
+{
+    return std::min(std::max(v, lo), hi);
+}
+
+// A ratio of chromas; 1 (no change) when the divisor is achromatic.
+float chromaRatio(double numerator, double denominator)
+{
+    return denominator != 0.0 ? float(numerator / denominator) : 1.0f;
+}
+
+// X, Y and Z before -> after the gray corrections, each ordered by the value
+// before, since the lookup reads its pairs in ascending order.
+struct GrayAxis {
+    PointTable component[3];
+    size_t used = 0;
+
+    explicit GrayAxis(const std::vector<CorrectionRecord>& records)
+    {
+        used = std::min(records.size(), kMaxGrayRecords);
+        std::vector<std::pair<float, float>> pairs[3];
+        for (auto& p : pairs)
+            p.emplace_back(0.0f, 0.0f);
+        for (size_t i = 0; i < used; ++i) {
+            const CorrectionRecord& r = records[i];
+            const float before[3] = {float(r.L), float(r.a), float(r.b)};
+            float after[3] = {float(r.L + r.dL), 0.0f, 0.0f};
+            lchToLab(float(r.C + r.dC), float(r.h + r.dh), after[1], after[2]);
+            float xyzBefore[3], xyzAfter[3];
+            labToXYZ(before, xyzBefore);
+            labToXYZ(after, xyzAfter);
+            for (int c = 0; c < 3; ++c)
+                pairs[c].emplace_back(xyzBefore[c], xyzAfter[c]);
+        }
+        for (int c = 0; c < 3; ++c) {
+            pairs[c].emplace_back(100.0f, 100.0f);
+            std::stable_sort(pairs[c].begin(), pairs[c].end(),
+                             [](const auto& x, const auto& y) { return x.first < y.first; });
+            component[c].count = int16_t(pairs[c].size());
+            for (size_t i = 0; i < pairs[c].size(); ++i) {
+                component[c].pairs[i][0] = pairs[c][i].first;
+                component[c].pairs[i][1] = pairs[c][i].second;
+            }
+        }
+    }
+
+    // Moves xyz toward its gray-corrected value by w, clipped to 0..100.
+    void blend(float xyz[3], float w) const
+    {
+        for (int c = 0; c < 3; ++c) {
+            const float corrected = interpolateTable(xyz[c], component[c]);
+            xyz[c] = clampf(xyz[c] + (corrected - xyz[c]) * w, 0.0f, 100.0f);
+        }
+    }
+};
+
+// Share of the gray corrections a colour takes: 1 when neutral, falling to 0
+// at `range` of the chroma measure. No range means no gray corrections.
+float grayWeight(double range, double chromaMeasure)
+{
+    if (!(range > 0.0))
+        return 0.0f;
+    return std::max(float((range - chromaMeasure) / range), 0.0f);
+}
+
+void writeRecord(float* r, float sourceHue, float lightnessDiff, float ratio, float targetHue, float targetChroma)
+{
+    std::memset(r, 0, sizeof(float) * kLChRecordFloats);
+    r[0] = r[1] = -1.0f;
+    r[kPrimarySourceHue] = sourceHue;
+    r[kPrimaryLightnessDiff] = lightnessDiff;
+    r[kPrimaryChromaRatio] = ratio;
+    r[kPrimaryTargetHue] = targetHue;
+    r[kPrimaryPower] = kCorrectionPower;
+    r[kPrimaryTargetChroma] = targetChroma;
+}
+
+void writePrimary(float* r, const CorrectionRecord& p)
+{
+    writeRecord(r, float(p.h), float(p.dL), chromaRatio(p.C + p.dC, p.C), float(p.h + p.dh), float(p.C + p.dC));
+}
+
+struct PatchLCh {
+    float L, C, h;
+};
+
+PatchLCh referenceLCh(const PatchRecord& p)
+{
+    PatchLCh out{float(p.referenceL), 0.0f, 0.0f};
+    labToLCh(float(p.referenceA), float(p.referenceB), out.C, out.h);
+    return out;
+}
+
+// The patch of sector k (between primaries k and j = k + 1 in hue order)
+// whose profile colour is furthest from its reference, or -1.
+int findAnchor(int k, const CorrectionRecord& pk, const CorrectionRecord& pj,
+               const std::vector<PatchRecord>& patches, bool skipIgnored)
+{
+    const double lowHue = pk.h + pk.dh + 10.0;
+    const double highHue = pj.h + pj.dh - 10.0;
+    const double midL = (pk.L + pj.L) / 2.0;
+    const double minL = std::max(25.0, midL - 30.0);
+    const double maxL = std::min(100.0, midL + 30.0);
+    const double minC = (pk.C + pj.C) / 2.0 - 15.0;
+
+    int best = -1;
+    double bestDifference = 0.0;
+    for (size_t i = 0; i < patches.size(); ++i) {
+        const PatchRecord& p = patches[i];
+        if (skipIgnored && p.control[0] == 'I')
+            continue;
+        const PatchLCh lch = referenceLCh(p);
+        double low = lowHue, high = highHue;
+        if (k == kSectorCount - 1) { // the sector across the 0/360 seam
+            if (lch.h < 180.0f)
+                low -= 360.0;
+            else
+                high += 360.0;
+        }
+        if (!(low < lch.h && lch.h <= high) || lch.L < minL || lch.L > maxL || lch.C < minC)
+            continue;
+        if (p.difference > bestDifference) {
+            best = int(i);
+            bestDifference = p.difference;
+        }
+    }
+    return best;
+}
+
+// Writes the anchor's record, keeping the table ordered by source hue at its
+// start: an anchor below the first record goes in front of it.
+void addAnchor(LChCorrectionTable& table, int& count, const PatchRecord& p)
+{
+    const PatchLCh reference = referenceLCh(p);
+    float profileC = 0.0f, profileHue = 0.0f;
+    labToLCh(float(p.profileA), float(p.profileB), profileC, profileHue);
+    // The anchor's hue shift is the short way round, never a near-full turn
+    // across the seam.
+    float targetHue = reference.h;
+    while (targetHue - profileHue > 180.0f)
+        targetHue -= 360.0f;
+    while (targetHue - profileHue < -180.0f)
+        targetHue += 360.0f;
+
+    float record[kLChRecordFloats];
+    writeRecord(record, profileHue, float(p.referenceL - p.profileL), chromaRatio(reference.C, profileC), targetHue,
+                reference.C);
+    int at = count;
+    if (profileHue < table.records[0][kPrimarySourceHue]) {
+        std::memmove(table.records[1], table.records[0], sizeof(table.records[0]) * size_t(count));
+        at = 0;
+    }
+    std::memcpy(table.records[at], record, sizeof record);
+    ++count;
+}
+
+// The work both routines share: the gray axis and the correction table, with
+// the anchors when exactly six primaries are given.
+struct Corrections {
+    explicit Corrections(const std::vector<CorrectionRecord>& gray) : grayAxis(gray)
+    {
+        std::memset(&table, 0, sizeof table);
+    }
+    GrayAxis grayAxis;
+    LChCorrectionTable table;
+
+    bool hasGray() const { return grayAxis.used > 0; }
+    bool hasPrimaries() const { return table.primaryCount > 0; }
+};
+
+void decodeXyzNode(const uint16_t* node, float xyz[3])
+{
+    for (int c = 0; c < 3; ++c)
+        xyz[c] = float(decodeXyz16(node[c]) * 100.0);
+}
+
+void encodeXyzNode(const float xyz[3], uint16_t* node)
+{
+    for (int c = 0; c < 3; ++c)
+        node[c] = encodeXyz16(double(xyz[c]) / 100.0);
+}
+
+// One XYZ node; true when a correction changed it.
+bool correctXyzNode(float xyz[3], const Corrections& corr, double chromaRange, bool report)
+{
+    float lab[3];
+    xyzToLabUnclamped(xyz, lab);
+    if (report)
+        diagnostic("red, xyz = " + triple(xyz) + ", lab = " + triple(lab) + "\n");
+    bool changed = false;
+    if (corr.hasGray()) {
+        const float w = grayWeight(chromaRange, std::sqrt(lab[1] * lab[1] + lab[2] * lab[2]) / 128.0);
+        if (w > 0.0f) {
+            corr.grayAxis.blend(xyz, w);
+            xyzToLabUnclamped(xyz, lab);
+            labToXYZ(lab, xyz);
+            changed = true;
+        }
+    }
+    // Colours beyond the white are left to the gray corrections.
+    if (corr.hasPrimaries() && xyz[0] <= 100.0f && xyz[1] <= 100.0f && xyz[2] <= 100.0f
+        && InterpolateHueCorrection(lab, corr.table)) {
+        labToXYZ(lab, xyz);
+        changed = true;
+    }
+    if (report)
+        diagnostic("red corr, xyz = " + triple(xyz) + ", lab = " + triple(lab) + "\n");
+    return changed;
+}
+
+// One Lab node; true when a correction went through it.
+bool correctLabNode(float lab[3], const Corrections& corr, double chromaRange)
+{
+    bool changed = false;
+    if (corr.hasGray()) {
+        const float w = grayWeight(chromaRange, std::sqrt(lab[1] * lab[1] + lab[2] * lab[2]) / 128.0);
+        if (w > 0.0f) {
+            float xyz[3];
+            labToXYZ(lab, xyz);
+            corr.grayAxis.blend(xyz, w);
+            xyzToLabUnclamped(xyz, lab);
+            changed = true;
+        }
+    }
+    if (corr.hasPrimaries()) {
+        InterpolateHueCorrection(lab, corr.table);
+        changed = true;
+    }
+    return changed;
+}
+
+EngineCode buildPrimaryTable(const std::vector<CorrectionRecord>& primaries, const std::vector<PatchRecord>& patches,
+                             std::vector<PatchPair>& pairs, bool skipIgnored, LChCorrectionTable& table)
+{
+    std::memset(&table, 0, sizeof table);
+    const size_t given = std::min<size_t>(primaries.size(), kLChRecordCount);
+    for (size_t i = 0; i < given; ++i)
+        writePrimary(table.records[i], primaries[i]);
+    table.primaryCount = int16_t(given);
+    table.localCount = 0;
+    if (primaries.size() != size_t(kSectorCount))
+        return kEngineOk;
+
+    const std::vector<PatchPair> given6 = std::move(pairs);
+    pairs.clear();
+    if (given6.size() != size_t(kSectorCount))
+        return kEngineFailed;
+
+    int order[kSectorCount];
+    for (int i = 0; i < kSectorCount; ++i)
+        order[i] = i;
+    std::stable_sort(order, order + kSectorCount,
+                     [&](int x, int y) { return primaries[size_t(x)].h < primaries[size_t(y)].h; });
+
+    std::memset(&table, 0, sizeof table);
+    int count = 0;
+    for (int k = 0; k < kSectorCount; ++k) {
+        const CorrectionRecord& pk = primaries[size_t(order[k])];
+        const CorrectionRecord& pj = primaries[size_t(order[(k + 1) % kSectorCount])];
+        pairs.push_back(given6[size_t(order[k])]);
+        writePrimary(table.records[count++], pk);
+
+        const int anchor = findAnchor(k, pk, pj, patches, skipIgnored);
+        if (anchor < 0) {
+            diagnostic("no color found\n");
+            continue;
+        }
+        const PatchRecord& p = patches[size_t(anchor)];
+        const PatchLCh lch = referenceLCh(p);
+        const float reference[3] = {lch.L, lch.C, lch.h};
+        diagnostic("Color " + formatInteger(k) + ", " + std::string(1, char('A' + p.row)) + formatInteger(p.column + 1)
+                   + ": LCH = " + triple(reference) + "\n");
+        pairs.push_back({p.row, p.column});
+        addAnchor(table, count, p);
+    }
+    table.primaryCount = int16_t(count);
+    table.localCount = 0;
+    return kEngineOk;
+}
+
+} // namespace
+
+EngineCode BuildPrimaryCorrectionTable(const std::vector<CorrectionRecord>& primaryRecords,
+                                       const std::vector<PatchRecord>& patchRecords, std::vector<PatchPair>& pairs,
+                                       bool skipIgnoredPatches, LChCorrectionTable& table)
+{
+    try {
+        return buildPrimaryTable(primaryRecords, patchRecords, pairs, skipIgnoredPatches, table);
+    } catch (const std::bad_alloc&) {
+        return kEngineOutOfMemory;
+    }
+}
+
+EngineCode ApplyCorrectionsToClut(std::vector<uint16_t>& grid, uint8_t gridPoints, double chromaRange,
+                                  const std::vector<CorrectionRecord>& grayRecords,
+                                  const std::vector<CorrectionRecord>& primaryRecords,
+                                  const std::vector<PatchRecord>& patchRecords, std::vector<PatchPair>& pairs,
+                                  bool xyzGrid, LabEncoding labEncoding)
+{
+    const size_t points = gridPoints;
+    if (points == 0 || grid.size() < points * points * points * 3)
+        return kEngineFailed;
+    try {
+        Corrections corr(grayRecords);
+        const EngineCode rc = BuildPrimaryCorrectionTable(primaryRecords, patchRecords, pairs, true, corr.table);
+        if (rc != kEngineOk)
+            return rc;
+
+        // Walked by node index, so the walk and the buffer always agree.
+        uint16_t* node = grid.data();
+        for (size_t i0 = 0; i0 < points; ++i0)
+            for (size_t i1 = 0; i1 < points; ++i1)
+                for (size_t i2 = 0; i2 < points; ++i2, node += 3) {
+                    if (xyzGrid) {
+                        float xyz[3];
+                        decodeXyzNode(node, xyz);
+                        if (correctXyzNode(xyz, corr, chromaRange, i1 == 0 && i2 == 0))
+                            encodeXyzNode(xyz, node);
+                    } else {
+                        double decoded[3];
+                        decodeLab16(labEncoding, node, decoded);
+                        float lab[3] = {float(decoded[0]), float(decoded[1]), float(decoded[2])};
+                        if (correctLabNode(lab, corr, chromaRange)) {
+                            const double corrected[3] = {lab[0], lab[1], lab[2]};
+                            encodeLab16(labEncoding, corrected, node);
+                        }
+                    }
+                }
+        return kEngineOk;
+    } catch (const std::bad_alloc&) {
+        return kEngineOutOfMemory;
+    }
+}
+
+EngineCode BuildCorrectedHueSatMap(std::vector<float>& map, uint8_t hueDivisions, uint8_t satDivisions,
+                                   uint8_t valDivisions, double chromaRange, double chromaReduction,
+                                   const std::vector<CorrectionRecord>& grayRecords,
+                                   const std::vector<CorrectionRecord>& primaryRecords,
+                                   const std::vector<PatchRecord>& patchRecords, std::vector<PatchPair>& pairs)
+{
+    if (hueDivisions == 0 || satDivisions < 2 || valDivisions == 0)
+        return kEngineFailed;
+    try {
+        Corrections corr(grayRecords);
+        const EngineCode rc = BuildPrimaryCorrectionTable(primaryRecords, patchRecords, pairs, false, corr.table);
+        if (rc != kEngineOk)
+            return rc;
+
+        const bool singleValue = valDivisions == 1;
+        std::vector<float> out(size_t(hueDivisions) * satDivisions * valDivisions * 3);
+        float* entry = out.data();
+        for (int v = 0; v < valDivisions; ++v)
+            for (int u = 0; u < hueDivisions; ++u)
+                for (int s = 0; s < satDivisions; ++s, entry += 3) {
+                    const float H = float(u * 360.0 / hueDivisions);
+                    const float S = float(double(s) / (satDivisions - 1));
+                    const float V = singleValue ? 0.5f : float(double(v) / (valDivisions - 1));
+                    const float hsv[3] = {H, S, V};
+                    float xyz[3], lab[3];
+                    hsvToXYZ(hsv, xyz, false);
+                    xyzToLabUnclamped(xyz, lab);
+
+                    const float watched = deltaE2000(lab, kWatchedMapColour);
+                    if (watched <= kWatchedMapDistance)
+                        diagnostic("dE = " + formatFixed(watched, 1, 3) + "\n");
+
+                    if (corr.hasGray()) {
+                        const float w = grayWeight(chromaRange, S);
+                        if (w > 0.0f) {
+                            float grayXyz[3], grayLab[3];
+                            labToXYZ(lab, grayXyz);
+                            corr.grayAxis.blend(grayXyz, w);
+                            xyzToLabUnclamped(grayXyz, grayLab);
+                            lab[0] = grayLab[0];
+                            // A chroma reduction works on the node's own chroma instead.
+                            if (chromaReduction == 0.0) {
+                                lab[1] = grayLab[1];
+                                lab[2] = grayLab[2];
+                            }
+                        }
+                    }
+                    if (corr.hasPrimaries())
+                        InterpolateHueCorrection(lab, corr.table);
+
+                    float corrected[3];
+                    labToXYZ(lab, xyz);
+                    xyzToHSV(xyz, corrected, false);
+                    if (chromaReduction > 0.0 && corrected[1] <= chromaRange)
+                        corrected[1] = float((1.0 - chromaReduction) * corrected[1]);
+                    if (singleValue)
+                        corrected[2] = 0.5f;
+
+                    if (S > 0.0f && V > 0.0f) {
+                        // Into (-180, 180]: the shorter way round.
+                        float shift = std::remainder(corrected[0] - H, 360.0f);
+                        if (shift <= -180.0f)
+                            shift += 360.0f;
+                        entry[0] = shift;
+                        entry[1] = corrected[1] / S;
+                    } else {
+                        entry[0] = 0.0f;
+                        entry[1] = 1.0f;
+                    }
+                    entry[2] = V > 0.0f ? corrected[2] / V : 1.0f;
+                }
+        map = std::move(out);
+        return kEngineOk;
+    } catch (const std::bad_alloc&) {
+        return kEngineOutOfMemory;
+    }
+}

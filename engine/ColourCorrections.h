@@ -1,0 +1,74 @@
+#pragma once
+// Carrying quality control's gray and primary corrections into an existing
+// profile: the 16-bit colour lookup grid of an ICC A2B table, edited in place,
+// or the hue/saturation/value map of a DNG camera profile.
+//
+// Both build the same two structures from the corrections:
+// - three gray-axis tables (X, Y, Z before -> after the gray corrections),
+//   from (0, 0) through the gray records to (100, 100), ordered by the value
+//   before correction whatever order the records come in;
+// - an LChCorrectionTable of the primaries. With exactly six primaries the
+//   table also gets one anchor per hue sector: the chart patch between two
+//   neighbouring primaries whose profile colour is furthest from its
+//   reference, so that the hues between the primaries follow the chart too.
+//
+// Gray corrections fade out with chroma: a node takes them in full when
+// neutral and not at all from a chroma of 128 x chromaRange (grid) or a
+// saturation of chromaRange (map) on.
+//
+// Diagnostic lines go to the standard error stream. Both routines work on
+// the caller's buffers only and may run beside a profile computation.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/CorrectionRecords.h"
+#include "engine/EngineResultCodes.h"
+#include "engine/LChCorrection.h"
+#include "engine/PcsEncoding.h"
+
+// The correction table of the primaries, one record each in the given order
+// (at most 20). Exactly six primaries are rebuilt in hue order, each followed
+// by its sector's anchor, taken from patchRecords (skipping those whose
+// CONTROL begins with "I" when asked); pairs must then hold one pair per
+// primary, in the primaries' order, and on return names each primary
+// followed by its anchor (when one was found). With any other number of
+// primaries pairs is left as it is. kEngineFailed, with pairs empty, when six
+// primaries come without six pairs; kEngineOutOfMemory when memory runs out.
+EngineCode BuildPrimaryCorrectionTable(const std::vector<CorrectionRecord>& primaryRecords,
+                                       const std::vector<PatchRecord>& patchRecords, std::vector<PatchPair>& pairs,
+                                       bool skipIgnoredPatches, LChCorrectionTable& table);
+
+// The grid has gridPoints^3 nodes of three native 16-bit values, first input
+// slowest: XYZ (1.0 = 0x8000) when xyzGrid is set, else L*a*b* in
+// labEncoding (legacy for an 'mft2' table, version 4 for 'mAB ').
+//
+// pairs as for BuildPrimaryCorrectionTable; patches whose CONTROL begins with
+// "I" are never anchors here.
+//
+// Returns kEngineOk, or kEngineFailed with the grid untouched when gridPoints
+// is 0, the grid holds fewer values than the nodes need, or six primaries
+// come without six pairs (pairs is then empty); kEngineOutOfMemory when
+// memory runs out. Nodes no correction reaches keep their values exactly.
+EngineCode ApplyCorrectionsToClut(std::vector<uint16_t>& grid, uint8_t gridPoints, double chromaRange,
+                                  const std::vector<CorrectionRecord>& grayRecords,
+                                  const std::vector<CorrectionRecord>& primaryRecords,
+                                  const std::vector<PatchRecord>& patchRecords, std::vector<PatchPair>& pairs,
+                                  bool xyzGrid, LabEncoding labEncoding = LabEncoding::Legacy16);
+
+// Fills map with hueDivisions x satDivisions x valDivisions entries of (hue
+// shift in degrees, saturation scale, value scale), value index outermost,
+// then hue, saturation innermost. A non-zero chromaReduction keeps the
+// nodes' own chroma under the gray corrections and scales the saturation of
+// colours within chromaRange by (1 - chromaReduction). With one value
+// division every node sits at value 0.5 and keeps value scale 1.
+//
+// pairs as for BuildPrimaryCorrectionTable, every patch a possible anchor.
+// Returns kEngineOk, or kEngineFailed with map untouched when hueDivisions or
+// valDivisions is 0, satDivisions is below 2, or six primaries come without
+// six pairs; kEngineOutOfMemory when memory runs out.
+EngineCode BuildCorrectedHueSatMap(std::vector<float>& map, uint8_t hueDivisions, uint8_t satDivisions,
+                                   uint8_t valDivisions, double chromaRange, double chromaReduction,
+                                   const std::vector<CorrectionRecord>& grayRecords,
+                                   const std::vector<CorrectionRecord>& primaryRecords,
+                                   const std::vector<PatchRecord>& patchRecords, std::vector<PatchPair>& pairs);
