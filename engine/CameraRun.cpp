@@ -1,0 +1,600 @@
+#include "engine/CameraRun.h"
+
+#include "colour/IccSignature.h"
+#include "colour/MeasurementFileWriter.h"
+#include "colour/MeasurementSetOps.h"
+#include "colour/MeasurementTables.h"
+#include "colour/SetAnalyses.h"
+#include "colour/SpectralWeighting.h"
+#include "engine/CameraOptimizer.h"
+#include "engine/IccWriter.h"
+#include "engine/PolyFit.h"
+#include "engine/RunSupport.h"
+#include "engine/ScanPrefs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kGammaSteps = 41;
+constexpr uint32_t kIccMatrixFlags = 0x49;
+constexpr uint32_t kIccFullFlags = 0x549;
+constexpr uint32_t kDcpMatrixFlags = 0x811;
+constexpr uint32_t kDcpFullFlags = 0xa811;
+constexpr uint32_t kLinearFlags = 0x201;
+constexpr uint32_t kMatrixOnlyFlags = 0x1;
+constexpr uint32_t kMemoryProfileBufferSize = 600000;
+constexpr int kChartWithWhiteAnchors = 140;
+
+float gammaStep(int i)
+{
+    return 0.10f + 0.02f * float(i);
+}
+
+struct PolyModelOwner {
+    PolyModel model{};
+    ~PolyModelOwner() { DestroyPolyModel(&model); }
+};
+
+struct OptimizerOwner {
+    CameraOptimizer optimizer{};
+    bool made = false;
+    ~OptimizerOwner()
+    {
+        if (made)
+            DestroyCameraOptimizer(&optimizer);
+    }
+};
+
+// The parameter arrays of the camera model with their start values.
+struct CameraParameters {
+    double matrix[3 * kOptimizerMaxChannels] = {};
+    double postOffset[kOptimizerMaxChannels];
+    double channelOffset[kOptimizerMaxChannels] = {};
+    double outputOffset[3] = {};
+    double channelBias[kOptimizerMaxChannels];
+    double channelGain[kOptimizerMaxChannels];
+    double channelExponent[kOptimizerMaxChannels];
+    double outputBias[3] = {0.5, 0.5, 0.5};
+    double outputGain[3] = {0.5, 0.5, 0.5};
+    double outputExponent[3] = {1, 1, 1};
+
+    CameraParameters(const float gammas[4])
+    {
+        for (int j = 0; j < kOptimizerMaxChannels; ++j) {
+            postOffset[j] = -0.05;
+            channelBias[j] = j < 3 ? gammas[j] : 0.5;
+            channelGain[j] = 0.5;
+            channelExponent[j] = 1.0;
+        }
+    }
+
+    OptimizerStage stage(uint32_t flags, double* matrixArray)
+    {
+        OptimizerStage s{};
+        s.flags = flags;
+        s.matrix = matrixArray;
+        s.postOffset = postOffset;
+        s.channelOffset = channelOffset;
+        s.outputOffset = outputOffset;
+        s.channelBias = channelBias;
+        s.channelGain = channelGain;
+        s.channelExponent = channelExponent;
+        s.outputBias = outputBias;
+        s.outputGain = outputGain;
+        s.outputExponent = outputExponent;
+        return s;
+    }
+};
+
+bool controlStarts(const MeasurementSample& s, const char* prefix)
+{
+    return std::strncmp(s.control, prefix, std::strlen(prefix)) == 0;
+}
+
+int countControl(const MeasurementSet& set, const char* prefix)
+{
+    int n = 0;
+    for (int i = 0; i < set.sampleCount; ++i)
+        n += controlStarts(set.samples[i], prefix) ? 1 : 0;
+    return n;
+}
+
+EngineCode runStage(CameraOptimizer& optimizer, const MeasurementSet* measured, OptimizerStage& stage,
+                    int32_t start, int32_t end, StageResult& result)
+{
+    optimizer.stageStart = start;
+    optimizer.stageEnd = end;
+    return RunOptimizerStage(&optimizer, measured, &stage, &result, nullptr, 0) == kEngineOk ? kEngineOk
+                                                                                            : kEngineFailed;
+}
+
+// Appends samples [from, from + n) of `source` to `destination` (same layout).
+ResultCode appendSamples(const MeasurementSet& source, int from, int n, MeasurementSet& destination)
+{
+    if (destination.sampleCount == 0 && !destination.samples) {
+        MeasurementSet shape = source;
+        shape.sampleCount = 0;
+        shape.samples = nullptr;
+        shape.gamutTable = nullptr;
+        const int16_t keywords = destination.extraKeywordCount;
+        std::memcpy(&destination, &shape, sizeof shape);
+        destination.extraKeywordCount = keywords;
+    }
+    const int old = destination.sampleCount;
+    const ResultCode rc = resizeSamples(&destination, old + n);
+    if (rc != resultSuccess)
+        return rc;
+    std::memcpy(destination.samples + old, source.samples + from, sizeof(MeasurementSample) * size_t(n));
+    return resultSuccess;
+}
+
+// Splits the shots of a dual-illuminant run into the first and the second
+// shot of each pair of targets.
+ResultCode splitPairs(const TargetTable& targets, const MeasurementSet& device, const MeasurementSet& measured,
+                      MeasurementSet& device1, MeasurementSet& measured1, MeasurementSet& device2,
+                      MeasurementSet& measured2)
+{
+    const int count = std::min(targets.count, kTargetTableSize);
+    int position = 0;
+    const int available = std::min(device.sampleCount, measured.sampleCount);
+    for (int k = 0; 2 * k + 1 < count; ++k) {
+        const int n = targets.firstPatch[2 * k + 1] - targets.firstPatch[2 * k];
+        if (n <= 0)
+            continue;
+        if (position + 2 * n > available)
+            return errCountMismatch; // the sets end inside a pair
+        ResultCode rc = appendSamples(device, position, n, device1);
+        if (rc == resultSuccess)
+            rc = appendSamples(measured, position, n, measured1);
+        if (rc == resultSuccess)
+            rc = appendSamples(device, position + n, n, device2);
+        if (rc == resultSuccess)
+            rc = appendSamples(measured, position + n, n, measured2);
+        if (rc != resultSuccess)
+            return rc;
+        position += 2 * n;
+    }
+    return device1.sampleCount > 0 ? resultSuccess : errEmptySet;
+}
+
+ResultCode integrateUnder(MeasurementSet& set, MeasurementIlluminantIndex illuminant, int32_t observer)
+{
+    SpectralData spectrum{};
+    if (!copySpectralData(kMeasurementIlluminants[illuminant], spectrum))
+        return errWrongColorSpace;
+    float white[3];
+    const ResultCode rc = spectraToXYZWithIlluminant(set, spectrum, int16_t(observer), white);
+    set.hasSpectra = false;
+    return rc;
+}
+
+// What the DCP of a camera run carries besides the fitted models.
+struct DcpSettings {
+    uint8_t writeToneCurve = 0;
+    uint8_t linearToneCurve = 0;
+    float exposureFactor = 1.0f;
+    uint8_t dualIlluminant = 0;
+    int32_t calibrationIlluminant1 = 17; // standard light A
+    int32_t calibrationIlluminant2 = 21; // D65
+    uint8_t defaultBlackRender = 0;
+    uint8_t autoExposure = 0;
+    float baselineExposureOffset = 0.0f;
+    uint8_t hueSatMap = 0;
+    uint8_t linearHueSatMapEncoding = 0;
+    int32_t hueDivisions = 0, saturationDivisions = 0, valueDivisions = 0;
+    uint8_t monochrome = 0;
+};
+
+DcpSettings dcpSettings(const ProfileOptions& options, bool matrixOnly)
+{
+    DcpSettings dcp;
+    dcp.writeToneCurve = !matrixOnly;
+    dcp.defaultBlackRender = options.profileType == kProfileArtRepro;
+    dcp.autoExposure = options.autoExposure ? 1 : 0;
+    dcp.baselineExposureOffset = options.autoExposure ? 0.0f : options.exposureOffset;
+    if (options.profileType == kProfileGrayscale) {
+        dcp.hueSatMap = 1;
+        dcp.linearHueSatMapEncoding = 1;
+        dcp.hueDivisions = 60;
+        dcp.saturationDivisions = 21;
+        dcp.valueDivisions = 1;
+        dcp.monochrome = 1;
+    }
+    return dcp;
+}
+
+// The engine's DCP writer is not part of this build yet: DCP output fails
+// plainly instead of writing a partial file.
+EngineCode writeCameraDcp(IccWriter&, const char*, const char*, const ProfileOptions&, CameraOptimizer&,
+                          CameraOptimizer*, const DcpSettings&)
+{
+    std::fprintf(stderr, "DCP output is not available\n");
+    return kEngineDcpOpenFailed;
+}
+
+} // namespace
+
+std::string dcpCameraModelName(const char* cameraModel)
+{
+    std::string name = cameraModel && cameraModel[0] ? cameraModel : kUnknownCameraModel;
+    static const struct {
+        const char* contains;
+        const char* becomes;
+    } rewrites[] = {
+        {"Hasselblad H5D-60", "Hasselblad 60-14-Coated5"},
+        {"Hasselblad H5D-50", "Hasselblad 50-15-Coated5"},
+        {"Hasselblad H4D-60", "Hasselblad 60-Coated"},
+        {"Hasselblad H4D-50", "Hasselblad 50-Coated"},
+        {"Sinar eShutter_ Sinarback eXact", "Sinarback eXact"},
+        {"Canon EOS REBEL", "Canon EOS 700D"},
+        {"NIKON CORPORATION NIKON", nullptr},
+        {"Leaf Aptus-II 7", "Leaf AFi-II 7"},
+    };
+    for (const auto& rule : rewrites) {
+        if (name.find(rule.contains) == std::string::npos)
+            continue;
+        name = rule.becomes ? std::string(rule.becomes) : name.substr(18);
+    }
+    return name;
+}
+
+bool applyTransferCurves(const TransferCurves& curves, MeasurementSet* a, MeasurementSet* b)
+{
+    if ((curves.channels != 1 && curves.channels != 3) || !curves.curves
+        || (curves.entries != 256 && curves.entries != 65536))
+        return false;
+    for (int c = 0; c < curves.channels; ++c)
+        if (!curves.curves[c])
+            return false;
+    const double slope = curves.curves[0][255] / 255.0;
+    if (slope <= 0.1) {
+        std::fprintf(stderr, "Slope = %5.4lf, too shallow, transfer curve will not be used\n", slope);
+        return false;
+    }
+    const int64_t last = curves.entries - 1;
+    for (MeasurementSet* set : {a, b}) {
+        for (int i = 0; i < set->sampleCount; ++i) {
+            float* device = set->samples[i].device;
+            for (int c = 0; c < 3; ++c) {
+                const uint16_t* curve = curves.curves[curves.channels == 1 ? 0 : c];
+                const double scaled = curves.entries == 65536 ? device[c] * 257.0 : device[c];
+                const int64_t index = std::clamp<int64_t>(int64_t(std::trunc(scaled)), 0, last);
+                device[c] = float(curve[index] / 257.0);
+            }
+        }
+    }
+    return true;
+}
+
+EngineCode SearchCommonGamma(const MeasurementSet* deviceSet, const MeasurementSet* measuredSet,
+                             PolyModel* polyModel, float gammas[4], FitStatistics* fitStatistics, int formula)
+{
+    SetPolyGammaMode(polyModel, kPolyBiasCurve);
+    double bestScore = -1.0;
+    for (int i = 0; i < kGammaSteps; ++i) {
+        const float g = gammaStep(i);
+        const float trial[3] = {g, g, g};
+        FitStatistics stats{};
+        if (FitPolyModel(polyModel, deviceSet, measuredSet, trial, &stats, formula) != kEngineOk)
+            continue;
+        const double sum = double(stats.meanDeltaE) + stats.maxDeltaE;
+        const double score = sum > 0 ? 1.0 / sum : HUGE_VAL;
+        if (score > bestScore) {
+            bestScore = score;
+            std::copy(trial, trial + 3, gammas);
+        }
+    }
+    return FitPolyModel(polyModel, deviceSet, measuredSet, gammas, fitStatistics, formula);
+}
+
+EngineCode SearchChannelGammas(const MeasurementSet* deviceSet, const MeasurementSet* measuredSet,
+                               PolyModel* polyModel, float gammas[4], FitStatistics* fitStatistics, int formula,
+                               const ProgressCallbacks* callbacks)
+{
+    SetPolyGammaMode(polyModel, kPolyBiasCurve);
+    double bestScore = -1.0;
+    for (int r = 0; r < kGammaSteps; ++r)
+        for (int g = std::max(0, r - 2); g <= std::min(kGammaSteps - 1, r + 2); ++g)
+            for (int b = std::max(0, r - 2); b <= std::min(kGammaSteps - 1, r + 2); ++b) {
+                if (callbacks) {
+                    const double span = double(callbacks->stageEnd - callbacks->stageStart);
+                    const double at = (double(19 * r + 5 * g + b + 12) / 1026.0) * span + callbacks->stageStart;
+                    reportProgress(callbacks, int32_t(at * callbacks->total / 100.0));
+                    if (abortRequested(callbacks))
+                        return kEngineGammaSearchAborted;
+                }
+                const float trial[3] = {gammaStep(r), gammaStep(g), gammaStep(b)};
+                FitStatistics stats{};
+                if (FitPolyModel(polyModel, deviceSet, measuredSet, trial, &stats, formula) != kEngineOk)
+                    continue;
+                const double sum = double(stats.meanDeltaE) + stats.maxDeltaE;
+                const double score = sum > 0 ? 1.0 / sum : HUGE_VAL;
+                if (score > bestScore) {
+                    bestScore = score;
+                    std::copy(trial, trial + 3, gammas);
+                }
+            }
+    return FitPolyModel(polyModel, deviceSet, measuredSet, gammas, fitStatistics, formula);
+}
+
+EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measuredSet, ProfileModel* model,
+                                const char* profileName, float gammas[4], ScanPrefs* scanPrefs,
+                                ProfileOptions* options, FitStatistics* fitStatistics,
+                                const ProgressCallbacks* callbacks, uint8_t** outBuffer, uint32_t* outSize)
+{
+    // Sets the run owns; the pair sets replace the run's sets in a dual run.
+    OwnedSet ownDevice(deviceSet), ownMeasured(measuredSet);
+    OwnedSet device1, measured1, device2, measured2, fullCopy, whites, stageCopy;
+    MeasurementSet* device = deviceSet;
+    MeasurementSet* measured = measuredSet;
+    PolyModelOwner start;
+    OptimizerOwner first, second;
+
+    const bool version4 = model->version4 != 0;
+    const bool writeDcp = options->writeDcp != 0;
+    int32_t& type = options->profileType;
+    const bool matrixOnly = (type == kProfilePhotography || type == kProfileReproPlus) && writeDcp;
+    ScanPrefs* prefs = effectiveScanPrefs(scanPrefs, ScanPrefsRun::Camera);
+    if (!writeDcp) {
+        if (type == 2 || type == 7 || type == 8 || type == 10)
+            type = kProfilePhotography;
+        else if (type == 5 || type == 6)
+            type = kProfileArtRepro;
+        options->connectionSpace = sigLab;
+    } else {
+        prefs->map_in_XYZ = prefs->map_in_LAB = 0;
+    }
+
+    DcpSettings dcp = dcpSettings(*options, matrixOnly);
+
+    auto run = [&]() -> EngineCode {
+        ResultCode rc = resultSuccess;
+        float illuminantWhite[3] = {-1, -1, -1};
+        bool illuminantWhiteKnown = false;
+        if (measured->hasSpectra && options->illuminantSpectrum.start > 0) {
+            rc = spectraToXYZWithIlluminant(*measured, options->illuminantSpectrum, int16_t(options->observer),
+                                            illuminantWhite);
+            if (rc != resultSuccess)
+                return engineCodeFromColour(rc);
+            illuminantWhiteKnown = true;
+            dcp.calibrationIlluminant1 = 23;
+        }
+
+        bool dual = false;
+        if (options->targets && writeDcp && options->targets->count > 1 && options->illuminantMode == 1) {
+            dual = true;
+            dcp.dualIlluminant = 1;
+            dcp.calibrationIlluminant1 = 17;
+            rc = splitPairs(*options->targets, *device, *measured, *device1.get(), *measured1.get(), *device2.get(),
+                            *measured2.get());
+            if (rc == resultSuccess)
+                rc = integrateUnder(*measured1.get(), illumD65, options->observer);
+            if (rc == resultSuccess)
+                rc = integrateUnder(*measured2.get(), illumA, options->observer);
+            if (rc != resultSuccess)
+                return engineCodeFromColour(rc);
+            device = device1.get();
+            measured = measured1.get();
+        }
+
+        if (device->sampleCount > measured->sampleCount) {
+            if ((rc = removeIgnoredSamples(device)) != resultSuccess)
+                return engineCodeFromColour(rc);
+            if (device->sampleCount > measured->sampleCount
+                && (rc = alignSamplesByLocation(device, measured)) != resultSuccess)
+                return engineCodeFromColour(rc);
+        }
+        if ((rc = copyDeviceValues(device, measured)) != resultSuccess
+            || (rc = copyMeasurementSet(measured, fullCopy.get())) != resultSuccess)
+            return engineCodeFromColour(rc);
+        if ((rc = removeIgnoredSamples(device)) != resultSuccess
+            || (rc = removeIgnoredSamples(measured)) != resultSuccess)
+            return engineCodeFromColour(rc);
+        if (measured->deviceSpace == iccSignature("Spec") || measured->deviceSpace == iccSignature("Spnm")) {
+            if ((rc = spectraToXYZ(*measured)) != resultSuccess)
+                return engineCodeFromColour(rc);
+        }
+        rc = extractWhitePatches(device, measured, whites.get());
+        if (rc != resultSuccess && rc != warnWhiteSpread)
+            return engineCodeFromColour(rc);
+        reportStageStart(callbacks);
+
+        TransferCurves& curves = options->transferCurves;
+        if (curves.channels) {
+            std::fprintf(stderr, "Transfer Function from Capture One present, running RGB data through the curves\n");
+            if (!applyTransferCurves(curves, device, measured))
+                curves.channels = 0;
+        }
+
+        if (!writeDcp) {
+            if (type == kProfileArtRepro)
+                prefs->map_white_maintain_hue = 1;
+            else if (type == kProfilePhotography)
+                prefs->map_white_maintain_hue = 0;
+        }
+        if ((rc = mapWhiteAndBlack(device, measured, prefs)) != resultSuccess)
+            return engineCodeFromColour(rc);
+
+        model->deviceSpace = device->deviceSpace;
+        model->deviceAttributes[0] = deviceAttributeBits(*options);
+        model->deviceAttributes[1] = 0;
+        model->profileClass = iccSignature("scnr");
+        for (int c = 0; c < 3; ++c)
+            model->mediaWhite[c] = prefs->whiteXYZ[c] / 100.0f;
+        setModelDescription(*model, profileName, ".icc");
+
+        if (!writeDcp) {
+            model->a2b0IsMab = model->a2b1IsMab = 0;
+            LutRecord& lut = model->a2b0Lut;
+            lut.type = iccSignature("mft2");
+            const bool cmyk = model->deviceSpace == sigCMYK;
+            lut.inputs = cmyk ? 4 : 3;
+            lut.gridPoints = cmyk ? 17 : 33;
+            model->connectionSpace = sigLab;
+            lut.gridBytes = uint32_t(lut.gridPoints) * lut.gridPoints * lut.gridPoints * lut.inputs * 2;
+            std::free(lut.grid);
+            lut.grid = std::calloc(lut.gridBytes, 1);
+            if (!lut.grid)
+                return kEngineOutOfMemory;
+        } else {
+            model->connectionSpace = sigXYZ;
+        }
+
+        const int channels = std::clamp<int>(device->deviceChannels, 1, kOptimizerMaxChannels);
+        EngineCode code = kEngineOk;
+        if (!NewPolyModel(&start.model, 1, channels, &code))
+            return code;
+        FitStatistics stats{};
+        if (prefs->iterate_on_gamma_basic) {
+            code = !writeDcp && !options->matrixVariant
+                ? SearchChannelGammas(device, measured, &start.model, gammas, &stats, options->formula, nullptr)
+                : SearchCommonGamma(device, measured, &start.model, gammas, &stats, options->formula);
+            if (code != kEngineOk)
+                return code;
+        }
+        if ((code = FitPolyModel(&start.model, device, measured, gammas, &stats, options->formula)) != kEngineOk)
+            return code;
+        if (!NewCameraOptimizer(&first.optimizer, callbacks, &code))
+            return code;
+        first.made = true;
+        CameraOptimizer& opt = first.optimizer;
+        std::copy(prefs->whiteLevels, prefs->whiteLevels + 3, opt.levels);
+        if (illuminantWhiteKnown)
+            std::copy(illuminantWhite, illuminantWhite + 3, opt.white);
+
+        if ((rc = copyMeasurementSet(measured, stageCopy.get())) != resultSuccess)
+            return engineCodeFromColour(rc);
+
+        CameraParameters params(gammas);
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < std::min(channels, 3); ++col)
+                params.matrix[row * channels + col] = start.model.coefficients->data[row][col];
+
+        const bool iccForm = !writeDcp && !options->matrixVariant;
+        uint32_t flags = matrixOnly ? kMatrixOnlyFlags
+            : prefs->poly_quality == 1 ? kLinearFlags
+            : iccForm ? kIccMatrixFlags
+            : kDcpMatrixFlags;
+        OptimizerStage stage = params.stage(flags, params.matrix);
+        StageResult result{};
+        opt.formula = 0;
+        opt.costMode = kCostMean;
+        if ((code = runStage(opt, measured, stage, 0, 20, result)) != kEngineOk)
+            return code;
+        if (prefs->poly_quality != 1) {
+            if (!matrixOnly)
+                stage.flags = flags = iccForm ? kIccFullFlags : kDcpFullFlags;
+            if ((code = runStage(opt, measured, stage, 20, 50, result)) != kEngineOk)
+                return code;
+            opt.formula = options->formula >= 0 && options->formula <= 3 ? options->formula : 0;
+            if ((code = runStage(opt, measured, stage, 50, 75, result)) != kEngineOk)
+                return code;
+            const bool whiteAnchors = countControl(*stageCopy.get(), "LC") > 3
+                && stageCopy->sampleCount == kChartWithWhiteAnchors;
+            opt.costMode = whiteAnchors ? kCostCombinedWhite : kCostCombined;
+            if ((code = runStage(opt, measured, stage, 75, 90, result)) != kEngineOk)
+                return code;
+        }
+
+        IccWriter writer{};
+        if ((code = InitIccWriter(&writer, model, true)) != kEngineOk)
+            return code;
+        if ((code = attachCameraData(*model, *fullCopy.get(), kWriteSampleLoc | kWriteXYZ | kWriteRGB | kWriteControl,
+                                     *options, "CamData", ".txt"))
+            != kEngineOk)
+            return code;
+        if (options->withP1mx) {
+            const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+            std::memcpy(model->p1mx, identity, sizeof identity);
+        }
+
+        double best[kOptimizerParameterCapacity];
+        int count = 0, bestChannels = 0;
+        uint32_t bestFlags = 0;
+        GetBestParameters(&opt, best, &count, &bestChannels, &bestFlags);
+        SetModelParameters(&opt, best, bestChannels, bestFlags);
+        if (fitStatistics)
+            *fitStatistics = result;
+        if (bestFlags & kModelChannelExponentEach)
+            for (int c = 0; c < 3 && c < channels; ++c)
+                gammas[c] = float(params.channelExponent[c]);
+
+        if (!writeDcp) {
+            if (curves.channels)
+                SetTransferCurves(&opt, &curves);
+            const uint32_t space = type == kProfileGrayscale ? iccSignature("GRAY") : model->deviceSpace;
+            if (FillMatrixClut(&opt, &model->a2b0Lut, space, bestFlags, false) != 0)
+                return kEngineFailed;
+            std::fprintf(stderr, "Profile Name in CreateScanPowProfile %s\n", profileName ? profileName : "");
+            if (outBuffer && outSize) {
+                *outBuffer = static_cast<uint8_t*>(std::malloc(kMemoryProfileBufferSize));
+                if (!*outBuffer) {
+                    *outSize = 0;
+                    return kEngineOutOfMemory;
+                }
+                *outSize = kMemoryProfileBufferSize;
+                code = WriteIccProfile(&writer, profileName, options->creator, options->copyright, options->exifText,
+                                       options->woflText, false, options->withP1mx, version4, *outBuffer, outSize);
+                if (code != kEngineOk) {
+                    std::free(*outBuffer);
+                    *outBuffer = nullptr;
+                    *outSize = 0;
+                }
+            } else {
+                code = WriteIccProfile(&writer, profileName, options->creator, options->copyright, options->exifText,
+                                       options->woflText, false, options->withP1mx, version4, nullptr, nullptr);
+            }
+            reportProgress(callbacks, 100);
+            return code;
+        }
+
+        CameraOptimizer* secondOptimizer = nullptr;
+        double secondMatrix[3 * kOptimizerMaxChannels];
+        if (dual) {
+            MeasurementSet* pairDevice = device2.get();
+            MeasurementSet* pairMeasured = measured2.get();
+            if ((rc = copyDeviceValues(pairDevice, pairMeasured)) != resultSuccess)
+                return engineCodeFromColour(rc);
+            rc = prefs->map_relative ? mapWhiteRGB(pairDevice, pairMeasured, prefs)
+                                     : mapWhiteAndBlack(pairDevice, pairMeasured, prefs);
+            if (rc != resultSuccess)
+                return engineCodeFromColour(rc);
+            if (!NewCameraOptimizer(&second.optimizer, callbacks, &code))
+                return code;
+            second.made = true;
+            CameraOptimizer& opt2 = second.optimizer;
+            std::copy(prefs->whiteLevels, prefs->whiteLevels + 3, opt2.levels);
+            std::copy(params.matrix, params.matrix + 3 * kOptimizerMaxChannels, secondMatrix);
+            OptimizerStage stage2 = params.stage(kMatrixOnlyFlags, secondMatrix);
+            StageResult result2{};
+            opt2.formula = 0;
+            opt2.costMode = kCostMean;
+            if ((code = runStage(opt2, pairMeasured, stage2, 100, 100, result2)) != kEngineOk)
+                return code;
+            opt2.formula = opt.formula;
+            if ((code = runStage(opt2, pairMeasured, stage2, 100, 100, result2)) != kEngineOk)
+                return code;
+            opt2.costMode = kCostCombined;
+            if ((code = runStage(opt2, pairMeasured, stage2, 100, 100, result2)) != kEngineOk)
+                return code;
+            double best2[kOptimizerParameterCapacity];
+            GetBestParameters(&opt2, best2, &count, &bestChannels, &bestFlags);
+            SetModelParameters(&opt2, best2, bestChannels, bestFlags);
+            secondOptimizer = &opt2;
+        }
+        const std::string cameraModel = dcpCameraModelName(options->cameraModel);
+        code = writeCameraDcp(writer, profileName, cameraModel.c_str(), *options, opt, secondOptimizer, dcp);
+        reportProgress(callbacks, 100);
+        return code;
+    };
+
+    const EngineCode code = run();
+    if (code != kEngineOk)
+        releaseA2b0Grid(*model);
+    return code;
+}

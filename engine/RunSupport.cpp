@@ -1,0 +1,91 @@
+#include "engine/RunSupport.h"
+
+#include "colour/MeasurementFileWriter.h"
+#include "colour/PrivateWorkingFolder.h"
+#include "engine/IccWriter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int32_t progressTotal(const ProgressCallbacks* callbacks)
+{
+    return callbacks ? callbacks->total : 0;
+}
+
+void reportProgress(const ProgressCallbacks* callbacks, int32_t done)
+{
+    if (!callbacks || !callbacks->progress)
+        return;
+    const int32_t total = callbacks->total;
+    callbacks->progress(std::clamp(done, 0, std::max(total, 0)), total);
+}
+
+void reportStageStart(const ProgressCallbacks* callbacks)
+{
+    if (callbacks)
+        reportProgress(callbacks, int32_t(int64_t(callbacks->stageStart) * callbacks->total / 100));
+}
+
+bool abortRequested(const ProgressCallbacks* callbacks)
+{
+    return callbacks && callbacks->abort && callbacks->abort() != 0;
+}
+
+std::string profileBaseName(const char* name)
+{
+    if (!name)
+        return {};
+    const std::string text(name);
+    const size_t cut = text.find_last_of("\\/");
+    return cut == std::string::npos ? text : text.substr(cut + 1);
+}
+
+void setModelDescription(ProfileModel& model, const char* profileName, const char* suffix)
+{
+    std::string base = profileBaseName(profileName);
+    if (suffix && base.find(suffix) != std::string::npos)
+        base.resize(base.size() >= 4 ? base.size() - 4 : 0);
+    const size_t n = std::min(base.size(), sizeof model.description - 1);
+    std::memcpy(model.description, base.data(), n);
+    model.description[n] = '\0';
+}
+
+uint32_t deviceAttributeBits(const ProfileOptions& options)
+{
+    return (options.transparentMedia ? 1u : 0u) | (options.negativeMedia ? 4u : 0u);
+}
+
+std::string runWorkingFilePath(const ProfileOptions& options, const char* stem, const char* suffix)
+{
+    const std::string name = uniqueWorkingFileName(stem, suffix);
+    if (options.workFolder && options.workFolder[0])
+        return std::string(options.workFolder) + "/" + name;
+    return workingFilePath(name);
+}
+
+std::string cameraDataDescriptor(const char* cameraModel)
+{
+    return std::string("DESCRIPTOR\t\"UniqueCameraModel='") + (cameraModel ? cameraModel : "") + "'\"\n";
+}
+
+EngineCode attachCameraData(ProfileModel& model, const MeasurementSet& set, uint16_t flags,
+                            const ProfileOptions& options, const char* stem, const char* suffix)
+{
+    const std::string path = runWorkingFilePath(options, stem, suffix);
+    if (path.empty())
+        return kEngineOk;
+    const std::string descriptor = cameraDataDescriptor(options.cameraModel);
+    if (writeMeasurementFile(&set, path.c_str(), flags, 0, descriptor.c_str()) != resultSuccess)
+        return kEngineOk; // its result does not decide the run; no file, no text
+    const EngineCode code = ReadTargetText(&model, path.c_str());
+    std::remove(path.c_str());
+    return code;
+}
+
+void releaseA2b0Grid(ProfileModel& model)
+{
+    std::free(model.a2b0Lut.grid);
+    model.a2b0Lut.grid = nullptr;
+}

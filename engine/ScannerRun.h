@@ -1,0 +1,48 @@
+#pragma once
+// The scanner lookup-table run: a polynomial model from device RGB to XYZ,
+// optionally blended with a linear model corrected towards the chart's
+// primaries, sampled into a 33-point 'mft2' A2B0 grid; with degree 1 a matrix
+// profile instead. Also the two writers that follow such a run.
+
+#include "colour/MeasurementSet.h"
+#include "engine/EngineResultCodes.h"
+#include "engine/LChCorrection.h"
+#include "engine/PolyModel.h"
+#include "engine/ProfileModel.h"
+#include "engine/ProfileRequest.h"
+
+// The run takes both working sets over and releases them. gammas holds four
+// floats (1.0 on entry); the gamma searches set the first three. Every option
+// comes from the effective ScanPrefs.
+EngineCode CreateScanLutProfile(MeasurementSet* deviceSet, MeasurementSet* measuredSet, ProfileModel* model,
+                                const char* profileName, float gammas[4], ScanPrefs* scanPrefs,
+                                ProfileOptions* options, FitStatistics* fitStatistics,
+                                const ProgressCallbacks* callbacks);
+
+// Tries the power gammas 0.7, 1.1, ..., 2.7 per channel (green and blue within
+// two steps of red) and keeps the best 1 / (5 mean + 2 max); ends with a fit of
+// the chosen gammas, whose code it returns. kEngineGammaSearchAborted when the
+// abort function answers non-zero.
+EngineCode SearchPolyGammas(const MeasurementSet* deviceSet, const MeasurementSet* measuredSet,
+                            PolyModel* polyModel, float gammas[4], FitStatistics* fitStatistics, int formula,
+                            const ProgressCallbacks* callbacks);
+
+// Primary corrections from the linear model's prediction of each primary
+// patch against its measured colour; -32756 for a set that is not 'RGB '.
+constexpr EngineCode kEngineNotRgbPrimaries = -32756;
+EngineCode ApplyModelToPatches(const PolyModel* linearModel, const MeasurementSet* primarySet,
+                               LChCorrectionTable* table);
+
+// The lookup-table profile file of a scanner run (template layout).
+EngineCode WriteLutProfile(ProfileModel* model, const char* profileName, uint32_t creator,
+                           const ProfileOptions* options, float gammas[4]);
+
+// The matrix profile of a linear run: a version-2 matrix/TRC file, or with
+// outBuffer and outSize a version-4 'mAB ' profile in a malloc'd buffer that
+// the caller frees.
+EngineCode WriteMatrixProfile(ProfileModel* model, const char* profileName, uint32_t creator,
+                              const ProfileOptions* options, float gammas[4], uint8_t** outBuffer,
+                              uint32_t* outSize);
+
+// Bytes of the buffer that receives a matrix profile in memory.
+constexpr uint32_t kMatrixProfileBufferSize = 200000;

@@ -1,0 +1,355 @@
+// The profile runs end to end on a made-up chart shot: the files of a
+// profiling run through RunProfileRequest to camera ICC profiles, the
+// dispatch between the camera and the scanner run, matrix, gray and quick
+// profiles, and progress and abort through the profiling run's functions.
+#include "engine/CameraRun.h"
+#include "engine/ProfileEntries.h"
+#include "engine/ScanPrefs.h"
+#include "jobs/ProfilingCallbacksIF.h"
+#include "tests/engine/IccProfileChecks.h"
+#include "tests/engine/SyntheticChart.h"
+
+#include "colour/DeltaE.h"
+#include "colour/IccSignature.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The profiling thread as the engine sees it through the run's two functions.
+class FakeProfilingRun : public ProfilingRunIF {
+public:
+    void postProgressEvent(int32_t tenths) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        posted.push_back(tenths);
+    }
+    bool abortRequested() override { return stopAfterPolls >= 0 && ++polls > stopAfterPolls; }
+
+    std::mutex mutex;
+    std::vector<int32_t> posted;
+    int stopAfterPolls = -1; // -1: never
+    int polls = 0;
+};
+
+struct ScopedRun {
+    explicit ScopedRun(FakeProfilingRun& run) { runningProfilingRun = &run; }
+    ~ScopedRun() { runningProfilingRun = nullptr; }
+};
+
+// The records makeProfile builds for one run.
+struct RunRecords {
+    ScanPrefs prefs{};
+    ProfileOptions options{};
+    FitStatistics stats{};
+    ProgressCallbacks callbacks{profilingProgress, profilingAbortRequested, 0, 100, 100};
+    ProfileRequest request{};
+
+    RunRecords(const std::string& pix, const std::string& cie, const std::string& profile, int type, bool v4)
+    {
+        setRunScanPrefs(prefs);
+        options.profileType = type;
+        options.iccVersion4 = v4;
+        options.formula = 2;
+        options.connectionSpace = sigLab;
+        options.skipLutWriter = 1;
+        options.cameraModel = "Test Camera";
+        request = {nullptr, nullptr, nullptr, nullptr, iccSignature("tSRO"), "Copyright test", &prefs, &options,
+                   &stats, &callbacks};
+        pixPath = pix;
+        ciePath = cie;
+        profilePath = profile;
+        request.devicePath = pixPath.c_str();
+        request.measurementPath = ciePath.c_str();
+        request.profileName = profilePath.c_str();
+    }
+    std::string pixPath, ciePath, profilePath;
+};
+
+// Mean dE2000 of the chart's patches through the profile (lcms2) against the references.
+double meanThroughProfile(const QByteArray& profile, const SyntheticChart& chart, double* whiteL = nullptr)
+{
+    double sum = 0;
+    for (int i = 0; i < chart.count(); ++i) {
+        const double rgb[3] = {chart.rgb[3 * i] / 255.0, chart.rgb[3 * i + 1] / 255.0, chart.rgb[3 * i + 2] / 255.0};
+        double lab[3];
+        if (!lcmsEvaluate(profile, rgb, lab))
+            return -1;
+        const float a[3] = {float(lab[0]), float(lab[1]), float(lab[2])};
+        const float b[3] = {float(chart.lab[3 * i]), float(chart.lab[3 * i + 1]), float(chart.lab[3 * i + 2])};
+        sum += deltaE2000(a, b);
+        if (whiteL && chart.controls[size_t(i)] == "LC")
+            *whiteL = lab[0];
+    }
+    return sum / chart.count();
+}
+
+std::string profileDescription(const QByteArray& profile)
+{
+    cmsHPROFILE h = cmsOpenProfileFromMem(profile.constData(), cmsUInt32Number(profile.size()));
+    if (!h)
+        return {};
+    char text[256] = {};
+    cmsGetProfileInfoASCII(h, cmsInfoDescription, "en", "US", text, sizeof text);
+    cmsCloseProfile(h);
+    return text;
+}
+
+} // namespace
+
+class CameraRunTest : public testing::Test {
+protected:
+    struct Result {
+        EngineCode code = -999;
+        FitStatistics stats{};
+        QByteArray profile;
+        std::vector<int32_t> progress;
+    };
+
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        // Five white patches: the last stage weighs the white (cost mode 3).
+        chart = new SyntheticChart(makeSyntheticChart(140, CameraSimulation(), 4));
+        const std::string base = dir->path().toStdString();
+        ASSERT_TRUE(writeChartFiles(*chart, base + "/chart.pix", base + "/chart.cie"));
+        for (int v4 = 0; v4 < 2; ++v4) {
+            const std::string profile = base + (v4 ? "/camera-v4.icc" : "/camera-v2.icc");
+            RunRecords records(base + "/chart.pix", base + "/chart.cie", profile, kProfilePhotography, v4);
+            FakeProfilingRun run;
+            ScopedRun scoped(run);
+            Result& r = results[v4];
+            r.code = RunProfileRequest(&records.request);
+            r.stats = records.stats;
+            r.profile = readFile(QString::fromStdString(profile));
+            r.progress = run.posted;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete chart;
+        delete dir;
+    }
+
+    static QTemporaryDir* dir;
+    static SyntheticChart* chart;
+    static Result results[2];
+};
+
+QTemporaryDir* CameraRunTest::dir = nullptr;
+SyntheticChart* CameraRunTest::chart = nullptr;
+CameraRunTest::Result CameraRunTest::results[2];
+
+TEST_F(CameraRunTest, IccProfilesReproduceTheirFitAndTheWhite)
+{
+    for (int v4 = 0; v4 < 2; ++v4) {
+        SCOPED_TRACE(v4 ? "version 4" : "version 2");
+        const Result& r = results[v4];
+        ASSERT_EQ(r.code, kEngineOk) << engineResultCodeName(r.code);
+        ASSERT_FALSE(r.profile.isEmpty());
+        EXPECT_EQ(be32(r.profile, 8), v4 ? 0x04400000u : 0x02000000u);
+        EXPECT_LT(r.stats.meanDeltaE, 2.0f);
+        RecordProperty("meanDeltaE", std::to_string(r.stats.meanDeltaE));
+        double whiteL = -1;
+        const double mean = meanThroughProfile(r.profile, *chart, &whiteL);
+        ASSERT_GE(mean, 0) << "lcms2 refused the profile";
+        EXPECT_NEAR(mean, r.stats.meanDeltaE, 0.1);
+        EXPECT_NEAR(whiteL, 100.0, 0.1);
+        EXPECT_NE(findTag(tagTable(r.profile), "targ"), nullptr) << "camera data missing";
+    }
+}
+
+TEST_F(CameraRunTest, ProgressStaysWithinTheTotal)
+{
+    for (const Result& r : results) {
+        ASSERT_FALSE(r.progress.empty());
+        for (int32_t p : r.progress) {
+            EXPECT_GE(p, 0);
+            EXPECT_LE(p, 1000);
+        }
+        EXPECT_EQ(r.progress.back(), 1000);
+    }
+}
+
+TEST(ProfileDispatchTest, ScannerTypeTakesTheLookupTableRunFrom140Patches)
+{
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    // An abort at the first poll shows which run took the data: the scanner
+    // run polls in its polynomial gamma search, the camera run in the optimiser.
+    const struct {
+        int patches;
+        EngineCode expected;
+    } cases[] = {{140, kEngineGammaSearchAborted}, {139, kEngineFailed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.patches);
+        const std::string pix = base + "/d" + std::to_string(c.patches) + ".pix";
+        const std::string cie = base + "/d" + std::to_string(c.patches) + ".cie";
+        ASSERT_TRUE(writeChartFiles(makeSyntheticChart(c.patches), pix, cie));
+        const std::string profile = base + "/p" + std::to_string(c.patches) + ".icc";
+        RunRecords records(pix, cie, profile, kProfileScanner, false);
+        FakeProfilingRun run;
+        run.stopAfterPolls = 0;
+        ScopedRun scoped(run);
+        EXPECT_EQ(RunProfileRequest(&records.request), c.expected);
+        EXPECT_EQ(records.options.profileType, c.patches >= 140 ? kProfileScanner : kProfilePhotography);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(profile)));
+    }
+}
+
+TEST(ProfileDispatchTest, ScannerLookupTableProfileOpensAndFitsTheChart)
+{
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    const SyntheticChart chart = makeSyntheticChart(140);
+    ASSERT_TRUE(writeChartFiles(chart, base + "/s.pix", base + "/s.cie"));
+    RunRecords records(base + "/s.pix", base + "/s.cie", base + "/scanner.icc", kProfileScanner, false);
+    ASSERT_EQ(RunProfileRequest(&records.request), kEngineOk);
+    const QByteArray profile = readFile(dir.path() + "/scanner.icc");
+    const TagEntry* a2b0 = findTag(tagTable(profile), "A2B0");
+    ASSERT_NE(a2b0, nullptr);
+    EXPECT_EQ(fourCC(be32(profile, a2b0->offset)), "mft2");
+    EXPECT_EQ(be16(profile, a2b0->offset + 48), 4096) << "input table entries of the lookup-table layout";
+    const double mean = meanThroughProfile(profile, chart);
+    ASSERT_GE(mean, 0);
+    EXPECT_LT(mean, 3.0);
+}
+
+TEST(MatrixProfileTest, RedDeviceValueMapsToTheRedColorant)
+{
+    QTemporaryDir dir;
+    CameraSimulation camera;
+    camera.linear = true;
+    const SyntheticChart chart = makeSyntheticChart(140, camera);
+    const std::string base = dir.path().toStdString();
+    ASSERT_TRUE(writeChartFiles(chart, base + "/m.pix", base + "/m.cie"));
+    RunRecords records(base + "/m.pix", base + "/m.cie", base + "/matrix.icc", kProfileScanner, false);
+    records.prefs.poly_quality = 1;
+    records.prefs.iterate_on_gamma = records.prefs.iterate_on_gamma_basic = 0;
+    ASSERT_EQ(RunProfileRequest(&records.request), kEngineOk);
+    const QByteArray profile = readFile(dir.path() + "/matrix.icc");
+    ASSERT_EQ(fourCC(be32(profile, 20)), "XYZ ");
+
+    // The camera's red primary: the first column of the inverse of its matrix.
+    const double* m = camera.matrix;
+    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6])
+        + m[2] * (m[3] * m[7] - m[4] * m[6]);
+    const double red[3] = {(m[4] * m[8] - m[5] * m[7]) / det, -(m[3] * m[8] - m[5] * m[6]) / det,
+                           (m[3] * m[7] - m[4] * m[6]) / det};
+    const double device[3] = {1, 0, 0};
+    double xyz[3];
+    ASSERT_TRUE(lcmsEvaluate(profile, device, xyz));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(xyz[c], red[c], 2e-3) << c;
+}
+
+TEST(QuickProfileTest, LinearPreviewIsNamedAndOpens)
+{
+    const SyntheticChart chart = makeSyntheticChart(24);
+    uint8_t* buffer = nullptr;
+    uint32_t size = 0;
+    float mean = -1, max = -1;
+    const EngineCode code = CreateQuickProfile(&buffer, &size, "", "Copyright test", chart.count(), nullptr, nullptr,
+                                               chart.rgb.data(), chart.xyz.data(), true, &mean, &max, nullptr,
+                                               nullptr, nullptr, nullptr);
+    std::unique_ptr<uint8_t, decltype(&std::free)> owned(buffer, &std::free);
+    ASSERT_EQ(code, kEngineOk) << engineResultCodeName(code);
+    ASSERT_NE(buffer, nullptr);
+    const QByteArray profile(reinterpret_cast<const char*>(buffer), int(size));
+    EXPECT_EQ(profileDescription(profile), "QuickProfile v4.icc");
+    EXPECT_EQ(be32(profile, 8), 0x04400000u);
+    EXPECT_EQ(fourCC(be32(profile, 80)), "????");
+    double xyz[3];
+    const double white[3] = {chart.rgb[54] / 255, chart.rgb[55] / 255, chart.rgb[56] / 255};
+    EXPECT_TRUE(lcmsEvaluate(profile, white, xyz));
+    EXPECT_GE(mean, 0.0f);
+    EXPECT_GE(max, mean);
+}
+
+TEST(QuickProfileTest, MissingPatchesGiveMinusOne)
+{
+    const SyntheticChart chart = makeSyntheticChart(24);
+    uint8_t* buffer = nullptr;
+    uint32_t size = 0;
+    EXPECT_EQ(CreateQuickProfile(&buffer, &size, "", "", 0, nullptr, nullptr, chart.rgb.data(), chart.xyz.data(),
+                                 true, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              kEngineFailed);
+    EXPECT_EQ(CreateQuickProfile(&buffer, &size, "", "", 24, nullptr, nullptr, nullptr, chart.xyz.data(), true,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              kEngineFailed);
+    EXPECT_EQ(buffer, nullptr);
+}
+
+TEST(ProfilingCallbacksTest, ProgressIsPostedInTenthsOfAPercentOnlyWhileARunIsActive)
+{
+    FakeProfilingRun run;
+    profilingProgress(50, 100);
+    EXPECT_EQ(profilingAbortRequested(), 0);
+    {
+        ScopedRun scoped(run);
+        profilingProgress(50, 100);
+        profilingProgress(1, 3);
+        profilingProgress(5, 0);
+        run.stopAfterPolls = 0;
+        EXPECT_NE(profilingAbortRequested(), 0);
+    }
+    EXPECT_EQ(run.posted, (std::vector<int32_t>{500, 330, 0}));
+}
+
+TEST(CameraModelNameTest, KnownModelsAreRewritten)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"NIKON CORPORATION NIKON D850", "NIKON D850"},
+        {"Canon Canon EOS REBEL T5i", "Canon EOS 700D"},
+        {"Hasselblad H5D-50c", "Hasselblad 50-15-Coated5"},
+        {"Leaf Aptus-II 7", "Leaf AFi-II 7"},
+        {"Sony ILCE-7RM3", "Sony ILCE-7RM3"},
+        {"", kUnknownCameraModel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(dcpCameraModelName(c.in), c.out);
+    }
+}
+
+TEST(TransferCurveTest, ShallowRedCurveIsRefused)
+{
+    for (uint16_t entry : {uint16_t(25), uint16_t(26)}) {
+        SCOPED_TRACE(entry);
+        std::vector<uint16_t> curve(65536);
+        for (size_t i = 0; i < curve.size(); ++i)
+            curve[i] = uint16_t(std::min<size_t>(65535, i * entry / 255));
+        uint16_t* curves[1] = {curve.data()};
+        const TransferCurves transfer{1, 65536, curves};
+        MeasurementSet a, b;
+        initMeasurementSet(&a);
+        initMeasurementSet(&b);
+        ASSERT_EQ(allocSamples(&a, 1), resultSuccess);
+        ASSERT_EQ(allocSamples(&b, 1), resultSuccess);
+        a.samples[0].device[0] = b.samples[0].device[0] = 255.0f; // index 65535 of the curve
+        const bool applied = applyTransferCurves(transfer, &a, &b);
+        EXPECT_EQ(applied, entry == 26);
+        EXPECT_FLOAT_EQ(a.samples[0].device[0], applied ? curve[65535] / 257.0f : 255.0f);
+        freeMeasurementSet(&a);
+        freeMeasurementSet(&b);
+    }
+}
