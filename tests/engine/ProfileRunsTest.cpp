@@ -10,7 +10,9 @@
 #include "tests/engine/SyntheticChart.h"
 
 #include "colour/DeltaE.h"
+#include "colour/ColourConversions.h"
 #include "colour/IccSignature.h"
+#include "colour/MeasurementSetOps.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -19,6 +21,8 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -352,4 +356,52 @@ TEST(TransferCurveTest, ShallowRedCurveIsRefused)
         freeMeasurementSet(&a);
         freeMeasurementSet(&b);
     }
+}
+
+TEST(GrayProfileTest, NeutralChartGivesAGrayIccProfileWithItsStatistics)
+{
+    // Gray steps of a camera with gamma 2.2: device level v reads L* of (v / 255)^2.2.
+    const int steps = 11;
+    MeasurementSet device, measured;
+    initMeasurementSet(&device);
+    initMeasurementSet(&measured);
+    ASSERT_EQ(allocSamples(&device, steps), resultSuccess);
+    ASSERT_EQ(allocSamples(&measured, steps), resultSuccess);
+    device.deviceSpace = sigRGB;
+    device.deviceChannels = 3;
+    measured.deviceSpace = sigLab;
+    for (int i = 0; i < steps; ++i) {
+        const float v = 255.0f * float(steps - 1 - i) / float(steps - 1);
+        const char* control = i == 0 ? "LC" : i == steps - 1 ? "BK" : "GB";
+        for (MeasurementSet* set : {&device, &measured}) {
+            std::snprintf(set->samples[i].name, kSampleNameSize, "A%d", i + 1);
+            std::snprintf(set->samples[i].control, kSampleControlSize, "%s", control);
+            set->samples[i].device[0] = set->samples[i].device[1] = set->samples[i].device[2] = v;
+        }
+        const float Y = 100.0f * std::pow(v / 255.0f, 2.2f);
+        const float xyz[3] = {0.96422f * Y, Y, 0.82521f * Y};
+        xyzToLab(xyz, measured.samples[i].Lab);
+    }
+    ScanPrefs prefs{};
+    setRunScanPrefs(prefs);
+    ProfileOptions options{};
+    options.writeDcp = 1;
+    FitStatistics stats{};
+    uint8_t* buffer = nullptr;
+    uint32_t size = 0;
+    const EngineCode code = CreateProfileInMemory(&device, &measured, &buffer, &size, "gray", "Copyright test", &prefs,
+                                                  &options, &stats, nullptr);
+    std::unique_ptr<uint8_t, decltype(&std::free)> owned(buffer, &std::free);
+    freeMeasurementSet(&device);
+    freeMeasurementSet(&measured);
+    ASSERT_EQ(code, kEngineOk) << engineResultCodeName(code);
+    const QByteArray profile(reinterpret_cast<const char*>(buffer), int(size));
+    EXPECT_EQ(fourCC(be32(profile, 16)), "GRAY");
+    cmsHPROFILE h = cmsOpenProfileFromMem(profile.constData(), cmsUInt32Number(profile.size()));
+    ASSERT_NE(h, nullptr) << "lcms2 refused the gray profile";
+    cmsCloseProfile(h);
+    EXPECT_GE(stats.meanDeltaE, 0.0f);
+    EXPECT_LT(stats.meanDeltaE, 1.0f);
+    EXPECT_GE(stats.maxDeltaE, stats.meanDeltaE);
+    EXPECT_GE(stats.maxGrayBalance, stats.meanGrayBalance);
 }
