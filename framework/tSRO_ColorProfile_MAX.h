@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 
+class tSRO_ColorWorldIF;
+
 class tSRO_ColorProfile_MAX : public tSRO_ColorProfile {
 public:
     // Parses the bytes; when they are no profile the bytes are dropped and the object is invalid.
@@ -56,6 +58,11 @@ public:
     uint32_t version() const;
 
     void swap(tSRO_ColorProfile_MAX& other);
+
+    // A transform from this profile to `destination` (an ICC profile) with
+    // a rendering intent; null for intent 4, for a missing or non-ICC
+    // destination, and when the library refuses the pair.
+    tSRO_ColorWorldIF* createColorWorld(const tSRO_ColorProfileIF* destination, int intent) const;
 
     // Creators: a new profile, or null when it is not valid.
     static tSRO_ColorProfile_MAX* createFromData(const QByteArray& bytes);
