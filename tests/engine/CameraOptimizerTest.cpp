@@ -425,3 +425,53 @@ TEST(CameraOptimizer, MatrixClutHoldsTheModelsLab)
     for (size_t k = 0; k < grid.size(); k += 3)
         ASSERT_TRUE(grid[k + 1] == 0x8000 && grid[k + 2] == 0x8000) << "node " << k / 3;
 }
+
+TEST(CameraOptimizer, CostModesOnAThreePatchChart)
+{
+    // Neutral patches through a D50-white matrix, measured off by set amounts:
+    // "LC" 3 in L*, "BK" 12 in a*, "GB" 1 in L* (dE76 3, 12 and 1).
+    const double d50[9] = {0.96422, 0, 0, 0, 1, 0, 0, 0, 0.82521};
+    SetOwner chart;
+    ASSERT_EQ(allocSamples(&chart.set, 3), resultSuccess);
+    chart.set.deviceSpace = sigRGB;
+    chart.set.deviceChannels = 3;
+    chart.set.measurementSpace = sigLab;
+    const struct { const char* control; float device; float offset[3]; } patches[] = {
+        {"LC", 240, {3, 0, 0}}, {"BK", 20, {0, 12, 0}}, {"GB", 128, {1, 0, 0}}};
+    OptimizerOwner opt;
+    SetModelParameters(&opt.o, d50, 3, kModelMatrix);
+    for (int k = 0; k < 3; ++k) {
+        MeasurementSample& s = chart.set.samples[k];
+        std::strcpy(s.control, patches[k].control);
+        const double v[3] = {patches[k].device / 255.0, patches[k].device / 255.0, patches[k].device / 255.0};
+        double xyz[3];
+        EvaluateCameraModel(&opt.o, 3, v, xyz, kModelMatrix, false);
+        const float xyz100[3] = {float(100 * xyz[0]), float(100 * xyz[1]), float(100 * xyz[2])};
+        xyzToLabUnclamped(xyz100, s.Lab);
+        for (int c = 0; c < 3; ++c) {
+            s.device[c] = patches[k].device;
+            s.Lab[c] += patches[k].offset[c];
+        }
+    }
+    opt.o.measured = &chart.set;
+    opt.o.formula = 0;
+
+    const double mean = 16.0 / 3.0, combined = 0.5 * mean + 6.0;
+    // Mode 5: c > 10 weighs three times in the sum; the groups add 2c for
+    // each of |dL| > 2, |dC| > 2 and c > 2.86.
+    const double penalisedCombined = 0.5 * (40.0 / 3.0) + 6.0;
+    const double lc = 3 + 6 + 6, bk = 12 + 24 + 24, gb = 1;
+    const double penalised = 40.0 / 3.0 + lc + (bk + lc) + gb;
+    const struct { int mode; double value; } cases[] = {
+        {0, mean}, {1, 12.0}, {2, combined}, {3, combined + 1.5}, {4, combined + 1.5 + 6.0},
+        {5, penalisedCombined}, {7, combined}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        opt.o.costMode = c.mode;
+        opt.o.bestPenalised = 1000.0f;
+        EXPECT_NEAR(OptimizerCost(&opt.o, d50), c.value, 1e-4);
+        if (c.mode == 5) {
+            EXPECT_NEAR(opt.o.bestPenalised, penalised, 1e-3);
+        }
+    }
+}
