@@ -57,6 +57,8 @@ public:
 
     bool convertToXYZ(const double* camera, double* xyz, int count,
                       const double* whiteBalance = nullptr) const override;
+    bool convertImageToXYZ(const tSRO_ColorImageIF* source, tSRO_ColorImageIF* destination,
+                           const double* whiteBalance = nullptr) const override;
     bool setHueSatMap1(const std::vector<int>& dims, const std::vector<float>& values) override;
     bool setHueSatMap2(const std::vector<int>& dims, const std::vector<float>& values) override;
     bool setHueSatMaps(const std::vector<int>& dims, const std::vector<float>& map1,
@@ -107,6 +109,9 @@ private:
     std::vector<double> hueSatMapData() const;
     double toneCurveValue(double x) const;
     void applyHueSatMap(double xyz[3], const std::vector<double>& map) const;
+    // One camera colour through the matrix, the XZ scaling, the tone curve and the map.
+    void cameraToXYZ(const double matrix[9], const std::vector<double>& map, const double camera[3],
+                     double xyz[3]) const;
 
     QByteArray bytes_;
     QString path_;

@@ -5,10 +5,13 @@
 
 #include "framework/tSRO_ColorProfileDCP.h"
 
+#include "framework/tSRO_ColorImageIF.h"
+
 #include "colour/tSRO_ColorimetryIF.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -184,6 +187,22 @@ void tSRO_ColorProfileDCP::applyHueSatMap(double xyz[3], const std::vector<doubl
         xyz[i] = clamp01(xyz[i]);
 }
 
+void tSRO_ColorProfileDCP::cameraToXYZ(const double matrix[9], const std::vector<double>& map,
+                                       const double camera[3], double xyz[3]) const
+{
+    C::multiplyMatrixVector(matrix, camera, xyz);
+    if (xzScaling_) {
+        xyz[0] *= kXScale;
+        xyz[2] *= kZScale;
+    }
+    if (!toneCurve_.empty()) {
+        for (int c = 0; c < 3; ++c)
+            xyz[c] = toneCurveValue(xyz[c]);
+    }
+    if (!map.empty())
+        applyHueSatMap(xyz, map);
+}
+
 bool tSRO_ColorProfileDCP::convertToXYZ(const double* camera, double* xyz, int count, const double*) const
 {
     if (colorSpace() != iccSignature("RGB ") || pcs() != iccSignature("XYZ ") || !isValid())
@@ -192,19 +211,76 @@ bool tSRO_ColorProfileDCP::convertToXYZ(const double* camera, double* xyz, int c
     if (!cameraToXYZMatrix(matrix))
         return count <= 0;
     const std::vector<double> map = hueSatMapData();
-    for (int i = 0; i < count; ++i) {
-        double* out = xyz + 3 * i;
-        C::multiplyMatrixVector(matrix, camera + 3 * i, out);
-        if (xzScaling_) {
-            out[0] *= kXScale;
-            out[2] *= kZScale;
-        }
-        if (!toneCurve_.empty()) {
+    for (int i = 0; i < count; ++i)
+        cameraToXYZ(matrix, map, camera + 3 * i, xyz + 3 * i);
+    return true;
+}
+
+namespace {
+
+// The white of the lightness read from a gray profile's tone curve.
+constexpr double kGrayWhite[3] = {0.96422, 1.0, 0.82521};
+
+// 16-bit XYZ samples: 32768 stands for 1.0; halves round away from zero and
+// the value is limited to 0..65535 (not-a-number gives 0).
+uint16_t encodeXYZSample(double v)
+{
+    const double scaled = std::round(v * 32768.0);
+    if (!(scaled > 0.0))
+        return 0;
+    return scaled >= 65535.0 ? 65535 : uint16_t(scaled);
+}
+
+double readSample(const uint8_t* p, bool word)
+{
+    if (!word)
+        return *p / 255.0;
+    uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v / 65535.0;
+}
+
+void writeWord(uint8_t* p, uint16_t v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+} // namespace
+
+bool tSRO_ColorProfileDCP::convertImageToXYZ(const tSRO_ColorImageIF* source, tSRO_ColorImageIF* destination,
+                                             const double*) const
+{
+    if (!source || !destination || source->width() != destination->width() ||
+        source->height() != destination->height() || source->colorSpace() != colorSpace() ||
+        destination->colorSpace() != pcs() || !isValid())
+        return false;
+    const int n = source->channels();
+    double matrix[9];
+    const bool matrixMode = n == 3 && cameraToXYZMatrix(matrix);
+    if (!matrixMode && (n != 1 || toneCurve_.empty()))
+        return false;
+    // Every pixel has the same depths, so a depth that cannot be read or
+    // written fails before the first pixel; X, Y and Z need three samples.
+    if ((!source->is8Bit() && !source->is16Bit()) || !destination->is16Bit() || destination->channels() < 3)
+        return false;
+    const bool word = source->is16Bit();
+    const std::vector<double> map = matrixMode ? hueSatMapData() : std::vector<double>();
+    for (int r = 0; r < source->height(); ++r) {
+        for (int p = 0; p < source->width(); ++p) {
+            double xyz[3];
+            if (matrixMode) {
+                double camera[3];
+                for (int c = 0; c < 3; ++c)
+                    camera[c] = readSample(source->samplePtr(r, p, c), word);
+                cameraToXYZ(matrix, map, camera, xyz);
+            } else {
+                const double lab[3] = {100.0 * toneCurveValue(readSample(source->samplePtr(r, p, 0), word)), 0.0,
+                                       0.0};
+                C::labToXYZ(lab, kGrayWhite, xyz);
+            }
             for (int c = 0; c < 3; ++c)
-                out[c] = toneCurveValue(out[c]);
+                writeWord(destination->samplePtr(r, p, c), encodeXYZSample(xyz[c]));
         }
-        if (!map.empty())
-            applyHueSatMap(out, map);
     }
     return true;
 }

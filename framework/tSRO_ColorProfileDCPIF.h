@@ -4,12 +4,22 @@
 
 #include "framework/tSRO_ColorProfileIF.h"
 
+class tSRO_ColorImageIF;
+
 class tSRO_ColorProfileDCPIF : public tSRO_ColorProfileIF {
 public:
     // Camera RGB (count triples, 0..1) to XYZ (0..1, white Y = 1) at the
     // target colour temperature; the white-balance triple is accepted and not applied.
     virtual bool convertToXYZ(const double* camera, double* xyz, int count,
                               const double* whiteBalance = nullptr) const = 0;
+    // A camera image (this profile's colour space, 8-bit or 16-bit samples) into a
+    // 16-bit 'XYZ ' image of the same size, 32768 standing for 1.0. Three-channel
+    // images go through the colour matrix; one-channel images of a profile with
+    // only a tone curve read the curve as lightness. False when the images or the
+    // profile do not fit or a pixel cannot be converted (the destination is then
+    // not to be used).
+    virtual bool convertImageToXYZ(const tSRO_ColorImageIF* source, tSRO_ColorImageIF* destination,
+                                   const double* whiteBalance = nullptr) const = 0;
     // Dimensions are hue, saturation and value divisions; values are triples
     // (hue shift in degrees, saturation scale, value scale), value-major.
     virtual bool setHueSatMap1(const std::vector<int>& dims, const std::vector<float>& values) = 0;
