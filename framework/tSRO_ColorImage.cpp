@@ -478,7 +478,7 @@ void tSRO_ColorImage::saveAsPhotoshop(const QString& path) const
     bool written = file.write(header) == header.size();
     const int shift = storage == Storage::Word ? 16 - bits_ : 0;
     QByteArray row;
-    row.reserve(width_ * (depth / 8));
+    row.reserve(int(std::min<int64_t>(int64_t(width_) * (depth / 8), 1 << 24)));
     for (int c = 0; c < channels_ && written; ++c) {
         for (int r = 0; r < height_ && written; ++r) {
             row.clear();
