@@ -27,7 +27,8 @@ static void BM_CreateQuickProfile(benchmark::State& state)
 }
 BENCHMARK(BM_CreateQuickProfile)->Arg(24)->Arg(140)->Unit(benchmark::kMillisecond);
 
-static void BM_RunProfileRequestCameraIcc(benchmark::State& state)
+// Default settings: profile type 0, the records of a profiling run.
+static void BM_RunProfileRequestCamera(benchmark::State& state)
 {
     char folder[] = "/tmp/bench_engine_runs-XXXXXX";
     if (!mkdtemp(folder)) {
@@ -35,7 +36,7 @@ static void BM_RunProfileRequestCameraIcc(benchmark::State& state)
         return;
     }
     const std::string base = folder;
-    const std::string pix = base + "/chart.pix", cie = base + "/chart.cie", profile = base + "/camera.icc";
+    const std::string pix = base + "/chart.pix", cie = base + "/chart.cie", profile = base + (state.range(0) ? "/camera.dcp" : "/camera.icc");
     if (!writeChartFiles(makeSyntheticChart(140), pix, cie)) {
         state.SkipWithError("chart files not written");
         return;
@@ -44,7 +45,9 @@ static void BM_RunProfileRequestCameraIcc(benchmark::State& state)
         ScanPrefs prefs{};
         setRunScanPrefs(prefs);
         ProfileOptions options{};
-        options.profileType = kProfilePhotography;
+        options.profileType = kProfileArtRepro;
+        options.writeDcp = uint8_t(state.range(0));
+        options.cameraModel = "Test Camera";
         options.formula = 2;
         options.connectionSpace = sigLab;
         options.skipLutWriter = 1;
@@ -60,4 +63,5 @@ static void BM_RunProfileRequestCameraIcc(benchmark::State& state)
     std::remove(profile.c_str());
     rmdir(folder);
 }
-BENCHMARK(BM_RunProfileRequestCameraIcc)->Iterations(1)->Unit(benchmark::kSecond);
+// Argument 0: ICC profile, 1: DCP.
+BENCHMARK(BM_RunProfileRequestCamera)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);

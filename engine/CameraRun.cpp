@@ -7,6 +7,7 @@
 #include "colour/SetAnalyses.h"
 #include "colour/SpectralWeighting.h"
 #include "engine/CameraOptimizer.h"
+#include "engine/DcpWriter.h"
 #include "engine/IccWriter.h"
 #include "engine/PolyFit.h"
 #include "engine/RunSupport.h"
@@ -173,27 +174,13 @@ ResultCode integrateUnder(MeasurementSet& set, MeasurementIlluminantIndex illumi
     return rc;
 }
 
-// What the DCP of a camera run carries besides the fitted models.
-struct DcpSettings {
-    uint8_t writeToneCurve = 0;
-    uint8_t linearToneCurve = 0;
-    float exposureFactor = 1.0f;
-    uint8_t dualIlluminant = 0;
-    int32_t calibrationIlluminant1 = 17; // standard light A
-    int32_t calibrationIlluminant2 = 21; // D65
-    uint8_t defaultBlackRender = 0;
-    uint8_t autoExposure = 0;
-    float baselineExposureOffset = 0.0f;
-    uint8_t hueSatMap = 0;
-    uint8_t linearHueSatMapEncoding = 0;
-    int32_t hueDivisions = 0, saturationDivisions = 0, valueDivisions = 0;
-    uint8_t monochrome = 0;
-};
-
-DcpSettings dcpSettings(const ProfileOptions& options, bool matrixOnly)
+DcpOptions dcpOptionsFor(const ProfileOptions& options, bool matrixOnly)
 {
-    DcpSettings dcp;
+    DcpOptions dcp{};
     dcp.writeToneCurve = !matrixOnly;
+    dcp.exposureFactor = 1.0f;
+    dcp.calibrationIlluminant1 = kDcpStandardLightA;
+    dcp.calibrationIlluminant2 = kDcpD65;
     dcp.defaultBlackRender = options.profileType == kProfileArtRepro;
     dcp.autoExposure = options.autoExposure ? 1 : 0;
     dcp.baselineExposureOffset = options.autoExposure ? 0.0f : options.exposureOffset;
@@ -206,15 +193,6 @@ DcpSettings dcpSettings(const ProfileOptions& options, bool matrixOnly)
         dcp.monochrome = 1;
     }
     return dcp;
-}
-
-// The engine's DCP writer is not part of this build yet: DCP output fails
-// plainly instead of writing a partial file.
-EngineCode writeCameraDcp(IccWriter&, const char*, const char*, const ProfileOptions&, CameraOptimizer&,
-                          CameraOptimizer*, const DcpSettings&)
-{
-    std::fprintf(stderr, "DCP output is not available\n");
-    return kEngineDcpOpenFailed;
 }
 
 } // namespace
@@ -350,7 +328,7 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
         prefs->map_in_XYZ = prefs->map_in_LAB = 0;
     }
 
-    DcpSettings dcp = dcpSettings(*options, matrixOnly);
+    DcpOptions dcp = dcpOptionsFor(*options, matrixOnly);
 
     auto run = [&]() -> EngineCode {
         ResultCode rc = resultSuccess;
@@ -362,14 +340,14 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
             if (rc != resultSuccess)
                 return engineCodeFromColour(rc);
             illuminantWhiteKnown = true;
-            dcp.calibrationIlluminant1 = 23;
+            dcp.calibrationIlluminant1 = kDcpD50;
         }
 
         bool dual = false;
         if (options->targets && writeDcp && options->targets->count > 1 && options->illuminantMode == 1) {
             dual = true;
             dcp.dualIlluminant = 1;
-            dcp.calibrationIlluminant1 = 17;
+            dcp.calibrationIlluminant1 = kDcpStandardLightA;
             rc = splitPairs(*options->targets, *device, *measured, *device1.get(), *measured1.get(), *device2.get(),
                             *measured2.get());
             if (rc == resultSuccess)
@@ -588,7 +566,8 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
             secondOptimizer = &opt2;
         }
         const std::string cameraModel = dcpCameraModelName(options->cameraModel);
-        code = writeCameraDcp(writer, profileName, cameraModel.c_str(), *options, opt, secondOptimizer, dcp);
+        code = WriteDcpProfile(&writer, profileName, cameraModel.c_str(), options->copyright, options->exifText,
+                               options->woflText, &opt, secondOptimizer, &dcp);
         reportProgress(callbacks, 100);
         return code;
     };

@@ -6,6 +6,7 @@
 #include "colour/SetAnalyses.h"
 #include "colour/ToneCurve.h"
 #include "engine/CameraRun.h"
+#include "engine/DcpWriter.h"
 #include "engine/ProfileOutputFile.h"
 #include "engine/RunSupport.h"
 #include "engine/ScanPrefs.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int kGrayCurveEntries = 256;
-constexpr uint32_t kGrayDcpBlockSize = 20000;
 
 struct ToneCurvePair {
     ToneCurve curve{};
@@ -76,19 +76,25 @@ void grayStatistics(const MeasurementSet& device, const MeasurementSet& measured
 EngineCode writeGrayDcp(const ToneCurve& curve, const char* profileName, const char* cameraModel,
                         const char* copyright)
 {
-    std::unique_ptr<uint8_t, decltype(&std::free)> block(static_cast<uint8_t*>(std::calloc(kGrayDcpBlockSize, 1)),
+    std::unique_ptr<uint8_t, decltype(&std::free)> block(static_cast<uint8_t*>(std::calloc(kGrayDcpImageSize, 1)),
                                                          &std::free);
     if (!block)
         return kEngineOutOfMemory;
     std::string name = profileBaseName(profileName);
     if (name.find(".dcp") != std::string::npos)
         name.resize(name.size() >= 4 ? name.size() - 4 : 0);
-    (void)curve;
-    (void)cameraModel;
-    (void)copyright;
-    // The engine's DCP writer is not part of this build yet.
-    std::fprintf(stderr, "DCP output is not available\n");
-    return kEngineDcpOpenFailed;
+    float values[kGrayCurveEntries];
+    for (int i = 0; i < kGrayCurveEntries; ++i)
+        values[i] = curve.table16[i] / 255.0f;
+    size_t length = 0;
+    const std::string model = dcpCameraModelName(cameraModel);
+    const EngineCode code = BuildGrayDcp(block.get(), kGrayDcpImageSize, &length, model.c_str(), name.c_str(),
+                                         copyright, values, kGrayCurveEntries);
+    if (code != kEngineOk)
+        return code;
+    // Replaced whole or not at all.
+    return writeFileAtomically(profileName ? profileName : "", block.get(), length) ? kEngineOk
+                                                                                   : kEngineDcpOpenFailed;
 }
 
 EngineCode writeGrayIcc(ProfileModel& model, const ToneCurve& curve, const ScanPrefs& prefs,

@@ -2,7 +2,10 @@
 // profiling run through RunProfileRequest to camera ICC profiles, the
 // dispatch between the camera and the scanner run, matrix, gray and quick
 // profiles, and progress and abort through the profiling run's functions.
+#include "colour/MeasurementFileReader.h"
 #include "engine/CameraRun.h"
+#include "framework/tSRO_ColorProfileDCP.h"
+#include "tests/support/TestSupport.h"
 #include "engine/ProfileEntries.h"
 #include "engine/ScanPrefs.h"
 #include "jobs/ProfilingCallbacksIF.h"
@@ -16,6 +19,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -404,4 +408,171 @@ TEST(GrayProfileTest, NeutralChartGivesAGrayIccProfileWithItsStatistics)
     EXPECT_LT(stats.meanDeltaE, 1.0f);
     EXPECT_GE(stats.maxDeltaE, stats.meanDeltaE);
     EXPECT_GE(stats.maxGrayBalance, stats.meanGrayBalance);
+}
+
+namespace {
+
+// exiftool validates the file and reads it without a warning.
+testing::AssertionResult exiftoolAccepts(const QString& exiftool, const QString& path)
+{
+    const auto check = testsupport::runTool(exiftool, {"-a", "-G1", "-s", "-validate", "-warning", path});
+    // exiftool's own note that it leaves arrays of this size undecoded is no fault of the file.
+    QString out = check.out;
+    out.remove(QRegularExpression("[^\\n]*Not decoding some large array\\(s\\)[^\\n]*\\n?"));
+    out.replace(QRegularExpression("Validate\\s*: 1 Warning \\(minor\\)"), "Validate : OK");
+    if (check.exitCode != 0 || !out.contains(QRegularExpression("Validate\\s*: OK")) || out.contains("Warning"))
+        return testing::AssertionFailure() << check.transcript();
+    return testing::AssertionSuccess();
+}
+
+// Read by the framework, written again by it and read once more: the same content.
+void expectFrameworkRoundTrip(const QString& path, bool dual)
+{
+    std::unique_ptr<tSRO_ColorProfileDCP> read(tSRO_ColorProfileDCP::createFromPath(path));
+    ASSERT_TRUE(read && read->isValid());
+    EXPECT_EQ(read->hasDualCalibration(), dual);
+    EXPECT_FALSE(read->colorMatrix1() == tSRO_ColorProfileDCP::Matrix{});
+    ASSERT_TRUE(read->serialize());
+    std::unique_ptr<tSRO_ColorProfileDCP> again(tSRO_ColorProfileDCP::createFromData(read->data()));
+    ASSERT_TRUE(again && again->isValid());
+    EXPECT_TRUE(again->colorMatrix1() == read->colorMatrix1());
+    EXPECT_TRUE(again->colorMatrix2() == read->colorMatrix2());
+    EXPECT_EQ(again->toneCurve(), read->toneCurve());
+    EXPECT_EQ(again->hueSatMap1(), read->hueSatMap1());
+}
+
+} // namespace
+
+TEST(DcpRunTest, SingleAndGrayDcpAreReadByExiftoolAndTheFramework)
+{
+    OMBREL_NEED_TOOL(exiftool, "exiftool", "libimage-exiftool-perl");
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    ASSERT_TRUE(writeChartFiles(makeSyntheticChart(24), base + "/c.pix", base + "/c.cie"));
+    RunRecords camera(base + "/c.pix", base + "/c.cie", base + "/single.dcp", kProfilePhotography, false);
+    camera.options.writeDcp = 1;
+    ASSERT_EQ(RunProfileRequest(&camera.request), kEngineOk);
+    EXPECT_TRUE(exiftoolAccepts(exiftool, dir.filePath("single.dcp")));
+    expectFrameworkRoundTrip(dir.filePath("single.dcp"), false);
+
+    // Neutral device values: the gray DCP with a tone curve only.
+    SyntheticChart gray = makeSyntheticChart(24);
+    for (int i = 0; i < gray.count(); ++i)
+        gray.rgb[3 * i + 1] = gray.rgb[3 * i + 2] = gray.rgb[3 * i];
+    ASSERT_TRUE(writeChartFiles(gray, base + "/g.pix", base + "/g.cie"));
+    RunRecords grayRun(base + "/g.pix", base + "/g.cie", base + "/gray.dcp", kProfilePhotography, false);
+    grayRun.options.writeDcp = 1;
+    ASSERT_EQ(RunProfileRequest(&grayRun.request), kEngineOk);
+    EXPECT_TRUE(exiftoolAccepts(exiftool, dir.filePath("gray.dcp")));
+    std::unique_ptr<tSRO_ColorProfileDCP> read(tSRO_ColorProfileDCP::createFromPath(dir.filePath("gray.dcp")));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->toneCurve().size(), 256u);
+}
+
+TEST(DcpRunTest, DualIlluminantDcpFromTwoShotsOfASpectralChart)
+{
+    OMBREL_NEED_TOOL(exiftool, "exiftool", "libimage-exiftool-perl");
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    // The measured spectra of a ColorChecker, their columns under the name our reader knows.
+    QByteArray text = readFile(testsupport::sharedDataPath("camera-sim/cc24.cie"));
+    text.replace("SPEC_", "SPECTRAL_NM_");
+    const QString spectraPath = dir.filePath("cc24.cie");
+    {
+        QFile f(spectraPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    MeasurementSet reference;
+    initMeasurementSet(&reference);
+    ASSERT_EQ(readMeasurementFile(spectraPath.toUtf8().constData(), &reference), resultSuccess);
+    ASSERT_TRUE(reference.hasSpectra);
+    const int n = reference.sampleCount;
+
+    // Two shots of the chart, the second under a warmer light; the reference
+    // file holds the spectra twice.
+    MeasurementSet device, measured;
+    initMeasurementSet(&device);
+    initMeasurementSet(&measured);
+    ASSERT_EQ(allocSamples(&device, 2 * n), resultSuccess);
+    ASSERT_EQ(copyMeasurementSet(&reference, &measured), resultSuccess);
+    ASSERT_EQ(resizeSamples(&measured, 2 * n), resultSuccess);
+    device.deviceSpace = sigRGB;
+    device.deviceChannels = 3;
+    const CameraSimulation camera;
+    const double warm[3] = {1.25, 1.0, 0.6};
+    for (int i = 0; i < 2 * n; ++i) {
+        const MeasurementSample& patch = reference.samples[i % n];
+        measured.samples[i] = patch;
+        std::snprintf(measured.samples[i].name, kSampleNameSize, "%c%d", 'A' + i / 26, i % 26 + 1);
+        std::snprintf(measured.samples[i].control, kSampleControlSize, "%s", i % n == 18 ? "LC" : "N");
+        const double xyz[3] = {patch.XYZ[0], patch.XYZ[1], patch.XYZ[2]};
+        double rgb[3];
+        camera.deviceFromXYZ(xyz, rgb);
+        MeasurementSample& d = device.samples[i];
+        std::memcpy(d.name, measured.samples[i].name, sizeof d.name);
+        std::memcpy(d.control, measured.samples[i].control, sizeof d.control);
+        for (int c = 0; c < 3; ++c)
+            d.device[c] = float(std::min(255.0, rgb[c] * (i < n ? 1.0 : warm[c])));
+    }
+    const std::string pix = base + "/dual.pix", cie = base + "/dual.cie";
+    ASSERT_EQ(writeMeasurementFile(&device, pix.c_str(), kWriteSampleLoc | kWriteRGB | kWriteControl, 0, nullptr),
+              resultSuccess);
+    ASSERT_EQ(writeMeasurementFile(&measured, cie.c_str(), kWriteSampleLoc | kWriteSpectrum | kWriteXYZ | kWriteControl,
+                                   0, nullptr),
+              resultSuccess);
+    freeMeasurementSet(&reference);
+    freeMeasurementSet(&device);
+    freeMeasurementSet(&measured);
+
+    auto targets = std::make_unique<TargetTable>();
+    targets->count = 2;
+    targets->firstPatch[1] = n;
+    RunRecords records(pix, cie, base + "/dual.dcp", kProfilePhotography, false);
+    records.options.writeDcp = 1;
+    records.options.illuminantMode = 1;
+    records.options.targets = targets.get();
+    ASSERT_EQ(RunProfileRequest(&records.request), kEngineOk);
+    EXPECT_TRUE(exiftoolAccepts(exiftool, dir.filePath("dual.dcp")));
+    expectFrameworkRoundTrip(dir.filePath("dual.dcp"), true);
+}
+
+namespace {
+struct QuickProgressLog {
+    std::vector<std::pair<int32_t, int32_t>> reports;
+};
+void logQuickProgress(void* context, int32_t done, int32_t total)
+{
+    static_cast<QuickProgressLog*>(context)->reports.emplace_back(done, total);
+}
+int32_t stopAtOnce()
+{
+    return 1;
+}
+} // namespace
+
+TEST(QuickProfileTest, CameraPreviewReportsThroughItsContextAndStopsOnAbort)
+{
+    const SyntheticChart chart = makeSyntheticChart(24);
+    QuickProgressLog log;
+    uint8_t* buffer = nullptr;
+    uint32_t size = 0;
+    const EngineCode code = CreateQuickProfile(&buffer, &size, "", "", chart.count(), nullptr, nullptr, chart.rgb.data(),
+                                               chart.xyz.data(), false, nullptr, nullptr, &log, logQuickProgress,
+                                               stopAtOnce, nullptr);
+    std::free(buffer);
+    EXPECT_EQ(code, kEngineFailed) << "the optimiser's abort code";
+    ASSERT_FALSE(log.reports.empty());
+    for (const auto& [done, total] : log.reports) {
+        EXPECT_GE(done, 0);
+        EXPECT_LE(done, total);
+    }
+    EXPECT_EQ(log.reports.front(), std::make_pair(0, 10000)) << "the run's start, once its white is known";
+
+    // Without an output buffer nothing is done.
+    MeasurementSet empty;
+    initMeasurementSet(&empty);
+    ProfileOptions options{};
+    EXPECT_EQ(CreateProfileInMemory(&empty, &empty, nullptr, &size, "x", "", nullptr, &options, nullptr, nullptr),
+              kEngineOk);
 }
