@@ -1,9 +1,15 @@
 #include "framework/tSRO_ColorMatch.h"
 
 #include "colour/tSRO_ColorimetryIF.h"
+#include "framework/tSRO_ColorImage.h"
+#include "framework/tSRO_ColorProfileDCPIF.h"
 #include "framework/tSRO_ColorProfile_MAX.h"
 #include "framework/tSRO_ProfileCreators.h"
 
+#include <QImage>
+
+#include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -394,6 +400,38 @@ tSRO_ColorMatchIF* tSRO_cloneColorMatch(const tSRO_ColorMatchIF* match)
     }
 }
 
+namespace {
+
+using ImagePtr = std::unique_ptr<tSRO_ColorImageIF>;
+
+// 16-bit XYZ samples: 32768 stands for 100.
+constexpr double kXYZSampleScale = 327.68;
+
+double readXYZSample(const tSRO_ColorImageIF& image, int row, int pixel, int channel)
+{
+    uint16_t word;
+    std::memcpy(&word, image.samplePtr(row, pixel, channel), sizeof word);
+    return word / kXYZSampleScale;
+}
+
+void writeXYZSample(tSRO_ColorImageIF& image, int row, int pixel, int channel, double value)
+{
+    const double scaled = std::round(value * kXYZSampleScale);
+    const uint16_t word = uint16_t(std::min(std::max(scaled, 0.0), 65535.0));
+    std::memcpy(image.samplePtr(row, pixel, channel), &word, sizeof word);
+}
+
+ImagePtr xyzImage(int width, int height)
+{
+    try {
+        return ImagePtr(tSRO_createImage(width, height, kXYZ, 16, 3, 0, false));
+    } catch (const std::bad_alloc&) {
+        return ImagePtr();
+    }
+}
+
+} // namespace
+
 double tSRO_ColorMatch::blackPointY(const tSRO_ColorProfileIF* profile) const
 {
     if (!reference_ || !profile)
@@ -402,29 +440,73 @@ double tSRO_ColorMatch::blackPointY(const tSRO_ColorProfileIF* profile) const
     const WorldPtr out(createWorld(profile, reference_.get(), tSRO_ColorWorldIF::RelativeColorimetric));
     if (!in || !out)
         return -1.0;
-    double xyz[3] = {0.0, 0.0, 0.0};
+    // XYZ black into the profile's device space and back.
+    const ImagePtr xyz = xyzImage(1, 1);
+    if (!xyz)
+        return -1.0;
+    for (int c = 0; c < 3; ++c)
+        writeXYZSample(*xyz, 0, 0, c, 0.0);
     const tSRO_Signature space = profile->colorSpace();
     if (space == kLab || space == kXYZ)
-        return 0.0;
-    if (space != kRGB)
+        return readXYZSample(*xyz, 0, 0, 1);
+    ImagePtr device;
+    if (space == kCMYK)
+        device.reset(tSRO_createImage(1, 1, kCMYK, 8, 4, 0, false));
+    else if (space == kRGB)
+        device.reset(tSRO_createImage(1, 1, kRGB, 16, 3, 0, false));
+    if (!device || !in->convertImage(xyz.get(), device.get()) || !out->convertImage(device.get(), xyz.get()))
         return -1.0;
-    double device[3] = {0.0, 0.0, 0.0};
-    if (!in->xyzTo3(xyz, device, 1) || !out->threeToXYZ(device, xyz, 1))
-        return -1.0;
-    return xyz[1];
+    return readXYZSample(*xyz, 0, 0, 1);
 }
 
-bool tSRO_ColorMatch::scaleBlackPoint(tSRO_ColorImageIF*) const
+bool tSRO_ColorMatch::scaleBlackPoint(tSRO_ColorImageIF* image) const
 {
-    return false;
+    const double k = blackPointScale();
+    if (!image || image->colorSpace() != kXYZ || !image->is16Bit() || image->channels() < 3 || k <= 0.0)
+        return false;
+    for (int r = 0; r < image->height(); ++r)
+        for (int p = 0; p < image->width(); ++p)
+            for (int c = 0; c < 3; ++c)
+                writeXYZSample(*image, r, p, c, k * readXYZSample(*image, r, p, c) + (1.0 - k) * kD50[c]);
+    return true;
 }
 
-bool tSRO_ColorMatch::convertImage(const tSRO_ColorImageIF*, tSRO_ColorImageIF*, const double*)
+bool tSRO_ColorMatch::convertImage(const tSRO_ColorImageIF* source, tSRO_ColorImageIF* destination,
+                                   const double* whiteBalance)
 {
-    return false;
+    if (!source || !destination || source->width() != destination->width() ||
+        source->height() != destination->height() || source->colorSpace() != sourceSpace_ ||
+        destination->colorSpace() != destinationSpace_)
+        return false;
+    if (!world_ && !hasXYZRoute())
+        buildWorlds();
+    const auto* dcp = source_ && source_->isDCP() ? dynamic_cast<const tSRO_ColorProfileDCPIF*>(source_.get()) : nullptr;
+    if (!world_) {
+        if (!hasXYZRoute())
+            return false;
+        const ImagePtr xyz = xyzImage(source->width(), source->height());
+        if (!xyz)
+            return false;
+        // A DCP brings its camera values into XYZ itself; the world from the
+        // XYZ reference would read them as XYZ.
+        const bool inXYZ = dcp ? dcp->convertImageToXYZ(source, xyz.get(), whiteBalance)
+                               : toXYZ_->convertImage(source, xyz.get());
+        return inXYZ && scaleBlackPoint(xyz.get()) && fromXYZ_->convertImage(xyz.get(), destination);
+    }
+    if (reference_ && dcp) {
+        const ImagePtr xyz = xyzImage(source->width(), source->height());
+        return xyz && dcp->convertImageToXYZ(source, xyz.get(), whiteBalance) &&
+               world_->convertImage(xyz.get(), destination);
+    }
+    return world_->convertImage(source, destination);
 }
 
-bool tSRO_ColorMatch::convertQImage(const QImage&, QImage&)
+bool tSRO_ColorMatch::convertQImage(const QImage& source, QImage& destination)
 {
-    return false;
+    // The source view reads from its own share of the pixels, so that source
+    // and destination may be the same image.
+    QImage input = source;
+    const ImagePtr from(tSRO_createImageFromQImage(input, kRGB));
+    const ImagePtr to(tSRO_createImageFromQImage(destination, kRGB));
+    return from && to && convertImage(from.get(), to.get());
 }

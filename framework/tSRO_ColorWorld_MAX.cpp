@@ -1,7 +1,12 @@
 #include "framework/tSRO_ColorWorld_MAX.h"
 
+#include "framework/tSRO_ColorImageIF.h"
 #include "framework/tSRO_ColorProfile_MAX_p.h"
+#include "framework/tSRO_ColorSpaces.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -176,9 +181,127 @@ bool tSRO_ColorWorld_MAX::threeTo3InPlace(double* values, int count) const
     return threeTo3(values, values, count);
 }
 
-bool tSRO_ColorWorld_MAX::convertImage(const tSRO_ColorImageIF*, tSRO_ColorImageIF*) const
+namespace {
+
+// Channels of an image that take part in a conversion: all of them for an
+// image without a colour space, else no more than its colour space has.
+int usedChannels(const tSRO_ColorImageIF& image)
 {
-    return false;
+    if (image.colorSpace() == kNoSignature)
+        return image.channels();
+    return std::min(tSRO_channelCount(image.colorSpace()), image.channels());
+}
+
+enum class SampleKind { Byte, Word, Float, Unsupported };
+
+SampleKind sampleKind(const tSRO_ColorImageIF& image)
+{
+    if (image.is8Bit())
+        return SampleKind::Byte;
+    if (image.is16Bit())
+        return SampleKind::Word;
+    return image.bitsPerSample() == 32 ? SampleKind::Float : SampleKind::Unsupported;
+}
+
+float readFloat(const uint8_t* sample)
+{
+    float v;
+    std::memcpy(&v, sample, sizeof v);
+    return v;
+}
+
+// Float samples above 1 are brought into the transform's range: values up to 1
+// by a 5/12 power scaled to 1/12, larger ones logarithmically against the
+// image's largest sample.
+float compressFloatSample(float h, float logMaximum)
+{
+    if (h <= 1.0f)
+        return float(std::pow(double(std::max(h, 0.0f)), 0.4166666666666667) * 0.08333333333333333);
+    return float((std::log(double(std::max(h, 0.00001f))) + 0.08333333333333333) / double(logMaximum));
+}
+
+// Rounds halves upward in single precision and keeps the value inside the sample range.
+template <typename T>
+T storeInteger(float value, float maximum)
+{
+    const float scaled = std::floor(value * maximum + 0.5f);
+    return T(std::min(std::max(scaled, 0.0f), maximum));
+}
+
+} // namespace
+
+bool tSRO_ColorWorld_MAX::convertImage(const tSRO_ColorImageIF* source, tSRO_ColorImageIF* destination) const
+{
+    if (!transform_ || !source || !destination || source->width() != destination->width() ||
+        source->height() != destination->height())
+        return false;
+    const SampleKind in = sampleKind(*source), out = sampleKind(*destination);
+    // Images with fewer channels than the transform would feed it undefined
+    // values; further channels of the source are not read.
+    if (in == SampleKind::Unsupported || out == SampleKind::Unsupported || usedChannels(*source) < inputChannels_ ||
+        usedChannels(*destination) < outputChannels_)
+        return false;
+    const int width = source->width(), height = source->height();
+    const int inChannels = inputChannels_, outChannels = outputChannels_;
+    const int destinationChannels = destination->channels();
+
+    float logMaximum = 0.0f;
+    bool compress = false;
+    if (in == SampleKind::Float) {
+        float maximum = 0.0f;
+        for (int r = 0; r < height; ++r)
+            for (int p = 0; p < width; ++p)
+                for (int c = 0; c < inChannels; ++c)
+                    maximum = std::max(maximum, readFloat(source->samplePtr(r, p, c)));
+        compress = maximum > 1.0f;
+        logMaximum = std::log(maximum);
+    }
+
+    std::vector<float> inputRow, outputRow;
+    try {
+        inputRow.assign(size_t(width) * size_t(inChannels), 0.0f);
+        outputRow.assign(size_t(width) * size_t(outChannels), 0.0f);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const auto transform = static_cast<cmsHTRANSFORM>(transform_.get());
+    for (int r = 0; r < height; ++r) {
+        float* value = inputRow.data();
+        for (int p = 0; p < width; ++p)
+            for (int c = 0; c < inChannels; ++c) {
+                const uint8_t* sample = source->samplePtr(r, p, c);
+                float normalised;
+                if (in == SampleKind::Byte)
+                    normalised = *sample / 255.0f;
+                else if (in == SampleKind::Word) {
+                    uint16_t word;
+                    std::memcpy(&word, sample, sizeof word);
+                    normalised = word / 65535.0f;
+                } else {
+                    normalised = readFloat(sample);
+                    if (compress)
+                        normalised = compressFloatSample(normalised, logMaximum);
+                }
+                *value++ = toLibrary(inputSpace_, c, normalised);
+            }
+        cmsDoTransform(transform, inputRow.data(), outputRow.data(), cmsUInt32Number(width));
+        for (int p = 0; p < width; ++p) {
+            const float* result = outputRow.data() + size_t(p) * size_t(outChannels);
+            for (int c = 0; c < destinationChannels; ++c) {
+                uint8_t* sample = destination->samplePtr(r, p, c);
+                const float normalised = c < outChannels ? fromLibrary(outputSpace_, c, result[c]) : 0.0f;
+                if (out == SampleKind::Byte) {
+                    *sample = storeInteger<uint8_t>(normalised, 255.0f);
+                } else if (out == SampleKind::Word) {
+                    const uint16_t word = storeInteger<uint16_t>(normalised, 65535.0f);
+                    std::memcpy(sample, &word, sizeof word);
+                } else {
+                    std::memcpy(sample, &normalised, sizeof normalised);
+                }
+            }
+        }
+    }
+    return true;
 }
 
 tSRO_ColorWorldIF* tSRO_ColorProfile_MAX::createColorWorld(const tSRO_ColorProfileIF* destination, int intent) const

@@ -1,9 +1,14 @@
+#include "colour/tSRO_ColorimetryIF.h"
 #include "framework/tSRO_ColorMatch.h"
+#include "framework/tSRO_ColorProfileDCP.h"
 #include "framework/tSRO_ColorProfile_MAX.h"
 #include "framework/tSRO_ProfileCreators.h"
+#include "framework/tSRO_ProfileFolders.h"
 
+#include "ImageFixtures.h"
 #include "WorldFixtures.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -233,6 +238,184 @@ TEST(ColorMatch, XyzFlagsUseLuminanceOnlyWhenPresent)
     ASSERT_TRUE(fromXYZ->xyzToRGB(plain, b, 1, false, true));
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(a[k], b[k], 1e-9);
+}
+
+} // namespace
+
+namespace {
+
+// Fills an RGB image with a ramp of colours and returns them as 0..1 triples.
+std::vector<double> fillRamp(tSRO_ColorImageIF& image)
+{
+    const double maximum = image.is8Bit() ? 255.0 : 65535.0;
+    std::vector<double> colours;
+    for (int r = 0; r < image.height(); ++r)
+        for (int p = 0; p < image.width(); ++p)
+            for (int c = 0; c < 3; ++c) {
+                const double v = std::fmod(0.13 + 0.29 * r + 0.17 * p + 0.41 * c, 1.0);
+                const double stored = std::floor(v * maximum + 0.5);
+                setSample(image, r, p, c, stored);
+                colours.push_back(stored / maximum);
+            }
+    return colours;
+}
+
+TEST(ColorMatchImage, AgreesWithColourConversionPixelByPixel)
+{
+    const ProfilePtr srgb(tSRO_createSRGBProfile()), adobe(tSRO_createProfileFromPath(tSRO_builtInProfilePath(2)));
+    const ProfilePtr xyz(tSRO_createGenericXYZProfile());
+    ASSERT_TRUE(srgb && adobe && xyz);
+    const int w = 5, h = 3;
+    // Rows bottom-up with padding, pixels with an extra sample, channels reversed.
+    std::vector<uint16_t> strided(size_t(h) * (w * 4 + 3) + 8, 0);
+    const int64_t rowStep = -int64_t(w * 4 + 3) * 2;
+    uint16_t* origin = strided.data() + size_t(h - 1) * (w * 4 + 3) + 2;
+    struct Case {
+        const char* name;
+        const tSRO_ColorProfileIF* destination;
+        int intent;
+        double destinationBlack;
+        bool stridedSource;
+        int destinationBits;
+        double tolerance; // in destination steps
+    };
+    const Case cases[] = {
+        {"relative, packed 16-bit into 8-bit", adobe.get(), kRelative, -1, false, 8, 1.0},
+        {"relative, strided 16-bit into 16-bit", adobe.get(), kRelative, -1, true, 16, 2.0},
+        {"black-point scaled into XYZ", xyz.get(), kScaled, 5.0, false, 16, 4.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MatchPtr match(tSRO_createColorMatch(srgb.get(), c.destination, c.intent, 0.0, c.destinationBlack));
+        const tSRO_Signature outSpace = c.destination->colorSpace();
+        const ImagePtr source(c.stridedSource ? tSRO_createImageWithSteps(origin, w, h, iccSignature("RGB "), 16, 3,
+                                                                          rowStep, 8, -2)
+                                              : tSRO_createImage(w, h, iccSignature("RGB "), 16, 3, 0, false));
+        const ImagePtr destination(tSRO_createImage(w, h, outSpace, c.destinationBits, 3, 0, false));
+        ASSERT_TRUE(source && destination);
+        const std::vector<double> colours = fillRamp(*source);
+        const int count = w * h;
+        std::vector<double> expected(colours.size());
+        // Colour conversions give device values 0..1, or XYZ whose 100 the image stores as 0.5.
+        double scale = c.destinationBits == 8 ? 255.0 : 65535.0;
+        if (outSpace == iccSignature("XYZ ")) {
+            ASSERT_TRUE(match->rgbToXYZ(colours.data(), expected.data(), count, false, false));
+            scale *= 0.005;
+        } else {
+            ASSERT_TRUE(match->rgbToRGB(colours.data(), expected.data(), count));
+        }
+        ASSERT_TRUE(match->convertImage(source.get(), destination.get()));
+        for (int i = 0; i < count; ++i)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(sampleAt(*destination, i / w, i % w, k), expected[size_t(3 * i + k)] * scale, c.tolerance)
+                    << "pixel " << i << " channel " << k;
+    }
+}
+
+TEST(ColorMatchImage, QImageConvertsInPlace)
+{
+    const ProfilePtr srgb(tSRO_createSRGBProfile()), adobe(tSRO_createProfileFromPath(tSRO_builtInProfilePath(2)));
+    ASSERT_TRUE(srgb && adobe);
+    const MatchPtr match(tSRO_createColorMatch(srgb.get(), adobe.get(), kRelative, -1, -1));
+    QImage image(3, 2, QImage::Format_ARGB32);
+    std::vector<double> colours;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const QRgb rgb = qRgba(40 + 80 * x, 200 - 90 * y, 30 * x + 60 * y, 128);
+            image.setPixel(x, y, rgb);
+            colours.insert(colours.end(), {qRed(rgb) / 255.0, qGreen(rgb) / 255.0, qBlue(rgb) / 255.0});
+        }
+    std::vector<double> expected(colours.size());
+    ASSERT_TRUE(match->rgbToRGB(colours.data(), expected.data(), 6));
+    ASSERT_TRUE(match->convertQImage(image, image));
+    for (int i = 0; i < 6; ++i) {
+        const QRgb got = image.pixel(i % 3, i / 3);
+        EXPECT_NEAR(qRed(got), expected[size_t(3 * i)] * 255, 1.0) << "pixel " << i;
+        EXPECT_NEAR(qGreen(got), expected[size_t(3 * i + 1)] * 255, 1.0) << "pixel " << i;
+        EXPECT_NEAR(qBlue(got), expected[size_t(3 * i + 2)] * 255, 1.0) << "pixel " << i;
+        EXPECT_EQ(qAlpha(got), 128);
+    }
+    QImage wrongFormat(3, 2, QImage::Format_RGB888);
+    EXPECT_FALSE(match->convertQImage(wrongFormat, image));
+}
+
+TEST(ColorMatchImage, DcpSourceGoesThroughTheCameraProfile)
+{
+    // Camera = diag(2, 1, 0.5) x XYZ, so the profile gives XYZ = (r / 2, g, 2 b).
+    tSRO_ColorProfileDCP dcp;
+    dcp.setColorMatrix1({2, 0, 0, 0, 1, 0, 0, 0, 0.5});
+    dcp.setCalibrationIlluminants(21, 0);
+    dcp.setProfileName(QStringLiteral("diagonal"));
+    ASSERT_TRUE(dcp.serialize());
+    const ProfilePtr lab(tSRO_createGenericLabProfile());
+    const ImagePtr source(tSRO_createImage(2, 1, iccSignature("RGB "), 8, 3, 0, false));
+    const ImagePtr destination(tSRO_createImage(2, 1, iccSignature("Lab "), 16, 3, 0, false));
+    ASSERT_TRUE(source && destination);
+    const double camera[2][3] = {{102, 153, 51}, {255, 255, 255}};
+    for (int p = 0; p < 2; ++p)
+        for (int k = 0; k < 3; ++k)
+            setSample(*source, 0, p, k, camera[p][k]);
+    // Black points cannot be measured on a camera profile; given ones (equal
+    // here, so no scaling) let the XYZ route run from the camera profile's own XYZ.
+    struct Case {
+        const char* name;
+        int intent;
+        double black;
+    };
+    const Case cases[] = {{"relative", kRelative, -1}, {"black-point scaled with given black points", kScaled, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MatchPtr match(tSRO_createColorMatch(&dcp, lab.get(), c.intent, c.black, c.black));
+        ASSERT_TRUE(match->convertImage(source.get(), destination.get()));
+        const double white[3] = {96.422, 100.0, 82.521};
+        for (int p = 0; p < 2; ++p) {
+            const double xyz[3] = {camera[p][0] / 255 / 2 * 100, camera[p][1] / 255 * 100,
+                                   camera[p][2] / 255 * 2 * 100};
+            const auto expected = tSRO_ColorimetryIF::xyzToLabPercent(xyz, white);
+            const double got[3] = {sampleAt(*destination, 0, p, 0) / 65535 * 100,
+                                   sampleAt(*destination, 0, p, 1) / 65535 * 255 - 128,
+                                   sampleAt(*destination, 0, p, 2) / 65535 * 255 - 128};
+            EXPECT_LT(deltaE76(got, expected.data()), 0.3)
+                << "pixel " << p << ": " << got[0] << " " << got[1] << " " << got[2] << " expected " << expected[0]
+                << " " << expected[1] << " " << expected[2];
+        }
+        // The DCP's colour space is RGB: a Lab image is no source for it.
+        EXPECT_FALSE(match->convertImage(destination.get(), destination.get()));
+    }
+    const MatchPtr measured(tSRO_createColorMatch(&dcp, lab.get(), kScaled, -1, -1));
+    EXPECT_FALSE(measured->convertImage(source.get(), destination.get()));
+}
+
+TEST(ColorMatchImage, MismatchedImagesLeaveTheDestinationAlone)
+{
+    const ProfilePtr srgb(tSRO_createSRGBProfile()), lab(tSRO_createGenericLabProfile());
+    const MatchPtr match(tSRO_createColorMatch(srgb.get(), lab.get(), kRelative, -1, -1));
+    const ImagePtr rgb(tSRO_createImage(2, 2, iccSignature("RGB "), 8, 3, 0, false));
+    const ImagePtr cmyk(tSRO_createImage(2, 2, iccSignature("CMYK"), 8, 4, 0, false));
+    const ImagePtr labSmall(tSRO_createImage(2, 1, iccSignature("Lab "), 16, 3, 0, false));
+    const ImagePtr labOut(tSRO_createImage(2, 2, iccSignature("Lab "), 16, 3, 0, false));
+    const ImagePtr rgbOut(tSRO_createImage(2, 2, iccSignature("RGB "), 16, 3, 0, false));
+    ASSERT_TRUE(rgb && cmyk && labSmall && labOut && rgbOut);
+    setSample(*labOut, 0, 0, 0, 4321);
+    setSample(*rgbOut, 0, 0, 0, 4321);
+    struct Case {
+        const char* name;
+        const tSRO_ColorImageIF* source;
+        tSRO_ColorImageIF* destination;
+    };
+    const Case cases[] = {
+        {"source space is not the source profile's", cmyk.get(), labOut.get()},
+        {"destination space is not the destination profile's", rgb.get(), rgbOut.get()},
+        {"heights differ", rgb.get(), labSmall.get()},
+        {"no source", nullptr, labOut.get()},
+        {"no destination", rgb.get(), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(match->convertImage(c.source, c.destination));
+    }
+    EXPECT_EQ(sampleAt(*labOut, 0, 0, 0), 4321.0);
+    EXPECT_EQ(sampleAt(*rgbOut, 0, 0, 0), 4321.0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "framework/tSRO_ColorWorldIF.h"
 #include "framework/tSRO_ProfileCreators.h"
 
+#include "ImageFixtures.h"
 #include "WorldFixtures.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,87 @@ TEST(ColorWorld, RefusesWhatItCannotConvert)
     }
     for (double v : out)
         EXPECT_EQ(v, sentinel);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ColorWorldImage, FloatSamplesAboveOneAreCompressed)
+{
+    // sRGB to sRGB leaves values as they are, so the float destination shows
+    // what reached the transform.
+    const ProfilePtr srgb = builtIn(kSRGB);
+    const WorldPtr world(srgb->createColorWorld(srgb.get(), tSRO_ColorWorldIF::RelativeColorimetric));
+    ASSERT_TRUE(world);
+    struct Case {
+        const char* name;
+        float samples[3];
+        double expected[3];
+    };
+    const double log4 = std::log(4.0);
+    const Case cases[] = {
+        // 4 itself maps to about 1.06, which the library clips to 1.
+        {"largest sample 4", {1.0f, 2.0f, 4.0f}, {1.0 / 12.0, (std::log(2.0) + 1.0 / 12.0) / log4, 1.0}},
+        {"all within 0..1 pass unchanged", {0.25f, 1.0f, 0.5f}, {0.25, 1.0, 0.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImagePtr in(tSRO_createImage(1, 1, iccSignature("RGB "), 32, 3, 0, false));
+        const ImagePtr out(tSRO_createImage(1, 1, iccSignature("RGB "), 32, 3, 0, false));
+        ASSERT_TRUE(in && out);
+        for (int k = 0; k < 3; ++k)
+            setSample(*in, 0, 0, k, c.samples[k]);
+        ASSERT_TRUE(world->convertImage(in.get(), out.get()));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(sampleAt(*out, 0, 0, k), c.expected[k], 2e-4) << "channel " << k;
+    }
+}
+
+TEST(ColorWorldImage, StoresClampedIntegersAndZeroesFurtherChannels)
+{
+    // Adobe RGB green lies outside linear sRGB: its red comes out below 0.
+    const ProfilePtr adobe = builtIn(kAdobeRGB);
+    const ProfilePtr linear(tSRO_ColorProfile_MAX::createFromData(linearRGBProfile()));
+    ASSERT_TRUE(linear);
+    const WorldPtr world(adobe->createColorWorld(linear.get(), tSRO_ColorWorldIF::RelativeColorimetric));
+    ASSERT_TRUE(world);
+    const double green[3] = {0.0, 1.0, 0.0};
+    double expected[3];
+    ASSERT_TRUE(world->threeTo3(green, expected, 1));
+    ASSERT_LT(expected[0], 0.0);
+
+    const ImagePtr in(tSRO_createImage(2, 1, iccSignature("RGB "), 16, 3, 0, false));
+    const ImagePtr out(tSRO_createImage(2, 1, iccSignature("RGB "), 8, 4, 0, false));
+    ASSERT_TRUE(in && out);
+    for (int p = 0; p < 2; ++p)
+        for (int k = 0; k < 3; ++k)
+            setSample(*in, 0, p, k, p == 0 ? green[k] * 65535 : 32768);
+    for (int p = 0; p < 2; ++p)
+        setSample(*out, 0, p, 3, 200);
+    ASSERT_TRUE(world->convertImage(in.get(), out.get()));
+    EXPECT_EQ(sampleAt(*out, 0, 0, 0), 0.0);
+    EXPECT_EQ(sampleAt(*out, 0, 0, 1), 255.0);
+    for (int p = 0; p < 2; ++p)
+        EXPECT_EQ(sampleAt(*out, 0, p, 3), 0.0) << "pixel " << p;
+}
+
+TEST(ColorWorldImage, RefusesImagesThatDoNotFit)
+{
+    const ProfilePtr srgb = builtIn(kSRGB), lab = builtIn(kGenericLab);
+    const WorldPtr world(srgb->createColorWorld(lab.get(), tSRO_ColorWorldIF::RelativeColorimetric));
+    ASSERT_TRUE(world);
+    const ImagePtr rgb(tSRO_createImage(2, 2, iccSignature("RGB "), 8, 3, 0, false));
+    const ImagePtr narrow(tSRO_createImage(1, 2, iccSignature("Lab "), 16, 3, 0, false));
+    const ImagePtr oneChannel(tSRO_createImage(2, 2, iccSignature("RGB "), 8, 1, 0, false));
+    const ImagePtr labOut(tSRO_createImage(2, 2, iccSignature("Lab "), 16, 3, 0, false));
+    ASSERT_TRUE(rgb && narrow && oneChannel && labOut);
+    setSample(*labOut, 0, 0, 0, 1234);
+    EXPECT_FALSE(world->convertImage(rgb.get(), narrow.get()));
+    EXPECT_FALSE(world->convertImage(oneChannel.get(), labOut.get()));
+    EXPECT_FALSE(world->convertImage(nullptr, labOut.get()));
+    EXPECT_FALSE(world->convertImage(rgb.get(), nullptr));
+    EXPECT_EQ(sampleAt(*labOut, 0, 0, 0), 1234.0);
 }
 
 } // namespace

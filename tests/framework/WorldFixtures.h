@@ -123,3 +123,16 @@ inline QByteArray liftedBlackRGBProfile()
     cmsFreeToneCurve(curve);
     return saveLcms(p.get());
 }
+
+// A linear RGB profile (sRGB primaries, D50): lcms2 leaves its float results
+// unbounded, so colours outside its gamut come out below 0 or above 1.
+inline QByteArray linearRGBProfile()
+{
+    const cmsCIExyY white = {0.3457, 0.3585, 1.0};
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    LcmsProfile p(cmsCreateRGBProfile(&white, &primaries, curves));
+    cmsFreeToneCurve(curve);
+    return saveLcms(p.get());
+}
