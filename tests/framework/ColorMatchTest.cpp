@@ -419,3 +419,31 @@ TEST(ColorMatchImage, MismatchedImagesLeaveTheDestinationAlone)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ColorMatch, AdaptFlagsUndoAndRedoTheChromaticAdaptation)
+{
+    // P3DCI is adapted from its own white (x 0.314, y 0.351) to D50: undoing
+    // the adaptation brings device white back to that white.
+    const ProfilePtr p3(tSRO_createProfileFromPath(tSRO_builtInProfilePath(5))), xyz(tSRO_createGenericXYZProfile());
+    ASSERT_TRUE(p3 && xyz);
+    const MatchPtr toXYZ(tSRO_createColorMatch(p3.get(), xyz.get(), kRelative, -1, -1));
+    const double white[3] = {1, 1, 1};
+    double adapted[3], native[3];
+    ASSERT_TRUE(toXYZ->rgbToXYZ(white, adapted, 1, false, false));
+    ASSERT_TRUE(toXYZ->rgbToXYZ(white, native, 1, true, false));
+    EXPECT_NEAR(adapted[0], 96.422, 0.05);
+    EXPECT_NEAR(native[0], 100.0 * 0.314 / 0.351, 0.1);
+    EXPECT_NEAR(native[1], 100.0, 0.1);
+    EXPECT_NEAR(native[2], 100.0 * (1 - 0.314 - 0.351) / 0.351, 0.1);
+
+    // The way back applies the destination's adaptation to the native white.
+    const MatchPtr fromXYZ(tSRO_createColorMatch(xyz.get(), p3.get(), kRelative, -1, -1));
+    double rgb[3];
+    ASSERT_TRUE(fromXYZ->xyzToRGB(native, rgb, 1, true, false));
+    for (double v : rgb)
+        EXPECT_NEAR(v, 1.0, 2e-3);
+}
+
+} // namespace
