@@ -179,7 +179,8 @@ TEST_F(CameraRunTest, IccProfilesReproduceTheirFitAndTheWhite)
         ASSERT_GE(mean, 0) << "lcms2 refused the profile";
         EXPECT_NEAR(mean, r.stats.meanDeltaE, 0.1);
         EXPECT_NEAR(whiteL, 100.0, 0.1);
-        EXPECT_NE(findTag(tagTable(r.profile), "targ"), nullptr) << "camera data missing";
+        const std::vector<TagEntry> tags = tagTable(r.profile);
+        EXPECT_NE(findTag(tags, "targ"), nullptr) << "camera data missing";
     }
 }
 
@@ -230,7 +231,8 @@ TEST(ProfileDispatchTest, ScannerLookupTableProfileOpensAndFitsTheChart)
     RunRecords records(base + "/s.pix", base + "/s.cie", base + "/scanner.icc", kProfileScanner, false);
     ASSERT_EQ(RunProfileRequest(&records.request), kEngineOk);
     const QByteArray profile = readFile(dir.path() + "/scanner.icc");
-    const TagEntry* a2b0 = findTag(tagTable(profile), "A2B0");
+    const std::vector<TagEntry> tags = tagTable(profile);
+    const TagEntry* a2b0 = findTag(tags, "A2B0");
     ASSERT_NE(a2b0, nullptr);
     EXPECT_EQ(fourCC(be32(profile, a2b0->offset)), "mft2");
     EXPECT_EQ(be16(profile, a2b0->offset + 48), 4096) << "input table entries of the lookup-table layout";
