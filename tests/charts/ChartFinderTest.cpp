@@ -1,0 +1,334 @@
+// The chart finder on rendered shots: a grid of coloured patches in a dark
+// frame on a light background, placed by a known quadrilateral (turned,
+// scaled, skewed, with noise). The proposed corners must lie near the known
+// outline: the patch area widened by half a gap on every side.
+#include "charts/ChartFinder.h"
+#include "charts/ChartFinder_p.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPolygonF>
+#include <QTransform>
+
+#include <cmath>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kImageW = 360;
+constexpr int kImageH = 260;
+constexpr double kPatch = 30;
+constexpr double kGap = 8;
+
+struct Shot {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+};
+
+struct ChartDrawing {
+    int columns = 6, rows = 4;
+    // Corners of the outline in the image: top-left, top-right, bottom-left, bottom-right.
+    QPointF corners[4];
+    int noise = 0;
+    // Patches drawn in the frame's colour (absent), by column index.
+    std::vector<int> absentColumns;
+    // Patch colours; empty gives a palette of bright hues.
+    QColor patchColour;
+    QColor frameColour = QColor(20, 20, 20);
+};
+
+QColor paletteColour(int i)
+{
+    return QColor::fromHsv((i * 67) % 360, 120 + (i * 37) % 136, 150 + (i * 53) % 106);
+}
+
+Shot render(const ChartDrawing& d)
+{
+    QImage img(kImageW, kImageH, QImage::Format_RGB32);
+    img.fill(QColor(190, 190, 190));
+    const double pitch = kPatch + kGap;
+    const double chartW = d.columns * pitch - kGap, chartH = d.rows * pitch - kGap;
+    // Outline in chart coordinates: the patches widened by half a gap.
+    QPolygonF outline;
+    outline << QPointF(-kGap / 2, -kGap / 2) << QPointF(chartW + kGap / 2, -kGap / 2)
+            << QPointF(chartW + kGap / 2, chartH + kGap / 2) << QPointF(-kGap / 2, chartH + kGap / 2);
+    QPolygonF target;
+    target << d.corners[0] << d.corners[1] << d.corners[3] << d.corners[2];
+    QTransform t;
+    EXPECT_TRUE(QTransform::quadToQuad(outline, target, t));
+    {
+        QPainter p(&img);
+        p.setTransform(t);
+        p.setPen(Qt::NoPen);
+        p.fillRect(QRectF(-kGap, -kGap, chartW + 2 * kGap, chartH + 2 * kGap), d.frameColour);
+        for (int r = 0; r < d.rows; ++r)
+            for (int c = 0; c < d.columns; ++c) {
+                bool absent = false;
+                for (int a : d.absentColumns)
+                    absent = absent || a == c;
+                if (absent)
+                    continue;
+                const QColor colour = d.patchColour.isValid() ? d.patchColour : paletteColour(r * d.columns + c);
+                p.fillRect(QRectF(c * pitch, r * pitch, kPatch, kPatch), colour);
+            }
+    }
+    Shot s;
+    s.width = kImageW;
+    s.height = kImageH;
+    s.pixels.resize(size_t(kImageW) * kImageH);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> jitter(-d.noise, d.noise);
+    for (int y = 0; y < kImageH; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < kImageW; ++x) {
+            int ch[3] = {qRed(line[x]), qGreen(line[x]), qBlue(line[x])};
+            for (int& v : ch)
+                v = std::clamp(v + (d.noise ? jitter(rng) : 0), 0, 255);
+            s.pixels[size_t(y) * kImageW + x] = 0xFF000000u | uint32_t(ch[0]) << 16 | uint32_t(ch[1]) << 8 | uint32_t(ch[2]);
+        }
+    }
+    return s;
+}
+
+ChartDrawing uprightChart()
+{
+    ChartDrawing d;
+    d.corners[0] = {50, 50};
+    d.corners[1] = {50 + 6 * (kPatch + kGap), 50};
+    d.corners[2] = {50, 50 + 4 * (kPatch + kGap)};
+    d.corners[3] = {50 + 6 * (kPatch + kGap), 50 + 4 * (kPatch + kGap)};
+    return d;
+}
+
+ChartDrawing turned(double degrees)
+{
+    ChartDrawing d = uprightChart();
+    QTransform r;
+    r.translate(kImageW / 2.0, kImageH / 2.0).rotate(degrees).translate(-kImageW / 2.0, -kImageH / 2.0);
+    for (QPointF& p : d.corners)
+        p = r.map(p);
+    return d;
+}
+
+void expectCorners(const Shot& shot, const double xs[4], const double ys[4], const QPointF truth[4], double tol)
+{
+    static const char* names[4] = {"top-left", "top-right", "bottom-left", "bottom-right"};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(names[k]);
+        EXPECT_NEAR(xs[k] * shot.width, truth[k].x(), tol);
+        EXPECT_NEAR(ys[k] * shot.height, truth[k].y(), tol);
+    }
+}
+
+} // namespace
+
+// A tolerance of a quarter of a patch pitch: the grid placement starts close
+// enough to the chart for the user to drag the rest.
+TEST(ChartFinder, ProposesTheOutlineOfRenderedCharts)
+{
+    const double tol = (kPatch + kGap) / 4;
+    struct Case {
+        const char* name;
+        ChartDrawing drawing;
+    };
+    ChartDrawing scaled;
+    scaled.corners[0] = {120, 90};
+    scaled.corners[1] = {120 + 6 * 26, 90};
+    scaled.corners[2] = {120, 90 + 4 * 26};
+    scaled.corners[3] = {120 + 6 * 26, 90 + 4 * 26};
+    ChartDrawing skewed;
+    skewed.corners[0] = {50, 45};
+    skewed.corners[1] = {285, 38};
+    skewed.corners[2] = {44, 205};
+    skewed.corners[3] = {292, 212};
+    ChartDrawing noisy = uprightChart();
+    noisy.noise = 6;
+    ChartDrawing turnedNoisy = turned(3);
+    turnedNoisy.noise = 4;
+    const Case cases[] = {
+        {"upright", uprightChart()}, {"scaled down", scaled}, {"turned 3 degrees", turned(3)},
+        {"turned -2 degrees", turned(-2)}, {"perspective", skewed}, {"noise", noisy},
+        {"turned with noise", turnedNoisy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shot shot = render(c.drawing);
+        double xs[4] = {-1, -1, -1, -1}, ys[4] = {-1, -1, -1, -1};
+        ASSERT_EQ(findChartCorners(shot.pixels.data(), shot.width, shot.height, xs, ys, 4, c.drawing.rows,
+                                   c.drawing.columns),
+                  0);
+        expectCorners(shot, xs, ys, c.drawing.corners, tol);
+    }
+}
+
+// A strip of 21 patches; with some patches too dark to be found the outline is
+// extended to the whole strip, and a strip found whole stays where it is.
+TEST(ChartFinder, StripsAreExtendedToTwentyOnePatches)
+{
+    const double tol = (kPatch + kGap) / 4;
+    struct Case {
+        const char* name;
+        std::vector<int> absent;
+    };
+    const Case cases[] = {{"all found", {}}, {"15 found", {0, 1, 2, 3, 4, 20}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartDrawing d;
+        d.columns = 21;
+        d.rows = 1;
+        d.absentColumns = c.absent;
+        const double len = 21 * 16.0;
+        d.corners[0] = {12, 100};
+        d.corners[1] = {12 + len, 100};
+        d.corners[2] = {12, 116};
+        d.corners[3] = {12 + len, 116};
+        Shot shot = render(d);
+        double xs[4] = {-1, -1, -1, -1}, ys[4] = {-1, -1, -1, -1};
+        ASSERT_EQ(findChartCorners(shot.pixels.data(), shot.width, shot.height, xs, ys, 4, 1, 21), 0);
+        expectCorners(shot, xs, ys, d.corners, tol);
+    }
+}
+
+// Shots without a chart, tiny and degenerate images give the not-found code
+// and leave the corners alone (the sanitizer build checks every access).
+TEST(ChartFinder, ShotsWithoutAChartAreNotFound)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        std::vector<uint32_t> pixels;
+    };
+    std::vector<uint32_t> noise(200 * 150);
+    std::mt19937 rng(3);
+    for (uint32_t& p : noise)
+        p = rng() & 0xFFFFFFu;
+    std::vector<uint32_t> oneSquare(200 * 150, 0x808080u);
+    for (int y = 40; y < 100; ++y)
+        for (int x = 60; x < 120; ++x)
+            oneSquare[size_t(y) * 200 + x] = 0xE03030u;
+    std::vector<uint32_t> gradient(200 * 150);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            gradient[size_t(y) * 200 + x] = uint32_t(y * 255 / 149) << 16 | 0x4080u;
+    const Case cases[] = {
+        {"1x1", 1, 1, {0xFFFFFFu}},
+        {"2x2", 2, 2, {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFFFFu}},
+        {"1x50 column", 1, 50, std::vector<uint32_t>(50, 0x123456u)},
+        {"50x1 row", 50, 1, std::vector<uint32_t>(50, 0x123456u)},
+        {"blank", 200, 150, std::vector<uint32_t>(200 * 150, 0xC0C0C0u)},
+        {"black", 200, 150, std::vector<uint32_t>(200 * 150, 0u)},
+        {"noise", 200, 150, noise},
+        {"one square", 200, 150, oneSquare},
+        {"vertical gradient", 200, 150, gradient},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> pixels = c.pixels;
+        double xs[4] = {0.1, 0.9, 0.1, 0.9}, ys[4] = {0.1, 0.1, 0.9, 0.9};
+        EXPECT_EQ(findChartCorners(pixels.data(), c.width, c.height, xs, ys, 4, 4, 6), kChartNotFound);
+        EXPECT_EQ(xs[0], 0.1);
+        EXPECT_EQ(xs[1], 0.9);
+        EXPECT_EQ(ys[2], 0.9);
+        EXPECT_EQ(ys[3], 0.9);
+    }
+    double xs[4] = {}, ys[4] = {};
+    uint32_t one = 0;
+    EXPECT_EQ(findChartCorners(nullptr, 10, 10, xs, ys, 4, 4, 6), kChartNotFound);
+    EXPECT_EQ(findChartCorners(&one, 0, 1, xs, ys, 4, 4, 6), kChartNotFound);
+    EXPECT_EQ(findChartCorners(&one, 1, 0, xs, ys, 4, 4, 6), kChartNotFound);
+    EXPECT_EQ(findChartCorners(&one, -3, -3, xs, ys, 4, 4, 6), kChartNotFound);
+}
+
+// The brightest pixel becomes white; a channel the brightest pixel lacks
+// becomes 0 everywhere; alpha is dropped.
+TEST(ChartFinder, WhiteBalancesThePixelsInPlace)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> in, out;
+    };
+    const Case cases[] = {
+        {"gains", {0xFFC86432u, 0x80643219u, 0x00000000u}, {0x00FFFFFFu, 0x007F7F7Fu, 0x00000000u}},
+        {"missing green", {0x00C80064u, 0x00646432u}, {0x00FF00FFu, 0x007F007Fu}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> pixels = c.in;
+        double xs[4] = {}, ys[4] = {};
+        findChartCorners(pixels.data(), int(pixels.size()), 1, xs, ys, 4, 4, 6);
+        EXPECT_EQ(pixels, c.out);
+    }
+}
+
+// Dark grey patches (lightness below 20, unsaturated) seed no candidate unless
+// the layout is one whose seeds need only a lightness of 1.
+TEST(ChartFinder, DarkPatchesCountOnlyForLowThresholdLayouts)
+{
+    struct Case {
+        int columns, rows;
+        uint16_t code;
+    };
+    const Case cases[] = {{6, 4, kChartNotFound}, {15, 15, 0}, {20, 12, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
+        ChartDrawing d = uprightChart();
+        // After white balance (the background is brightest) the patches have
+        // a lightness of 19, distinct from the black frame.
+        d.patchColour = QColor(37, 37, 37);
+        d.frameColour = Qt::black;
+        Shot shot = render(d);
+        double xs[4] = {}, ys[4] = {};
+        EXPECT_EQ(findChartCorners(shot.pixels.data(), shot.width, shot.height, xs, ys, 4, c.rows, c.columns),
+                  c.code);
+    }
+}
+
+TEST(ChartFinder, ShapeClusterAndChainRules)
+{
+    // Twice as wide as high: no patch for a grid chart, a patch of a strip.
+    EXPECT_FALSE(chartfinder::patchShapeValid(40 * 20, 40, 20, 1.25f));
+    EXPECT_TRUE(chartfinder::patchShapeValid(40 * 20, 40, 20, 2.5f));
+    EXPECT_FALSE(chartfinder::patchShapeValid(20 * 20 / 2, 20, 20, 1.25f));
+    EXPECT_FALSE(chartfinder::patchShapeValid(40, 40, 0, 2.5f));
+    EXPECT_TRUE(chartfinder::areasCluster(100, 140));
+    EXPECT_TRUE(chartfinder::areasCluster(140, 100));
+    EXPECT_FALSE(chartfinder::areasCluster(100, 141));
+    struct Step {
+        double d;
+        int count;
+    };
+    for (const Step& s : {Step{1.0, 1}, Step{1.5, 1}, Step{2.0, 2}, Step{3.0, 3}, Step{3.5, 3}, Step{3.6, 0}}) {
+        SCOPED_TRACE(s.d);
+        EXPECT_EQ(chartfinder::chainStepCount(s.d * 10, 10), s.count);
+    }
+}
+
+// Calls keep their working state to themselves: overlapping calls give what
+// one call alone gives.
+TEST(ChartFinder, OverlappingCallsAgree)
+{
+    const Shot shot = render(turned(3));
+    std::vector<uint32_t> alone = shot.pixels;
+    double xs[4] = {}, ys[4] = {};
+    ASSERT_EQ(findChartCorners(alone.data(), shot.width, shot.height, xs, ys, 4, 4, 6), 0);
+    constexpr int kThreads = 4;
+    std::vector<std::vector<uint32_t>> copies(kThreads, shot.pixels);
+    double txs[kThreads][4] = {}, tys[kThreads][4] = {};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            findChartCorners(copies[size_t(i)].data(), shot.width, shot.height, txs[i], tys[i], 4, 4, 6);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int i = 0; i < kThreads; ++i)
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(txs[i][k], xs[k]);
+            EXPECT_EQ(tys[i][k], ys[k]);
+        }
+}
