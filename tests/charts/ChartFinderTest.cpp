@@ -14,6 +14,7 @@
 #include <QTransform>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -40,6 +41,8 @@ struct ChartDrawing {
     // Patch colours; empty gives a palette of bright hues.
     QColor patchColour;
     QColor frameColour = QColor(20, 20, 20);
+    double patch = kPatch, gap = kGap;
+    std::function<QColor(int row, int column)> colourAt;
 };
 
 QColor paletteColour(int i)
@@ -51,6 +54,7 @@ Shot render(const ChartDrawing& d)
 {
     QImage img(kImageW, kImageH, QImage::Format_RGB32);
     img.fill(QColor(190, 190, 190));
+    const double kPatch = d.patch, kGap = d.gap;
     const double pitch = kPatch + kGap;
     const double chartW = d.columns * pitch - kGap, chartH = d.rows * pitch - kGap;
     // Outline in chart coordinates: the patches widened by half a gap.
@@ -73,7 +77,9 @@ Shot render(const ChartDrawing& d)
                     absent = absent || a == c;
                 if (absent)
                     continue;
-                const QColor colour = d.patchColour.isValid() ? d.patchColour : paletteColour(r * d.columns + c);
+                const QColor colour = d.colourAt               ? d.colourAt(r, c)
+                                      : d.patchColour.isValid() ? d.patchColour
+                                                                : paletteColour(r * d.columns + c);
                 p.fillRect(QRectF(c * pitch, r * pitch, kPatch, kPatch), colour);
             }
     }
@@ -127,14 +133,17 @@ void expectCorners(const Shot& shot, const double xs[4], const double ys[4], con
 
 } // namespace
 
-// A tolerance of a quarter of a patch pitch: the grid placement starts close
-// enough to the chart for the user to drag the rest.
+// Within 3 pixels (a tenth of a patch) of the outline. When the layout asked
+// for does not match the grid found, the fallback hugs the patches: half a
+// gap inside the outline.
 TEST(ChartFinder, ProposesTheOutlineOfRenderedCharts)
 {
-    const double tol = (kPatch + kGap) / 4;
+    const double tol = 3;
     struct Case {
         const char* name;
         ChartDrawing drawing;
+        int askedColumns = 0;
+        double inset = 0;
     };
     ChartDrawing scaled;
     scaled.corners[0] = {120, 90};
@@ -153,16 +162,19 @@ TEST(ChartFinder, ProposesTheOutlineOfRenderedCharts)
     const Case cases[] = {
         {"upright", uprightChart()}, {"scaled down", scaled}, {"turned 3 degrees", turned(3)},
         {"turned -2 degrees", turned(-2)}, {"perspective", skewed}, {"noise", noisy},
-        {"turned with noise", turnedNoisy},
+        {"turned with noise", turnedNoisy}, {"layout not matched", uprightChart(), 7, kGap / 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Shot shot = render(c.drawing);
         double xs[4] = {-1, -1, -1, -1}, ys[4] = {-1, -1, -1, -1};
         ASSERT_EQ(findChartCorners(shot.pixels.data(), shot.width, shot.height, xs, ys, 4, c.drawing.rows,
-                                   c.drawing.columns),
+                                   c.askedColumns ? c.askedColumns : c.drawing.columns),
                   0);
-        expectCorners(shot, xs, ys, c.drawing.corners, tol);
+        const double in = c.inset;
+        const QPointF expected[4] = {c.drawing.corners[0] + QPointF(in, in), c.drawing.corners[1] + QPointF(-in, in),
+                                     c.drawing.corners[2] + QPointF(in, -in), c.drawing.corners[3] + QPointF(-in, -in)};
+        expectCorners(shot, xs, ys, expected, tol);
     }
 }
 
@@ -170,7 +182,7 @@ TEST(ChartFinder, ProposesTheOutlineOfRenderedCharts)
 // extended to the whole strip, and a strip found whole stays where it is.
 TEST(ChartFinder, StripsAreExtendedToTwentyOnePatches)
 {
-    const double tol = (kPatch + kGap) / 4;
+    const double tol = 3;
     struct Case {
         const char* name;
         std::vector<int> absent;
@@ -191,6 +203,52 @@ TEST(ChartFinder, StripsAreExtendedToTwentyOnePatches)
         double xs[4] = {-1, -1, -1, -1}, ys[4] = {-1, -1, -1, -1};
         ASSERT_EQ(findChartCorners(shot.pixels.data(), shot.width, shot.height, xs, ys, 4, 1, 21), 0);
         expectCorners(shot, xs, ys, d.corners, tol);
+    }
+}
+
+// The large layouts are placed from a cyan-blue and a blue patch found by hue;
+// without them the corners stay as they were (and the code is still 0).
+TEST(ChartFinder, LargeLayoutsArePlacedFromTwoReferencePatches)
+{
+    struct Case {
+        const char* name;
+        bool withReferences;
+    };
+    for (const Case& c : {Case{"references present", true}, Case{"references absent", false}}) {
+        SCOPED_TRACE(c.name);
+        ChartDrawing d;
+        d.columns = 24;
+        d.rows = 16;
+        d.patch = 10;
+        d.gap = 3;
+        const double pitch = d.patch + d.gap;
+        d.corners[0] = {20, 20};
+        d.corners[1] = {20 + 24 * pitch, 20};
+        d.corners[2] = {20, 20 + 16 * pitch};
+        d.corners[3] = {20 + 24 * pitch, 20 + 16 * pitch};
+        const bool refs = c.withReferences;
+        // Warm hues elsewhere, so that nothing else competes with the references.
+        d.colourAt = [refs](int row, int column) {
+            if (refs && row == 12 && column == 13)
+                return QColor::fromHsv(210, 255, 190);
+            if (refs && row == 12 && column == 19)
+                return QColor::fromHsv(240, 255, 190);
+            const int i = row * 24 + column;
+            return QColor::fromHsv((i * 67) % 150, 120 + (i * 37) % 136, 120 + (i * 53) % 71);
+        };
+        Shot shot = render(d);
+        double xs[4] = {-1, -1, -1, -1}, ys[4] = {-1, -1, -1, -1};
+        ASSERT_EQ(findChartCorners(shot.pixels.data(), shot.width, shot.height, xs, ys, 4, 16, 24), 0);
+        if (refs) {
+            // Extrapolated 13 pitches from the references, which take the
+            // pitch as gapless: within one pitch.
+            expectCorners(shot, xs, ys, d.corners, pitch);
+        } else {
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_EQ(xs[k], -1);
+                EXPECT_EQ(ys[k], -1);
+            }
+        }
     }
 }
 
