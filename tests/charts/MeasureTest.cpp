@@ -119,6 +119,8 @@ TEST_F(MeasureTest, SearchTriesEveryKindInOrderAndFindsNone)
     const std::vector<std::string> expected = {"i1Pro.getDevices", "i1Pro3.getDevices",
                                                "fdx.getPortList"};
     EXPECT_EQ(sim.calls(), expected);
+    m->closeDevice();
+    EXPECT_EQ(sim.calls(), expected) << "nothing to disconnect after a failed search";
     EXPECT_EQ(m->initDevice(Measure::kNoDevice, false, &result), Measure::kNotFound);
 }
 
@@ -297,6 +299,7 @@ TEST_F(MeasureTest, InitialisationResultCodes)
         EXPECT_EQ(m->initDevice(Measure::kI1Pro, false, &result), c.code);
         EXPECT_EQ(result, c.code);
         EXPECT_EQ(m->deviceKind(), c.kind);
+        EXPECT_LE(fresh.openInstruments(), 1) << "a kind that failed is closed before the next";
         m->closeDevice();
         EXPECT_EQ(fresh.openInstruments(), 0) << "closing leaves nothing open";
         m->setInstrumentLibrary(&sim);
