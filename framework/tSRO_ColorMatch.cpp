@@ -42,6 +42,25 @@ std::vector<double> xyzWorkArray(int count)
     }
 }
 
+// Lab triples (D50) as XYZ in percent; empty when memory runs out.
+std::vector<double> labArrayToXYZ(const double* lab, int count)
+{
+    std::vector<double> xyz = xyzWorkArray(count);
+    for (size_t i = 0; i < xyz.size(); i += 3) {
+        const auto v = tSRO_ColorimetryIF::labToXYZPercent(lab + i, kD50);
+        std::copy(v.begin(), v.end(), xyz.begin() + i);
+    }
+    return xyz;
+}
+
+void xyzArrayToLab(const double* xyz, double* lab, int count)
+{
+    for (size_t i = 0; i < size_t(count) * 3; i += 3) {
+        const auto v = tSRO_ColorimetryIF::xyzToLabPercent(xyz + i, kD50);
+        std::copy(v.begin(), v.end(), lab + i);
+    }
+}
+
 } // namespace
 
 tSRO_ColorMatch::tSRO_ColorMatch(const tSRO_ColorProfileIF* source, const tSRO_ColorProfileIF* destination,
@@ -161,13 +180,9 @@ bool tSRO_ColorMatch::labToCMYK(const double* lab, double* cmyk, int count)
         return world_->labTo4(lab, cmyk, count);
     if (!hasXYZRoute())
         return false;
-    std::vector<double> xyz = xyzWorkArray(count);
+    std::vector<double> xyz = labArrayToXYZ(lab, count);
     if (xyz.empty())
         return false;
-    for (int i = 0; i < count; ++i) {
-        const auto v = tSRO_ColorimetryIF::labToXYZPercent(lab + 3 * i, kD50);
-        std::copy(v.begin(), v.end(), xyz.begin() + 3 * i);
-    }
     return scaleBlackPoint(xyz.data(), count) && fromXYZ_->xyzTo4(xyz.data(), cmyk, count);
 }
 
@@ -179,13 +194,9 @@ bool tSRO_ColorMatch::labToRGB(const double* lab, double* rgb, int count)
         return world_->labTo3(lab, rgb, count);
     if (!hasXYZRoute())
         return false;
-    std::vector<double> xyz = xyzWorkArray(count);
+    std::vector<double> xyz = labArrayToXYZ(lab, count);
     if (xyz.empty())
         return false;
-    for (int i = 0; i < count; ++i) {
-        const auto v = tSRO_ColorimetryIF::labToXYZPercent(lab + 3 * i, kD50);
-        std::copy(v.begin(), v.end(), xyz.begin() + 3 * i);
-    }
     return scaleBlackPoint(xyz.data(), count) && fromXYZ_->xyzTo3(xyz.data(), rgb, count);
 }
 
@@ -200,10 +211,7 @@ bool tSRO_ColorMatch::cmykToLab(const double* cmyk, double* lab, int count)
     std::vector<double> xyz = xyzWorkArray(count);
     if (xyz.empty() || !toXYZ_->fourToXYZ(cmyk, xyz.data(), count) || !scaleBlackPoint(xyz.data(), count))
         return false;
-    for (int i = 0; i < count; ++i) {
-        const auto v = tSRO_ColorimetryIF::xyzToLabPercent(xyz.data() + 3 * i, kD50);
-        std::copy(v.begin(), v.end(), lab + 3 * i);
-    }
+    xyzArrayToLab(xyz.data(), lab, count);
     return true;
 }
 
@@ -218,10 +226,7 @@ bool tSRO_ColorMatch::rgbToLab(const double* rgb, double* lab, int count)
     std::vector<double> xyz = xyzWorkArray(count);
     if (xyz.empty() || !toXYZ_->threeToXYZ(rgb, xyz.data(), count) || !scaleBlackPoint(xyz.data(), count))
         return false;
-    for (int i = 0; i < count; ++i) {
-        const auto v = tSRO_ColorimetryIF::xyzToLabPercent(xyz.data() + 3 * i, kD50);
-        std::copy(v.begin(), v.end(), lab + 3 * i);
-    }
+    xyzArrayToLab(xyz.data(), lab, count);
     return true;
 }
 
