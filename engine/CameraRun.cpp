@@ -249,6 +249,18 @@ bool applyTransferCurves(const TransferCurves& curves, MeasurementSet* a, Measur
     return true;
 }
 
+// How well a fit with these gammas matches: 1 / (mean + max dE), -1 when the fit fails
+// (so a failed trial never beats the starting score).
+static double gammaTrialScore(PolyModel* polyModel, const MeasurementSet* deviceSet,
+                              const MeasurementSet* measuredSet, const float trial[3], int formula)
+{
+    FitStatistics stats{};
+    if (FitPolyModel(polyModel, deviceSet, measuredSet, trial, &stats, formula) != kEngineOk)
+        return -1.0;
+    const double sum = double(stats.meanDeltaE) + stats.maxDeltaE;
+    return sum > 0 ? 1.0 / sum : HUGE_VAL;
+}
+
 EngineCode SearchCommonGamma(const MeasurementSet* deviceSet, const MeasurementSet* measuredSet,
                              PolyModel* polyModel, float gammas[4], FitStatistics* fitStatistics, int formula)
 {
@@ -257,11 +269,7 @@ EngineCode SearchCommonGamma(const MeasurementSet* deviceSet, const MeasurementS
     for (int i = 0; i < kGammaSteps; ++i) {
         const float g = gammaStep(i);
         const float trial[3] = {g, g, g};
-        FitStatistics stats{};
-        if (FitPolyModel(polyModel, deviceSet, measuredSet, trial, &stats, formula) != kEngineOk)
-            continue;
-        const double sum = double(stats.meanDeltaE) + stats.maxDeltaE;
-        const double score = sum > 0 ? 1.0 / sum : HUGE_VAL;
+        const double score = gammaTrialScore(polyModel, deviceSet, measuredSet, trial, formula);
         if (score > bestScore) {
             bestScore = score;
             std::copy(trial, trial + 3, gammas);
@@ -287,11 +295,7 @@ EngineCode SearchChannelGammas(const MeasurementSet* deviceSet, const Measuremen
                         return kEngineGammaSearchAborted;
                 }
                 const float trial[3] = {gammaStep(r), gammaStep(g), gammaStep(b)};
-                FitStatistics stats{};
-                if (FitPolyModel(polyModel, deviceSet, measuredSet, trial, &stats, formula) != kEngineOk)
-                    continue;
-                const double sum = double(stats.meanDeltaE) + stats.maxDeltaE;
-                const double score = sum > 0 ? 1.0 / sum : HUGE_VAL;
+                const double score = gammaTrialScore(polyModel, deviceSet, measuredSet, trial, formula);
                 if (score > bestScore) {
                     bestScore = score;
                     std::copy(trial, trial + 3, gammas);
