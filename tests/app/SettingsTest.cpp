@@ -3,9 +3,12 @@
 // method changes a session makes.
 #include "app/k4_Settings.h"
 
+#include "TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -125,6 +128,15 @@ TEST_F(Settings, NumbersAreLocaleFree)
     s->setQCMethod(qcCustom);
     EXPECT_EQ(s->getMaxDeltaEThreshold(), 10.0);
     EXPECT_EQ(s->getOverallDeltaEThreshold(), 2.5);
+
+    // ... and writes them so, with a German locale in force for C and for Qt.
+    OMBREL_COMMA_LOCALE(german);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    s->setNeutralLightThreshold(1.25);
+    QLocale::setDefault(previous);
+    EXPECT_TRUE(fileContent().contains("neutralLightThreshold=1.25\n")) << fileContent().toStdString();
+    EXPECT_EQ(s->getNeutralLightThreshold(), 1.25);
 }
 
 TEST_F(Settings, LimitsFollowTheMethodsOfASession)
