@@ -1,0 +1,98 @@
+#include "views/QcStatisticsPass.h"
+
+#include "views/GainModulation.h"
+#include "views/QcPatchEvaluator.h"
+
+#include "charts/Patch.h"
+#include "charts/TargetIF.h"
+#include "framework/tSRO_ColorMatchIF.h"
+
+namespace {
+
+LabTriple toRgb(tSRO_ColorMatchIF* labToRgb, const LabTriple& lab)
+{
+    LabTriple rgb{};
+    if (labToRgb && !labToRgb->labToRGB(lab.data(), rgb.data(), 1))
+        rgb = {};
+    return rgb;
+}
+
+QcPatchRow makeRow(const PatchIF& patch, const QcPatchEvaluation& e, int32_t index, tSRO_ColorMatchIF* labToRgb)
+{
+    QcPatchRow row;
+    row.index = index;
+    row.name = patch.name();
+    const bool oneChannel = patch.channelCount() == 1;
+    for (uint32_t ch = 0; ch < 3; ++ch)
+        row.deviceValues[ch] = patch.chartValue(oneChannel ? 0 : ch) / 65535;
+    row.measuredLab = e.measuredLab;
+    row.referenceLab = e.referenceLab;
+    row.measuredRgb = toRgb(labToRgb, e.measuredLab);
+    row.referenceRgb = toRgb(labToRgb, e.referenceLab);
+    row.deltaE = e.deltaE;
+    row.deltaL = e.deltaL;
+    row.deltaA = e.deltaA;
+    row.deltaB = e.deltaB;
+    row.deltaC = e.deltaC;
+    row.deltaH = e.deltaH;
+    row.deltaAB = e.deltaAB;
+    row.isNeutral = patch.type() == patchGrayStep;
+    return row;
+}
+
+} // namespace
+
+void runQcStatisticsPass(QcPatchEvaluator& evaluator, const TargetIF& target, const QcPatchSampler& sample,
+                         const QcStatisticsPassInputs& inputs, QcStatistics& statistics, DeltaEHistogram& histogram,
+                         bool& qcVerdict)
+{
+    QVector<GainModPair> pairs = evaluator.gainModPairs(target);
+    const bool converting = evaluator.hasLabConversion();
+    int32_t index = 0;
+    for (int32_t r = 0; r < target.rows(); ++r) {
+        for (int32_t c = 0; c < target.columns(); ++c) {
+            PatchIF* patch = target.patchAt(c, r);
+            if (!patch || patch->type() == patchIgnored)
+                continue;
+            if (sample)
+                sample(c, r, kQcStatisticsFraction);
+            if (!isPatchSampled(*patch))
+                continue;
+            evaluator.fillDeviceImage(*patch);
+            if (!converting)
+                continue;
+            const QcPatchEvaluation e = evaluator.evaluateFilled(*patch, QcPassKind::Statistics);
+            if (!e.converted)
+                continue;
+
+            QcPatchRow row = makeRow(*patch, e, ++index, inputs.labToDefaultRgb);
+            bool passed = passesStatisticsTest(inputs.limits, row.isNeutral, patch->primary(), e.deltaE, e.deltaL,
+                                               e.deltaAB);
+            if (row.isNeutral && inputs.qcMethod != qcCustom) {
+                if (const GainModPair* pair =
+                        recordGainModMeasurement(pairs, row.name, e.measuredLab[0], inputs.limits)) {
+                    passed = passed && pair->passed;
+                    row.gainMod = pair->gain;
+                    row.gainModPartner = row.name == pair->name1 ? pair->name2 : pair->name1;
+                    row.hasGainMod = true;
+                }
+            }
+            row.passed = passed;
+            row.toleranceColor = qcRowColor(inputs.limits, inputs.qcMethod, row.isNeutral, passed, e.deltaE);
+            statistics.patches.append(row);
+
+            statistics.allSummary.accumulate(e.deltaE);
+            if (patch->type() == patchBlack)
+                statistics.reflectionSummary.accumulate(e.deltaE);
+            else if (patch->type() == patchWhite)
+                statistics.uniformitySummary.accumulate(e.deltaE);
+            histogramAdd(histogram, e.deltaE, 1);
+        }
+    }
+    if (!histogramIsEmpty(histogram) && !isMeanWithinOverallLimit(inputs.limits, histogramMean(histogram)))
+        qcVerdict = false;
+    statistics.finishSummaries();
+    statistics.qcPassed = qcVerdict;
+    statistics.qcShown = true;
+    statistics.qcMethod = inputs.qcMethod;
+}

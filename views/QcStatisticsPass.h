@@ -1,0 +1,40 @@
+#pragma once
+// The statistics build of a shot: every patch of the target that is not
+// excluded is sampled, converted and compared, and becomes a row, a summary
+// value and a histogram entry; the mean of the histogram against the overall
+// limit can clear the verdict. The chart view resets its statistics, fills
+// the shot's texts and hands the rest to runQcStatisticsPass.
+
+#include "views/DeltaEHistogram.h"
+#include "views/QcStatistics.h"
+#include "views/QualityControl.h"
+
+#include <functional>
+
+class QcPatchEvaluator;
+class TargetIF;
+class tSRO_ColorMatchIF;
+
+// Samples the patch at (column, row) into the target's patch with the given
+// fraction of the cell: the chart view maps its grid onto the shot and the
+// white frame. Tests set the patch's samples directly.
+using QcPatchSampler = std::function<void(int32_t column, int32_t row, double fraction)>;
+
+// The sampling fraction of the statistics build.
+constexpr double kQcStatisticsFraction = 0.4;
+
+struct QcStatisticsPassInputs {
+    QcThresholds limits = kQcThresholdsAtStart;
+    int32_t qcMethod = qcCustom;
+    // Generic Lab to the view's default RGB (relative); null: the RGB fields stay 0.
+    tSRO_ColorMatchIF* labToDefaultRgb = nullptr;
+};
+
+// Walks the target row by row and appends the rows, summaries and histogram
+// entries (the caller has reset `statistics` and emptied `histogram`); then
+// clears `qcVerdict` when the mean delta-E exceeds the overall limit,
+// finishes the summaries and sets the verdict fields of `statistics`
+// (qcPassed from `qcVerdict`, the verdict of the previous paint pass).
+void runQcStatisticsPass(QcPatchEvaluator& evaluator, const TargetIF& target, const QcPatchSampler& sample,
+                         const QcStatisticsPassInputs& inputs, QcStatistics& statistics, DeltaEHistogram& histogram,
+                         bool& qcVerdict);
