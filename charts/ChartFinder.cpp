@@ -120,9 +120,12 @@ private:
     int countChain(int from, bool rightward, double s, bool cut, int* last);
     void unlinkChain(int from, bool rightward);
     bool chains(int rows, int columns, Point corners[4]);
+    bool chainEnd(int from, const std::vector<int>& step, Point& previous, Point& last) const;
+    bool missingCorner(int k, const int patchAt[4], Point& corner) const;
     void extremes(Point corners[4]) const;
     void strip(Point corners[4]);
     bool referencePatches(int columns, Point corners[4]) const;
+    bool plausibleOutline(const Point corners[4]) const;
     Point runPoint(const Candidate& c, int corner) const;
     double gapBeside(const Candidate& c) const;
     size_t pixelCount() const { return size_t(m_width) * size_t(m_height); }
@@ -473,15 +476,18 @@ int ChartFinder::countChain(int from, bool rightward, double s, bool cut, int* l
     return count;
 }
 
+// Takes an over-long chain apart along its own direction only: a row that ran
+// on into something beside the chart keeps its patches' links to the rows
+// below, so the chart's columns still count whole.
 void ChartFinder::unlinkChain(int from, bool rightward)
 {
     const int n = int(m_candidates.size());
     int p = from, steps = 0;
     while (p >= 0 && steps++ < n) {
         Candidate& P = m_candidates[size_t(p)];
-        const int next = rightward ? P.right : P.down;
-        P.right = -1;
-        P.down = -1;
+        int& link = rightward ? P.right : P.down;
+        const int next = link;
+        link = -1;
         p = next;
     }
 }
@@ -599,71 +605,139 @@ bool ChartFinder::chains(int rows, int columns, Point corners[4])
                           {C.x + B.x - P.x, C.y + B.y - P.y},
                           {D.x + A.x - P.x, D.y + A.y - P.y},
                           {D.x + B.x - P.x, D.y + B.y - P.y}};
+    int patchAt[4] = {-1, -1, -1, -1};
     double N = 0;
     for (int k = 0; k < 4; ++k) {
-        const bool left = k == 0 || k == 2, top = k == 0 || k == 1;
         const int ix = int(est[k].x), iy = int(est[k].y);
-        int found = -1;
         for (int p = 0; p < n; ++p) {
             const Candidate& c = m_candidates[size_t(p)];
             for (size_t r = 0; r < c.runs.size(); ++r)
                 if (c.rows[r] == iy && c.runs[r].start <= ix && ix <= c.runs[r].end) {
-                    found = p;
+                    patchAt[k] = p;
                     break;
                 }
         }
-        if (found >= 0) {
-            corners[k] = runPoint(m_candidates[size_t(found)], k);
-            if (N == 0)
-                N = gapBeside(m_candidates[size_t(found)]);
-        } else {
-            corners[k] = est[k];
-            corners[k].x += left ? -(0.5 * sx + N) : (0.5 * sx - N);
-            corners[k].y += top ? -(0.5 * sy + N) : (0.5 * sy - N);
-        }
+        if (patchAt[k] >= 0 && N == 0)
+            N = gapBeside(m_candidates[size_t(patchAt[k])]);
     }
-    if (N > 0) {
-        for (int k = 0; k < 4; ++k) {
+    // A corner patch that was found gives its outer run point, moved out by the
+    // gap beside it. A missing one (a dark patch) is placed from its row and
+    // column neighbours; its outline corner lies half a pitch beyond its centre
+    // along both, so it takes no gap.
+    for (int k = 0; k < 4; ++k) {
+        if (patchAt[k] >= 0) {
+            corners[k] = runPoint(m_candidates[size_t(patchAt[k])], k);
             corners[k].x += (k == 0 || k == 2) ? -N : N;
             corners[k].y += (k == 0 || k == 1) ? -N : N;
+        } else if (!missingCorner(k, patchAt, corners[k])) {
+            const bool left = k == 0 || k == 2, top = k == 0 || k == 1;
+            corners[k].x = est[k].x + (left ? -0.5 * sx : 0.5 * sx);
+            corners[k].y = est[k].y + (top ? -0.5 * sy : 0.5 * sy);
         }
     }
     return true;
 }
 
+// The last two patch centres of a chain walked from `from` along `step`
+// (successor links); false when the chain has no link.
+bool ChartFinder::chainEnd(int from, const std::vector<int>& step, Point& previous, Point& last) const
+{
+    const int n = int(m_candidates.size());
+    int p = from, before = -1, steps = 0;
+    while (step[size_t(p)] >= 0 && steps++ < n) {
+        before = p;
+        p = step[size_t(p)];
+    }
+    if (before < 0)
+        return false;
+    previous = {m_candidates[size_t(before)].cx, m_candidates[size_t(before)].cy};
+    last = {m_candidates[size_t(p)].cx, m_candidates[size_t(p)].cy};
+    return true;
+}
+
+// The outline corner of a corner patch that was not found, extrapolated from
+// the directions the chart's edge row and edge column have at their far ends:
+// the row is walked from the patch at its other end, the column likewise, and
+// the missing centre is where the two extended lines cross (rows and columns
+// stay straight under perspective). False when the two edges are not there.
+bool ChartFinder::missingCorner(int k, const int patchAt[4], Point& corner) const
+{
+    const int n = int(m_candidates.size());
+    std::vector<int> right(size_t(n), -1), left(size_t(n), -1), down(size_t(n), -1), up(size_t(n), -1);
+    for (int i = 0; i < n; ++i) {
+        const Candidate& c = m_candidates[size_t(i)];
+        right[size_t(i)] = c.right;
+        down[size_t(i)] = c.down;
+        if (c.right >= 0)
+            left[size_t(c.right)] = i;
+        if (c.down >= 0)
+            up[size_t(c.down)] = i;
+    }
+    const bool leftCorner = k == 0 || k == 2, topCorner = k == 0 || k == 1;
+    // The corner at the other end of this corner's row and of its column.
+    const int rowOther = patchAt[k ^ 1], columnOther = patchAt[k ^ 2];
+    if (rowOther < 0 || columnOther < 0)
+        return false;
+    Point r0, r1, c0, c1, centre;
+    if (!chainEnd(rowOther, leftCorner ? left : right, r0, r1) ||
+        !chainEnd(columnOther, topCorner ? up : down, c0, c1) || !crossing(r0, r1, c0, c1, centre))
+        return false;
+    const Point rowStep{r1.x - r0.x, r1.y - r0.y}, columnStep{c1.x - c0.x, c1.y - c0.y};
+    // The chains must end next to the corner, one step short of it.
+    const double rowReach = std::hypot(centre.x - r1.x, centre.y - r1.y);
+    const double columnReach = std::hypot(centre.x - c1.x, centre.y - c1.y);
+    const double rowLength = std::hypot(rowStep.x, rowStep.y), columnLength = std::hypot(columnStep.x, columnStep.y);
+    if (!(rowReach < 1.5 * rowLength) || !(columnReach < 1.5 * columnLength))
+        return false;
+    // The steps point towards the corner; half of each leads to its outline.
+    corner = {centre.x + 0.5 * (rowStep.x + columnStep.x), centre.y + 0.5 * (rowStep.y + columnStep.y)};
+    return std::isfinite(corner.x) && std::isfinite(corner.y);
+}
+
 void ChartFinder::extremes(Point corners[4]) const
 {
+    // Whether the chart is turned is read from its step directions: the first
+    // patch may be a corner patch without a right or lower neighbour.
     const Candidate& first = m_candidates.front();
-    const bool turned = (first.rightAngle < -5 || first.rightAngle > 5) &&
-                        (first.downAngle < 85 || first.downAngle > 95);
+    const double rightAngle = m_horizontal.found ? m_horizontal.angle : first.rightAngle;
+    const double downAngle = m_vertical.found ? std::fabs(m_vertical.angle) : first.downAngle;
+    const bool turned = (rightAngle < -5 || rightAngle > 5) && (downAngle < 85 || downAngle > 95);
     if (turned) {
         bool any = false;
         Point top, right, left, bottom;
+        double topEnd = 0, bottomStart = 0;
         for (const Candidate& c : m_candidates)
             for (size_t i = 0; i < c.runs.size(); ++i) {
                 const Run& r = c.runs[i];
                 const int row = c.rows[i];
-                if (!any) {
+                if (!any || row < top.y) {
                     top = {double(r.start), double(row)};
-                    right = {double(r.end), double(row)};
-                    left = {double(r.start), double(row)};
-                    bottom = {double(r.end), double(row)};
-                    any = true;
-                    continue;
+                    topEnd = r.end;
                 }
-                if (row < top.y)
-                    top = {double(r.start), double(row)};
-                if (r.end > right.x)
+                if (!any || r.end > right.x)
                     right = {double(r.end), double(row)};
-                if (r.start < left.x)
+                if (!any || r.start < left.x)
                     left = {double(r.start), double(row)};
-                if (row > bottom.y)
+                if (!any || row > bottom.y) {
                     bottom = {double(r.end), double(row)};
+                    bottomStart = r.start;
+                }
+                any = true;
             }
-        corners[0] = top;
-        corners[1] = right;
-        corners[2] = left;
-        corners[3] = bottom;
+        // Turned clockwise the top row rises to the left: the topmost point is
+        // the top-left corner; turned the other way it is the top-right one.
+        // The topmost and bottommost runs are short stretches beside a
+        // patch's corner: the corner is at the end the patch's steep edge
+        // leaves from, their start turned clockwise and their end otherwise.
+        const bool clockwise = rightAngle > 0;
+        if (!clockwise) {
+            top.x = topEnd;
+            bottom.x = bottomStart;
+        }
+        corners[0] = clockwise ? top : left;
+        corners[1] = clockwise ? right : top;
+        corners[2] = clockwise ? left : bottom;
+        corners[3] = clockwise ? bottom : right;
         return;
     }
     const double W = m_width, H = m_height;
@@ -786,6 +860,45 @@ bool ChartFinder::referencePatches(int columns, Point corners[4]) const
     return true;
 }
 
+// Whether four corners can stand for a chart: finite, near the image, a
+// convex quadrilateral (top-left, top-right, bottom-right, bottom-left turning
+// one way) whose sides are each at least half a patch long. Anything else is a
+// failure of the search, however it came about.
+bool ChartFinder::plausibleOutline(const Point corners[4]) const
+{
+    for (int k = 0; k < 4; ++k) {
+        const Point& p = corners[k];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || p.x < -0.5 * m_width || p.x > 1.5 * m_width ||
+            p.y < -0.5 * m_height || p.y > 1.5 * m_height)
+            return false;
+    }
+    double patch = 0;
+    for (const Candidate& c : m_candidates) {
+        int lo = c.runs.front().start, hi = c.runs.front().end;
+        for (const Run& r : c.runs) {
+            lo = std::min(lo, r.start);
+            hi = std::max(hi, r.end);
+        }
+        patch += hi - lo;
+    }
+    patch /= double(m_candidates.size());
+    const Point ring[4] = {corners[0], corners[1], corners[3], corners[2]};
+    int sign = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Point& a = ring[i];
+        const Point& b = ring[(i + 1) % 4];
+        const Point& c = ring[(i + 2) % 4];
+        if (std::hypot(b.x - a.x, b.y - a.y) < 0.5 * patch)
+            return false;
+        const double cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        const int s = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+        if (s == 0 || (sign != 0 && s != sign))
+            return false;
+        sign = s;
+    }
+    return true;
+}
+
 uint16_t ChartFinder::find(double xs[4], double ys[4], int rows, int columns)
 {
     if (columns == 28 && rows == 40)
@@ -811,8 +924,9 @@ uint16_t ChartFinder::find(double xs[4], double ys[4], int rows, int columns)
 
     Point corners[4];
     if ((columns == 24 && rows == 16) || (columns == 38 && rows == 26)) {
+        // Without its two reference patches such a chart is not found.
         if (!referencePatches(columns, corners))
-            return 0;
+            return kChartNotFound;
     } else {
         linkAll();
         if (columns == 21 && rows == 1)
@@ -820,9 +934,8 @@ uint16_t ChartFinder::find(double xs[4], double ys[4], int rows, int columns)
         else if (!chains(rows, columns, corners))
             extremes(corners);
     }
-    for (const Point& p : corners)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y))
-            return 0;
+    if (!plausibleOutline(corners))
+        return kChartNotFound;
     for (int k = 0; k < 4; ++k) {
         xs[k] = corners[k].x / m_width;
         ys[k] = corners[k].y / m_height;

@@ -29,6 +29,7 @@ constexpr double kGap = 8;
 struct Shot {
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
+    QTransform chartToImage; // chart coordinates (patch 0 at the origin) to pixels
 };
 
 struct ChartDrawing {
@@ -43,6 +44,8 @@ struct ChartDrawing {
     QColor frameColour = QColor(20, 20, 20);
     double patch = kPatch, gap = kGap;
     std::function<QColor(int row, int column)> colourAt;
+    // Drawn over the shot in image coordinates after the chart.
+    std::function<void(QPainter&)> extra;
 };
 
 QColor paletteColour(int i)
@@ -82,8 +85,13 @@ Shot render(const ChartDrawing& d)
                                                                 : paletteColour(r * d.columns + c);
                 p.fillRect(QRectF(c * pitch, r * pitch, kPatch, kPatch), colour);
             }
+        if (d.extra) {
+            p.resetTransform();
+            d.extra(p);
+        }
     }
     Shot s;
+    s.chartToImage = t;
     s.width = kImageW;
     s.height = kImageH;
     s.pixels.resize(size_t(kImageW) * kImageH);
@@ -178,6 +186,95 @@ TEST(ChartFinder, ProposesTheOutlineOfRenderedCharts)
     }
 }
 
+// Harder shots a user brings. Each case names the corners it must give: the
+// outline (patches widened by half a gap), or, where the chart's grid cannot
+// be traced and the outermost patch points stand for it, the patch area.
+TEST(ChartFinder, FindsChartsInHarderShots)
+{
+    const double tol = 3;
+    enum class Expect { outline, patchArea };
+    struct Case {
+        const char* name;
+        ChartDrawing drawing;
+        int askedColumns, askedRows;
+        Expect expect;
+    };
+    const double pitch = kPatch + kGap;
+    // Dark patches, as a chart's black is to the finder: not found.
+    auto darkAt = [](std::vector<std::pair<int, int>> cells) {
+        return [cells](int row, int column) {
+            for (const auto& cell : cells)
+                if (cell.first == row && cell.second == column)
+                    return QColor(20, 20, 20);
+            return paletteColour(row * 6 + column);
+        };
+    };
+    // The right side 10 % shorter than the left, as a shot taken at an angle.
+    ChartDrawing perspective = uprightChart();
+    perspective.corners[1].ry() += 0.05 * 4 * pitch;
+    perspective.corners[3].ry() -= 0.05 * 4 * pitch;
+    ChartDrawing perspectiveDarkCorner = perspective;
+    perspectiveDarkCorner.colourAt = darkAt({{3, 5}});
+    ChartDrawing darkCorner = uprightChart();
+    darkCorner.colourAt = darkAt({{0, 0}});
+    ChartDrawing darkCorners = uprightChart();
+    darkCorners.colourAt = darkAt({{0, 5}, {3, 0}});
+    // Small squares of other sizes around the chart: candidates of their own
+    // clusters, which are dropped.
+    ChartDrawing clutter = uprightChart();
+    clutter.extra = [](QPainter& p) {
+        for (int i = 0; i < 14; ++i)
+            p.fillRect(QRectF(295 + (i % 2) * 28, 20 + (i / 2) * 32, 14, 14), paletteColour(i + 5));
+        for (int i = 0; i < 8; ++i)
+            p.fillRect(QRectF(40 + i * 30, 222, 16, 16), paletteColour(i + 11));
+    };
+    // Two patches of the chart's size in line with its top row, two pitches
+    // on: the top row's chain grows too long and is taken apart.
+    ChartDrawing longRow = uprightChart();
+    longRow.extra = [pitch](QPainter& p) {
+        p.fillRect(QRectF(50 + 7 * pitch, 50, kPatch, kPatch), QColor(200, 60, 60));
+    };
+    ChartDrawing large;
+    large.columns = 28;
+    large.rows = 20;
+    large.patch = 8;
+    large.gap = 3;
+    large.corners[0] = {20, 20};
+    large.corners[1] = {20 + 28 * 11.0, 20};
+    large.corners[2] = {20, 20 + 20 * 11.0};
+    large.corners[3] = {20 + 28 * 11.0, 20 + 20 * 11.0};
+    const Case cases[] = {
+        {"turned 20 degrees clockwise, grid not traced", turned(20), 7, 4, Expect::patchArea},
+        {"turned 20 degrees anticlockwise, grid not traced", turned(-20), 7, 4, Expect::patchArea},
+        {"clutter of smaller squares", clutter, 6, 4, Expect::outline},
+        {"row chain too long", longRow, 6, 4, Expect::outline},
+        {"dark top-left patch", darkCorner, 6, 4, Expect::outline},
+        {"dark top-right and bottom-left patches", darkCorners, 6, 4, Expect::outline},
+        {"perspective", perspective, 6, 4, Expect::outline},
+        {"perspective with a dark corner patch", perspectiveDarkCorner, 6, 4, Expect::outline},
+        {"28 x 40 layout, searched as 28 x 20", large, 28, 40, Expect::outline},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shot shot = render(c.drawing);
+        double xs[4] = {-1, -1, -1, -1}, ys[4] = {-1, -1, -1, -1};
+        ASSERT_EQ(findChartCorners(shot.pixels.data(), shot.width, shot.height, xs, ys, 4, c.askedRows,
+                                   c.askedColumns),
+                  0);
+        QPointF expected[4];
+        if (c.expect == Expect::outline) {
+            std::copy(c.drawing.corners, c.drawing.corners + 4, expected);
+        } else {
+            const double p = c.drawing.patch + c.drawing.gap;
+            const double w = c.drawing.columns * p - c.drawing.gap, h = c.drawing.rows * p - c.drawing.gap;
+            const QPointF area[4] = {{0, 0}, {w, 0}, {0, h}, {w, h}};
+            for (int k = 0; k < 4; ++k)
+                expected[k] = shot.chartToImage.map(area[k]);
+        }
+        expectCorners(shot, xs, ys, expected, tol);
+    }
+}
+
 // A strip of 21 patches; with some patches too dark to be found the outline is
 // extended to the whole strip, and a strip found whole stays where it is.
 TEST(ChartFinder, StripsAreExtendedToTwentyOnePatches)
@@ -207,7 +304,7 @@ TEST(ChartFinder, StripsAreExtendedToTwentyOnePatches)
 }
 
 // The large layouts are placed from a cyan-blue and a blue patch found by hue;
-// without them the corners stay as they were (and the code is still 0).
+// without them the chart is not found and the corners stay as they were.
 TEST(ChartFinder, LargeLayoutsArePlacedFromTwoReferencePatches)
 {
     struct Case {
@@ -238,7 +335,8 @@ TEST(ChartFinder, LargeLayoutsArePlacedFromTwoReferencePatches)
         };
         Shot shot = render(d);
         double xs[4] = {-1, -1, -1, -1}, ys[4] = {-1, -1, -1, -1};
-        ASSERT_EQ(findChartCorners(shot.pixels.data(), shot.width, shot.height, xs, ys, 4, 16, 24), 0);
+        ASSERT_EQ(findChartCorners(shot.pixels.data(), shot.width, shot.height, xs, ys, 4, 16, 24),
+                  refs ? 0 : kChartNotFound);
         if (refs) {
             // Extrapolated 13 pitches from the references, which take the
             // pitch as gapless: within one pitch.
@@ -389,4 +487,38 @@ TEST(ChartFinder, OverlappingCallsAgree)
             EXPECT_EQ(txs[i][k], xs[k]);
             EXPECT_EQ(tys[i][k], ys[k]);
         }
+}
+// A few squares that are no chart: the outline the search would propose has
+// two corners in one point. That is no chart found, not a success.
+TEST(ChartFinder, OutlinesThatAreNoQuadrilateralAreNotFound)
+{
+    struct Square {
+        double x, y;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Square> squares;
+    };
+    const Case cases[] = {
+        {"three squares on a diagonal", {{30, 30}, {150, 110}, {280, 200}}},
+        {"two squares in opposite corners", {{30, 30}, {280, 200}}},
+        {"four squares in a staircase", {{30, 30}, {75, 75}, {120, 120}, {165, 165}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // No chart: it is drawn in the background's colour.
+        ChartDrawing d = uprightChart();
+        d.frameColour = QColor(190, 190, 190);
+        d.colourAt = [](int, int) { return QColor(190, 190, 190); };
+        const std::vector<Square> squares = c.squares;
+        d.extra = [squares](QPainter& p) {
+            for (size_t i = 0; i < squares.size(); ++i)
+                p.fillRect(QRectF(squares[i].x, squares[i].y, kPatch, kPatch), paletteColour(int(3 * i)));
+        };
+        Shot shot = render(d);
+        double xs[4] = {0.1, 0.9, 0.1, 0.9}, ys[4] = {0.1, 0.1, 0.9, 0.9};
+        EXPECT_EQ(findChartCorners(shot.pixels.data(), shot.width, shot.height, xs, ys, 4, 4, 6), kChartNotFound);
+        EXPECT_EQ(xs[1], 0.9);
+        EXPECT_EQ(ys[2], 0.9);
+    }
 }
