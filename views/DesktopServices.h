@@ -1,0 +1,14 @@
+#pragma once
+// The desktop services of a Linux desktop: Qt's URL handlers, the file
+// manager through the freedesktop FileManager1 interface on the session bus
+// (else the folder opened by xdg-open), and Qt's file dialog.
+
+#include "views/DesktopServicesIF.h"
+
+class DesktopServices : public DesktopServicesIF {
+public:
+    bool openUrl(const QUrl& url) override;
+    bool showInFileManager(const QString& path) override;
+    QString saveFileName(const QString& caption, const QString& startPath, const QString& filter) override;
+    QDateTime currentDateTime() const override;
+};
