@@ -1,9 +1,10 @@
 // The chart view judges every patch on every repaint: the statistics build
 // and the paint pass's verdict of a 140-patch chart should take at most 2 ms
-// together.
+// together. Writing the report of 140 rows should take at most 50 ms.
 #include "views/QcPaintPass.h"
 #include "views/QcPatchEvaluator.h"
 #include "views/QcStatisticsPass.h"
+#include "views/k4_Report.h"
 
 #include "charts/Target.h"
 #include "framework/tSRO_ColorMatch.h"
@@ -13,7 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <memory>
@@ -93,3 +96,38 @@ static void BM_StatisticsAndVerdict140(benchmark::State& state)
         state.SkipWithError("not every patch was judged");
 }
 BENCHMARK(BM_StatisticsAndVerdict140)->Unit(benchmark::kMillisecond);
+
+static void BM_WriteReport140(benchmark::State& state)
+{
+    QcStatistics statistics(2);
+    statistics.cameraName = QStringLiteral("Camera");
+    statistics.targetFiles = QStringList{QStringLiteral("chart.tif")};
+    statistics.exposures = {ExifInfo()};
+    for (int i = 0; i < kColumns * kRows; ++i) {
+        QcPatchRow row;
+        row.index = i + 1;
+        row.name = QStringLiteral("P%1").arg(i + 1);
+        const double t = double(i) / (kColumns * kRows);
+        row.deviceValues = row.measuredRgb = row.referenceRgb = {t, 1 - t, 0.5};
+        row.measuredLab = {50 + t, 10 * t, -5 * t};
+        row.referenceLab = {50, 10, -5};
+        row.deltaE = 3 * t;
+        row.passed = i % 7 != 0;
+        row.isNeutral = row.hasGainMod = i % kColumns == 0;
+        row.gainModPartner = QStringLiteral("P1");
+        row.toleranceColor = row.passed ? QColor(0, 240, 0) : QColor(255, 0, 0);
+        statistics.patches << row;
+        statistics.allSummary.accumulate(row.deltaE);
+    }
+    statistics.finishSummaries();
+    statistics.qcMethod = 8;
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("report.pdf"));
+    for (auto _ : state) {
+        k4_Report report(2);
+        report.setStatistics(statistics);
+        if (!report.write(path))
+            state.SkipWithError("report not written");
+    }
+}
+BENCHMARK(BM_WriteReport140)->Unit(benchmark::kMillisecond);

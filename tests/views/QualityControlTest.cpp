@@ -80,9 +80,13 @@ TEST(QualityControl, ToleranceAndVerdictOverAllMethods)
         double mean;
         bool withinTolerance, verdict;
     };
+    // The store's limits of each method, applied in turn as a user would.
+    std::vector<QcThresholds> limitsOf;
+    for (int m = 0; m <= 11; ++m)
+        limitsOf.push_back(testLimitsOfMethod(m));
     std::vector<Case> cases;
     for (int m = 0; m <= 11; ++m) {
-        const QcThresholds t = testLimitsOfMethod(m);
+        const QcThresholds& t = limitsOf[size_t(m)];
         const std::string tag = "method " + std::to_string(m) + ": ";
         const bool byDeltaE = m == 6 || m == 7 || m == 8 || m == 10;
         const bool judged = m <= 10;
@@ -115,7 +119,7 @@ TEST(QualityControl, ToleranceAndVerdictOverAllMethods)
                          pairAt(t.highlightGainLo - 1, true), 0, true, !pairsCount});
     }
     // The cases the rules are known by.
-    const QcThresholds m6 = testLimitsOfMethod(6), m2 = testLimitsOfMethod(2);
+    const QcThresholds &m6 = limitsOf[6], &m2 = limitsOf[2];
     ASSERT_EQ(m6.neutralDeltaE, 2.83);
     cases.push_back({"method 6: neutral dE 2.9 fails the neutral delta-E although dL and dC pass", 6,
                      {true, 2.9, 1.0, 1.0, 0.5}, false, {}, 0, false, false});
@@ -132,7 +136,7 @@ TEST(QualityControl, ToleranceAndVerdictOverAllMethods)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QcThresholds limits = testLimitsOfMethod(c.method);
+        const QcThresholds& limits = limitsOf[size_t(c.method)];
         const bool ok = isPatchWithinTolerance(limits, c.method, c.patch.neutral, c.patch.deltaE, c.patch.deltaL,
                                                c.patch.chroma1, c.patch.chroma2);
         EXPECT_EQ(ok, c.withinTolerance);

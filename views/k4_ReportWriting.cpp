@@ -1,0 +1,45 @@
+#include "views/k4_ReportWriting.h"
+
+#include "views/k4_Report.h"
+
+#include <QCoreApplication>
+
+QString reportDefaultName(const QString& gridProfileName, const QString& jobProfileName)
+{
+    QString name = gridProfileName;
+    if (name.endsWith(QChar(0)))
+        name.chop(1);
+    return name.isEmpty() ? jobProfileName : name;
+}
+
+QString askReportPath(DesktopServicesIF& desktop, const QString& desktopFolder, const QString& defaultName)
+{
+    return desktop.saveFileName(QCoreApplication::translate("k4_Report", "PDF Report File Name"),
+                                desktopFolder + QLatin1Char('/') + defaultName,
+                                QCoreApplication::translate("k4_Report", "HTML Documents (*.html)"));
+}
+
+QcStatistics mergeTargetStatistics(int32_t deltaEType, int targetCount, int rememberedIndex,
+                                   const std::function<bool(int index)>& selectTarget,
+                                   const std::function<QcStatistics()>& gridStatistics)
+{
+    QcStatistics merged(deltaEType);
+    for (int i = 0; i < targetCount; ++i)
+        if (selectTarget(i))
+            merged.add(gridStatistics());
+    if (rememberedIndex >= 0 && rememberedIndex < targetCount)
+        selectTarget(rememberedIndex);
+    merged.finishSummaries();
+    return merged;
+}
+
+bool writeAndShowReport(const k4_Report& report, const QString& chosenPath, DesktopServicesIF& desktop)
+{
+    if (!report.write(chosenPath))
+        return false;
+    // The file that was written, which a chosen ".pdf" name is not.
+    const QString written = k4_Report::reportPath(chosenPath);
+    desktop.showInFileManager(written);
+    desktop.openUrl(QUrl::fromLocalFile(written));
+    return true;
+}
