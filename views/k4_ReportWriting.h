@@ -4,7 +4,7 @@
 // every target's statistics, and writing and showing the file. The chart
 // item supplies the grid's statistics and the controller's target selection.
 
-#include "views/DesktopServicesIF.h"
+#include "app/DesktopServicesIF.h"
 #include "views/QcStatistics.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 // manager through the freedesktop FileManager1 interface on the session bus
 // (else the folder opened by xdg-open), and Qt's file dialog.
 
-#include "views/DesktopServicesIF.h"
+#include "app/DesktopServicesIF.h"
 
 class DesktopServices : public DesktopServicesIF {
 public:
