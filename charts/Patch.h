@@ -54,6 +54,8 @@ public:
     uint32_t channelCount() const override { return channelCount_; }
     // 0 for an index outside the values.
     uint32_t deviceValue(int32_t index) const override;
+    // Device channels the chart definition gave the patch (0 without device values).
+    int32_t deviceChannelCount() const { return int32_t(deviceValues_.size()); }
     double chartValue(uint32_t channel) const override;
     double chartSpread() const override { return chartSpread_; }
     double secondValue(uint32_t channel) const override;

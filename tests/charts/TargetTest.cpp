@@ -364,7 +364,9 @@ TEST(Patch, IgnoresChannelsOutsideItsValues)
 
     p.setDeviceValue(0, 300);
     EXPECT_EQ(p.deviceValue(0), 0u);
+    EXPECT_EQ(p.deviceChannelCount(), 0);
     p.setDeviceChannelCount(2);
+    EXPECT_EQ(p.deviceChannelCount(), 2);
     p.setDeviceValue(0, 300);
     p.setDeviceValue(2, 1);
     EXPECT_EQ(p.deviceValue(0), 300u & 0xFF);
