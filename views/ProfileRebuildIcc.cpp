@@ -1,0 +1,231 @@
+#include "views/ProfileRebuildIcc.h"
+
+#include "colour/IccSignature.h"
+#include "framework/ByteCursor.h"
+#include "framework/IccProfileId.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kTagCountOffset = 128;
+constexpr size_t kTagEntrySize = 12;
+// A count no real profile reaches; it bounds the walk of a damaged table.
+constexpr uint32_t kMaxTagCount = 1000;
+
+constexpr size_t kMft2TablesStart = 52;
+constexpr size_t kMabGridHeader = 20;
+constexpr size_t kMabPrecisionByte = 16;
+
+ByteCursor cursorOf(const QByteArray& bytes)
+{
+    return ByteCursor(bytes.constData(), size_t(bytes.size()), true);
+}
+
+void putBigEndian16(char* at, uint16_t v)
+{
+    at[0] = char(v >> 8);
+    at[1] = char(v & 0xFF);
+}
+
+// points^inputs x outputs, or 0 when it does not fit a size.
+size_t gridValues(int points, int inputs, int outputs)
+{
+    size_t n = size_t(outputs);
+    for (int i = 0; i < inputs; ++i) {
+        if (n > SIZE_MAX / size_t(points))
+            return 0;
+        n *= size_t(points);
+    }
+    return n;
+}
+
+// Bytes of one curve element of an 'mAB ' table, padded to 4; 0 when it is
+// not a curve or does not fit.
+size_t curveElementSize(const ByteCursor& table, size_t at)
+{
+    uint32_t type = 0;
+    if (!table.u32(at, type))
+        return 0;
+    uint64_t size = 0;
+    if (type == iccSignature("curv")) {
+        uint32_t count = 0;
+        if (!table.u32(at + 8, count))
+            return 0;
+        size = 12 + 2 * uint64_t(count);
+    } else if (type == iccSignature("para")) {
+        static const int kParameters[] = {1, 3, 4, 5, 7};
+        uint16_t function = 0;
+        if (!table.u16(at + 8, function) || function > 4)
+            return 0;
+        size = 12 + 4 * uint64_t(kParameters[function]);
+    } else {
+        return 0;
+    }
+    size = (size + 3) & ~uint64_t(3);
+    return table.contains(at, size) ? size_t(size) : 0;
+}
+
+bool readMft2Layout(const ByteCursor& t, IccClutLayout& out)
+{
+    uint8_t inputs = 0, outputs = 0, points = 0;
+    uint16_t n = 0, m = 0;
+    if (!t.u8(8, inputs) || !t.u8(9, outputs) || !t.u8(10, points) || !t.u16(48, n) || !t.u16(50, m))
+        return false;
+    if (inputs != 3 || outputs != 3 || points < 2)
+        return false;
+    const size_t values = gridValues(points, inputs, outputs);
+    const uint64_t gridStart = kMft2TablesStart + 2 * uint64_t(inputs) * n;
+    const uint64_t outputStart = gridStart + 2 * uint64_t(values);
+    if (values == 0 || !t.contains(outputStart, 2 * uint64_t(outputs) * m))
+        return false;
+    out = IccClutLayout{false, inputs, outputs, points, size_t(gridStart), values, size_t(outputStart), m};
+    return true;
+}
+
+bool readMabLayout(const ByteCursor& t, IccClutLayout& out)
+{
+    uint8_t inputs = 0, outputs = 0, points = 0, precision = 0;
+    uint32_t gridOffset = 0, aOffset = 0;
+    if (!t.u8(8, inputs) || !t.u8(9, outputs) || !t.u32(24, gridOffset) || !t.u32(28, aOffset))
+        return false;
+    if (inputs != 3 || outputs != 3 || gridOffset == 0 || !t.contains(gridOffset, kMabGridHeader))
+        return false;
+    t.u8(gridOffset, points);
+    t.u8(gridOffset + kMabPrecisionByte, precision);
+    if (points < 2 || precision != 2)
+        return false;
+    for (int i = 1; i < inputs; ++i) {
+        uint8_t other = 0;
+        t.u8(gridOffset + size_t(i), other);
+        if (other != points)
+            return false;
+    }
+    const size_t values = gridValues(points, inputs, outputs);
+    const uint64_t gridStart = uint64_t(gridOffset) + kMabGridHeader;
+    if (values == 0 || !t.contains(gridStart, 2 * uint64_t(values)))
+        return false;
+    // The A curves, one per input, must lie whole inside the table.
+    if (aOffset != 0) {
+        size_t at = aOffset;
+        for (int i = 0; i < inputs; ++i) {
+            const size_t size = curveElementSize(t, at);
+            if (size == 0)
+                return false;
+            at += size;
+        }
+    }
+    out = IccClutLayout{true, inputs, outputs, points, size_t(gridStart), values, 0, 0};
+    return true;
+}
+
+bool inside(const QByteArray& bytes, uint32_t offset, uint64_t size)
+{
+    return cursorOf(bytes).contains(offset, size);
+}
+
+} // namespace
+
+bool locateA2BTags(const QByteArray& profile, IccA2BPlaces& places)
+{
+    const ByteCursor p = cursorOf(profile);
+    uint32_t count = 0;
+    if (!p.u32(kTagCountOffset, count) || count > kMaxTagCount)
+        return false;
+    IccA2BPlaces found;
+    bool a2b0 = false, a2b1 = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t entry = kTagCountOffset + 4 + kTagEntrySize * i;
+        uint32_t tag = 0, offset = 0, size = 0;
+        if (!p.u32(entry, tag) || !p.u32(entry + 4, offset) || !p.u32(entry + 8, size))
+            return false;
+        if (tag == iccSignature("A2B0") && !a2b0) {
+            found.a2b0Offset = offset;
+            found.a2b0Size = size;
+            a2b0 = true;
+        } else if (tag == iccSignature("A2B1") && !a2b1) {
+            found.a2b1Offset = offset;
+            found.a2b1Size = size;
+            a2b1 = true;
+        }
+    }
+    if (!a2b0 || !a2b1 || !p.contains(found.a2b1Offset, found.a2b1Size))
+        return false;
+    places = found;
+    return true;
+}
+
+bool readClutLayout(const QByteArray& table, IccClutLayout& layout)
+{
+    const ByteCursor t = cursorOf(table);
+    uint32_t type = 0;
+    if (!t.u32(0, type))
+        return false;
+    IccClutLayout found;
+    const bool ok = type == iccSignature("mft2")  ? readMft2Layout(t, found)
+                    : type == iccSignature("mAB ") ? readMabLayout(t, found)
+                                               : false;
+    if (ok)
+        layout = found;
+    return ok;
+}
+
+std::vector<uint16_t> readClutGrid(const QByteArray& table, const IccClutLayout& layout)
+{
+    std::vector<uint16_t> grid(layout.gridValueCount);
+    const ByteCursor t = cursorOf(table);
+    for (size_t i = 0; i < grid.size(); ++i)
+        t.u16(layout.gridStart + 2 * i, grid[i]);
+    return grid;
+}
+
+void writeClutGrid(QByteArray& table, const IccClutLayout& layout, const std::vector<uint16_t>& grid)
+{
+    const size_t count = std::min(grid.size(), layout.gridValueCount);
+    if (!inside(table, uint32_t(layout.gridStart), 2 * uint64_t(count)))
+        return;
+    char* at = table.data() + layout.gridStart;
+    for (size_t i = 0; i < count; ++i, at += 2)
+        putBigEndian16(at, grid[i]);
+}
+
+bool writeFirstOutputTable(QByteArray& table, const IccClutLayout& layout, const std::vector<uint16_t>& values)
+{
+    if (layout.mab || values.size() != size_t(layout.outputEntries)
+        || !inside(table, uint32_t(layout.outputTableStart), 2 * uint64_t(values.size())))
+        return false;
+    char* at = table.data() + layout.outputTableStart;
+    for (uint16_t v : values) {
+        putBigEndian16(at, v);
+        at += 2;
+    }
+    return true;
+}
+
+bool placeA2BTable(QByteArray& profile, const IccA2BPlaces& places, const QByteArray& table)
+{
+    const uint64_t length = uint64_t(table.size());
+    if (places.a2b1Offset == 0 || places.a2b1Size != length || !inside(profile, places.a2b1Offset, length))
+        return false;
+    // The perceptual table becomes the corrected colorimetric one.
+    if (places.a2b0Offset != 0 && places.a2b0Size >= length && inside(profile, places.a2b0Offset, places.a2b0Size)) {
+        char* a2b0 = profile.data() + places.a2b0Offset;
+        std::memcpy(a2b0, table.constData(), size_t(length));
+        std::memset(a2b0 + length, 0, size_t(places.a2b0Size - length));
+    }
+    std::memcpy(profile.data() + places.a2b1Offset, table.constData(), size_t(length));
+    return true;
+}
+
+void renewProfileId(QByteArray& profile)
+{
+    if (size_t(profile.size()) < kIccHeaderSize)
+        return;
+    const bool version4 = uint8_t(profile[8]) >= 4;
+    const bool hadId = std::any_of(profile.constBegin() + kIccProfileIdOffset,
+                                   profile.constBegin() + kIccProfileIdOffset + kIccProfileIdSize,
+                                   [](char c) { return c != 0; });
+    if (version4 || hadId)
+        stampIccProfileId(profile);
+}
