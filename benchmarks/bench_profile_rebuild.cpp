@@ -66,7 +66,7 @@ static void BM_RebuildAfterOneEdit(benchmark::State& state)
         : kind == DcpGray               ? k4_QaColorCorrections::correctionGray
                                         : k4_QaColorCorrections::correctionGray | k4_QaColorCorrections::correctionPrimary;
     model.enableCorrection(flags, 1, true);
-    model.setupCorrections(&chartItem, kChartColumns, kChartRows, target.get(), flags, 1);
+    model.setupCorrections(&chartItem, &chartGrid(), target.get(), flags, 1);
     QCoreApplication::processEvents();
     k4_QaColorCorrectionItem* edited = flags & k4_QaColorCorrections::correctionGray ? model.grayItems(1).value(0)
                                                                                      : model.primItems(1).value(0);

@@ -1,30 +1,18 @@
 #include "views/k4_QaColorCorrectionHost.h"
 
+#include "app/k4_Settings.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QSettings>
-
-namespace {
-
-const char* const kGenericProfileKey = "C1_GenericProfilePath";
-
-// The settings store of the program, whatever names the application object
-// carries at the moment.
-QSettings programSettings()
-{
-    return QSettings(QStringLiteral("Tessaro"), QStringLiteral("ombrel6"));
-}
-
-} // namespace
 
 QString k4_QaColorCorrectionHost::genericProfilePath() const
 {
-    return programSettings().value(QLatin1String(kGenericProfileKey)).toString();
+    return k4_Settings::instance()->getC1GenericProfilePath();
 }
 
 void k4_QaColorCorrectionHost::setGenericProfilePath(const QString& path)
 {
-    programSettings().setValue(QLatin1String(kGenericProfileKey), path);
+    k4_Settings::instance()->setC1GenericProfilePath(path);
 }
 
 bool k4_QaColorCorrectionHost::askYesNo(const QString& title, const QString& text)

@@ -1,5 +1,5 @@
 #pragma once
-// The program's own answers for the profile rebuild: the user's settings
+// The program's own answers for the profile rebuild: the program's settings
 // store and modal dialogs without a parent window. No folder of generic
 // camera profiles is installed on this system, so the rebuild asks the user
 // (once per profile) or uses the profile chosen before.

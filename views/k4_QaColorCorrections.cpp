@@ -1,6 +1,7 @@
 #include "views/k4_QaColorCorrections.h"
 
 #include "charts/Patch.h"
+#include "charts/PatchGridIF.h"
 #include "charts/TargetIF.h"
 #include "colour/AtomicFile.h"
 #include "colour/PrivateWorkingFolder.h"
@@ -275,9 +276,11 @@ void k4_QaColorCorrections::buildReferencePatches(const k4_QaColorCorrectionChar
                        });
 }
 
-void k4_QaColorCorrections::setupCorrections(const k4_QaColorCorrectionChartIF* chartItem, int gridColumns,
-                                             int gridRows, const TargetIF* target, int flags, int key)
+void k4_QaColorCorrections::setupCorrections(const k4_QaColorCorrectionChartIF* chartItem, const PatchGridIF* grid,
+                                             const TargetIF* target, int flags, int key)
 {
+    const int gridColumns = grid ? grid->columns() : 0;
+    const int gridRows = grid ? grid->rows() : 0;
     if (referencePatches_.isEmpty())
         buildReferencePatches(chartItem, gridColumns, gridRows, target);
     if (itemsByKey_.value(key).isEmpty())

@@ -29,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+class PatchGridIF;
 class QQmlContext;
 class TargetIF;
 class k4_QaColorCorrectionChartIF;
@@ -76,7 +77,7 @@ public:
     // Builds the entries of `key` from the chart item's patch information
     // for every patch of the grid's columns and rows, the lists of `flags`,
     // and rebuilds the profile.
-    void setupCorrections(const k4_QaColorCorrectionChartIF* chartItem, int gridColumns, int gridRows,
+    void setupCorrections(const k4_QaColorCorrectionChartIF* chartItem, const PatchGridIF* grid,
                           const TargetIF* target, int flags, int key);
 
     void enableCorrection(int flags, int key, bool enable);

@@ -8,6 +8,7 @@
 // answer from a script. Header-only.
 
 #include "charts/Patch.h"
+#include "charts/PatchGrid.h"
 #include "charts/Target.h"
 #include "colour/IccSignature.h"
 #include "engine/ColourCorrections.h"
@@ -109,6 +110,17 @@ inline std::unique_ptr<Target> makeChartTarget(const SyntheticChart& chart)
         target->patch(i)->setLabReference(chart.lab[size_t(3 * i)], chart.lab[size_t(3 * i + 1)],
                                           chart.lab[size_t(3 * i + 2)]);
     return target;
+}
+
+// The patch grid placed over the chart: its rows and columns.
+inline const PatchGrid& chartGrid()
+{
+    static const PatchGrid grid = [] {
+        PatchGrid g;
+        g.setLayout(kChartRows, kChartColumns, 1.0);
+        return g;
+    }();
+    return grid;
 }
 
 // The chart item as the corrections see it: each patch of the target gets

@@ -219,7 +219,7 @@ protected:
 
     void setUp(int flags, int key)
     {
-        model.setupCorrections(chartItem.get(), kChartColumns, kChartRows, fixtures->target.get(), flags, key);
+        model.setupCorrections(chartItem.get(), &chartGrid(), fixtures->target.get(), flags, key);
         QCoreApplication::processEvents();
     }
 

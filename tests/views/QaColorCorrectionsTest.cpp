@@ -76,7 +76,7 @@ protected:
         model.setHost(&host);
     }
 
-    void setUp(int flags) { model.setupCorrections(chartItem.get(), kChartColumns, kChartRows, target.get(), flags, kKey); }
+    void setUp(int flags) { model.setupCorrections(chartItem.get(), &chartGrid(), target.get(), flags, kKey); }
 
     QTemporaryDir dir;
     SyntheticChart chart;
@@ -192,14 +192,14 @@ TEST_F(QaColorCorrections, EntryFlagsOutsideTheListsAreFalse)
 
 TEST_F(QaColorCorrections, MissingChartPartsLeaveTheKeyWithoutEntries)
 {
-    model.setupCorrections(nullptr, kChartColumns, kChartRows, target.get(), k4_QaColorCorrections::correctionGray, kKey);
+    model.setupCorrections(nullptr, &chartGrid(), target.get(), k4_QaColorCorrections::correctionGray, kKey);
     EXPECT_TRUE(model.items(kKey).isEmpty());
     EXPECT_TRUE(model.referencePatches().isEmpty());
-    model.setupCorrections(chartItem.get(), 0, kChartRows, target.get(), k4_QaColorCorrections::correctionGray, 2);
+    model.setupCorrections(chartItem.get(), nullptr, target.get(), k4_QaColorCorrections::correctionGray, 2);
     EXPECT_TRUE(model.items(2).isEmpty());
 
     chartItem->failing = {0, 19};
-    model.setupCorrections(chartItem.get(), kChartColumns, kChartRows, target.get(),
+    model.setupCorrections(chartItem.get(), &chartGrid(), target.get(),
                            k4_QaColorCorrections::correctionGray, 3);
     EXPECT_EQ(model.items(3).size(), kChartPatches - 2) << "patches without information are skipped";
     EXPECT_EQ(model.grayItems(3).size(), 3);
