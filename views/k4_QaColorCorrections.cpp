@@ -5,6 +5,7 @@
 #include "charts/TargetIF.h"
 #include "colour/AtomicFile.h"
 #include "colour/PrivateWorkingFolder.h"
+#include "framework/tSRO_ColorimetryMetaTypes.h"
 #include "views/k4_QaColorCorrectionChartIF.h"
 #include "views/k4_QaColorCorrectionHost.h"
 
@@ -95,10 +96,9 @@ void k4_QaColorCorrections::init()
     a2bPlaces_ = IccA2BPlaces();
     grayChromaRange_ = 0.1;
     grayChromaReduction_ = 0.1;
-    qRegisterMetaType<tSRO_ColorimetryIF::eIlluminant>("tSRO_ColorimetryIF::eIlluminant");
-    // By name: the enum of the colour library carries no Qt declaration.
-    connect(this, SIGNAL(signalChangedPrimCorrectCoords(tSRO_ColorimetryIF::eIlluminant)), this,
-            SLOT(setupPrimCorrectList(tSRO_ColorimetryIF::eIlluminant)),
+    tSRO_registerColorimetryMetaTypes();
+    connect(this, &k4_QaColorCorrections::signalChangedPrimCorrectCoords, this,
+            &k4_QaColorCorrections::setupPrimCorrectList,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
 }
 

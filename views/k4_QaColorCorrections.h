@@ -14,7 +14,7 @@
 // controller; QML sees the entries through the context properties
 // "grayCorrectionList" and "primCorrectionList".
 
-#include "colour/tSRO_ColorimetryIF.h"
+#include "framework/tSRO_ColorimetryMetaTypes.h"
 #include "views/ProfileRebuildIcc.h"
 #include "views/k4_QaColorCorrectionItem.h"
 

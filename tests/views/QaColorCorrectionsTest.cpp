@@ -106,7 +106,7 @@ TEST_F(QaColorCorrections, PrimaryListTakesTheEnginesAnchorsAfterTheQueuedCoordi
 {
     // A black primary code never joins by its code; the orange patch carries it here.
     target->patch(kOrange)->setPrimary(4);
-    QSignalSpy coordinates(&model, SIGNAL(signalChangedPrimCorrectCoords(tSRO_ColorimetryIF::eIlluminant)));
+    QSignalSpy coordinates(&model, &k4_QaColorCorrections::signalChangedPrimCorrectCoords);
     model.setProfilePath(profilePath);
     model.enableCorrection(k4_QaColorCorrections::correctionPrimary, kKey, true);
     setUp(k4_QaColorCorrections::correctionPrimary);
