@@ -1,0 +1,87 @@
+#include "jobs/ImageFileLoader.h"
+
+#include "jobs/Image.h"
+#include "jobs/ImageMetadata.h"
+#include "jobs/RawConverter.h"
+#include "jobs/TiffFiles.h"
+#include "jobs/TiffImageReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString withoutTrailingBlanks(QString text)
+{
+    int n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    text.truncate(n);
+    return text;
+}
+
+// Make and model as cameras write them: trailing blanks off, and the make off
+// the front of a model that repeats it ("Canon" + "Canon EOS 5D" -> "EOS 5D").
+void tidyMakeAndModel(Image& image)
+{
+    image._make = withoutTrailingBlanks(image._make);
+    image._model = withoutTrailingBlanks(image._model);
+    if (!image._make.isEmpty() && image._model.startsWith(image._make)) {
+        int i = image._make.size();
+        while (i < image._model.size() && image._model.at(i) == QLatin1Char(' '))
+            ++i;
+        image._model = image._model.mid(i);
+    }
+}
+
+} // namespace
+
+bool isDirectlyReadableSuffix(const QString& suffix)
+{
+    static const QStringList kDirect = {QStringLiteral("aix"), QStringLiteral("ase"), QStringLiteral("bmp"),
+                                        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                                        QStringLiteral("tif"), QStringLiteral("tiff")};
+    return kDirect.contains(suffix.toLower());
+}
+
+int loadImageFile(Image& image, const QString& path, bool autoGain)
+{
+    image.reset();
+    QString file = path;
+    if (!isDirectlyReadableSuffix(QFileInfo(path).suffix())) {
+        image._isRaw = true;
+        file = convertRawFile(path, image._cancelCallback, image._callbackUserData);
+        if (file.isEmpty())
+            return kLoadUnreadable;
+    }
+
+    QByteArray head;
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return kLoadUnreadable;
+        head = f.read(10);
+    }
+    if (head.size() < 10)
+        return kLoadUnreadable;
+
+    bool loaded = false;
+    if ((head[0] == 'I' && head[1] == 'I') || (head[0] == 'M' && head[1] == 'M')) {
+        if (TIFF* tif = openTiffForReading(file)) {
+            loaded = readTiffImage(image, tif, kMaxLoadedImageSide, file);
+            if (loaded && autoGain)
+                image._rawImage.autoGain(false);
+        }
+    } else if (head.mid(6, 4) == "JFIF" || head.mid(6, 4) == "Exif") {
+        loaded = image.loadImage(file);
+        if (loaded) {
+            QByteArray icc;
+            if (readJpegMetadata(file, icc, image._exifInfo, image._make, image._model))
+                image._iccData = icc;
+        }
+    } else {
+        loaded = image.loadImage(file);
+    }
+    tidyMakeAndModel(image);
+    return loaded ? kLoadDone : kLoadFailed;
+}
