@@ -24,6 +24,7 @@ namespace {
 constexpr uint32_t kTagTarg = 0x74617267u; // 'targ'
 constexpr qint64 kMaxChartDataBytes = qint64(64) << 20;
 constexpr int kSyntheticPatchSize = 100;
+constexpr int kSyntheticBorder = 20;
 
 void reportProgress(void* worker, double fraction)
 {
@@ -136,9 +137,14 @@ bool k4_LoadImageWorker::loadChartData(const QString& suffix)
     }
     if (!writeWholeFile(tagFile, chartData))
         return false;
-    prepareChartDataFile(tagFile);
+    // The chart is drawn from the text as it came, whose keywords, kind of
+    // data and layout the prepared copy no longer holds; the margin is the
+    // one the grid placement of chart data assumes.
     QFile::remove(tiffFile);
-    if (!writeSyntheticTargetTiff(tagFile, tiffFile, columns_, rows_, kSyntheticPatchSize, 0, 0, 0))
+    const bool drawn = writeSyntheticTargetTiff(tagFile, tiffFile, columns_, rows_, kSyntheticPatchSize, 0,
+                                                kSyntheticBorder, 0);
+    prepareChartDataFile(tagFile);
+    if (!drawn)
         return false;
     const bool fromProfile = suffix != QLatin1String("txt");
     if (loadImageFile(image_, tiffFile, fromProfile ? false : autoGain_) != kLoadDone)

@@ -1,7 +1,8 @@
 #pragma once
 // Loads one shot on a thread of its own: pictures and raw files through
 // loadImageFile, chart data (".txt" CGATS files, ".icc" profiles with a
-// 'targ' tag) as a synthetic chart TIFF. The finished picture is swapped into
+// 'targ' tag) as a synthetic chart TIFF of 100-pixel squares inside a
+// 20-pixel margin. The finished picture is swapped into
 // the target image before `success(true)`; a failed or cancelled load leaves
 // the target untouched. Signals come in the order progress..., success,
 // finished.

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -189,13 +190,43 @@ TEST(LoadImageWorker, ChartTextBecomesASyntheticChart)
     EXPECT_EQ(shots::readFile(text), chart); // the user's file stays as it was
     EXPECT_TRUE(run.workFiles.contains(QLatin1String(k4_LoadImageWorker::kTargetTagFileName)));
     EXPECT_TRUE(run.workFiles.contains(QLatin1String(k4_LoadImageWorker::kTargetTiffFileName)));
+    // 6 x 4 squares of 100 pixels inside a margin of 20.
     const RawImage& raw = target._rawImage;
-    EXPECT_EQ(raw.width(), 600u);
-    EXPECT_EQ(raw.height(), 400u);
+    EXPECT_EQ(raw.width(), 640u);
+    EXPECT_EQ(raw.height(), 440u);
     EXPECT_EQ(raw.bitsPerSample(), 16);
-    EXPECT_EQ(raw.value16(150, 50, 0), 10 * 257); // patch 2
-    EXPECT_EQ(raw.value16(599, 399, 2), (255 - 23) * 257);
+    EXPECT_EQ(raw.value16(10, 10, 1), 0);
+    EXPECT_EQ(raw.value16(20 + 150, 20 + 50, 0), 10 * 257); // patch 2
+    EXPECT_EQ(raw.value16(20 + 599, 20 + 399, 2), (255 - 23) * 257);
     EXPECT_EQ(target.iccSize(), 0);
+}
+
+TEST(LoadImageWorker, ChartTextKeepsItsKindAndKeys)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QByteArray text;
+        int type;
+        uint16_t firstSample; // of patch 1
+    } cases[] = {
+        {"Lab reference data", "CGATS.17\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n"
+                               "1 50 10 -10\n2 60 0 0\nEND_DATA\n",
+         Image::kTypeLab, uint16_t(std::lround(uint16_t(50 * 655.35) * 65280.0 / 65535))},
+        {"device values with their own range", "CGATS.17\nDataRange=65535\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B\n"
+                                               "END_DATA_FORMAT\nBEGIN_DATA\n1 1000 2000 3000\n2 0 0 0\nEND_DATA\n",
+         Image::kTypeRGB, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = dir.filePath(QStringLiteral("chart.txt"));
+        ASSERT_TRUE(shots::writeFile(text, c.text));
+        Image target;
+        const WorkerRun run = runWorker(target, text, dir.filePath(QStringLiteral("tmp")), 2, 1);
+        ASSERT_TRUE(run.events.contains(QStringLiteral("success(true)")));
+        EXPECT_EQ(target._rawImageType, c.type);
+        EXPECT_EQ(target._rawImage.value16(20 + 50, 20 + 50, 0), c.firstSample);
+    }
 }
 
 TEST(LoadImageWorker, ProfileWithChartDataBecomesAChartKeepingTheProfile)
@@ -207,8 +238,8 @@ TEST(LoadImageWorker, ProfileWithChartDataBecomesAChartKeepingTheProfile)
     Image target;
     const WorkerRun run = runWorker(target, icc, dir.filePath(QStringLiteral("tmp")), 4, 3);
     ASSERT_TRUE(run.events.contains(QStringLiteral("success(true)")));
-    EXPECT_EQ(target._rawImage.width(), 400u);
-    EXPECT_EQ(target._rawImage.height(), 300u);
-    EXPECT_EQ(target._rawImage.value16(350, 250, 0), 110 * 257);
+    EXPECT_EQ(target._rawImage.width(), 440u);
+    EXPECT_EQ(target._rawImage.height(), 340u);
+    EXPECT_EQ(target._rawImage.value16(20 + 350, 20 + 250, 0), 110 * 257);
     EXPECT_EQ(target._iccData, profile);
 }
