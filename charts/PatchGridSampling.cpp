@@ -21,36 +21,43 @@ struct QuadStatistics {
     double spread = 0.0;
 };
 
-// One sample on 0..65535: 8-bit values times 257, 16-bit as they are, float
-// full scale 1.0 times 65535 kept on the scale (NaN counts as 0).
-inline double scaled(const uint8_t* row, uint64_t index)
-{
-    return row[index] * 257.0;
-}
-
-inline double scaled(const uint16_t* row, uint64_t index)
-{
-    return row[index];
-}
-
-inline double scaled(const float* row, uint64_t index)
-{
-    const double v = double(row[index]) * 65535.0;
-    return v > 0.0 ? (v < 65535.0 ? v : 65535.0) : 0.0;
-}
-
 // Sums the pixels x = first, first + step, ... last (all inside the image) of
-// one row, channel by channel.
+// one row, channel by channel, on 0..65535. Integer samples (8-bit ones times
+// 257) are summed exactly in 64 bits within the row; the row's sums are exact
+// in double too, so the result equals summing pixel by pixel.
 template <class Sample>
 void sumRow(const Sample* row, int64_t first, int64_t last, int step, uint16_t rowChannels, int channels,
-            double* sum, double* sumSquares, int64_t& count)
+            uint64_t scale, double* sum, double* sumSquares, int64_t& count)
+{
+    if (!row)
+        return;
+    uint64_t s[kMaxChannels] = {}, q[kMaxChannels] = {};
+    for (int64_t x = first; x <= last; x += step) {
+        const Sample* pixel = row + uint64_t(x) * rowChannels;
+        for (int c = 0; c < channels; ++c) {
+            const uint64_t v = uint64_t(pixel[c]) * scale;
+            s[c] += v;
+            q[c] += v * v;
+        }
+        ++count;
+    }
+    for (int c = 0; c < channels; ++c) {
+        sum[c] += double(s[c]);
+        sumSquares[c] += double(q[c]);
+    }
+}
+
+// Float samples: full scale 1.0 times 65535, kept on 0..65535 (NaN counts as 0).
+void sumFloatRow(const float* row, int64_t first, int64_t last, int step, uint16_t rowChannels, int channels,
+                 double* sum, double* sumSquares, int64_t& count)
 {
     if (!row)
         return;
     for (int64_t x = first; x <= last; x += step) {
-        const uint64_t base = uint64_t(x) * rowChannels;
+        const float* pixel = row + uint64_t(x) * rowChannels;
         for (int c = 0; c < channels; ++c) {
-            const double v = scaled(row, base + uint64_t(c));
+            const double scaled = double(pixel[c]) * 65535.0;
+            const double v = scaled > 0.0 ? (scaled < 65535.0 ? scaled : 65535.0) : 0.0;
             sum[c] += v;
             sumSquares[c] += v * v;
         }
@@ -123,13 +130,13 @@ QuadStatistics sampleQuad(const QPoint quad[4], const RawImageIF& image, int ste
         const uint32_t row = uint32_t(y);
         switch (type) {
         case RawImageIF::kUInt8:
-            sumRow(image.row8Ptr(row), first, last, step, rowChannels, s.channels, sum, sumSquares, count);
+            sumRow(image.row8Ptr(row), first, last, step, rowChannels, s.channels, 257, sum, sumSquares, count);
             break;
         case RawImageIF::kUInt16:
-            sumRow(image.row16Ptr(row), first, last, step, rowChannels, s.channels, sum, sumSquares, count);
+            sumRow(image.row16Ptr(row), first, last, step, rowChannels, s.channels, 1, sum, sumSquares, count);
             break;
         case RawImageIF::kFloat32:
-            sumRow(image.rowFloatPtr(row), first, last, step, rowChannels, s.channels, sum, sumSquares, count);
+            sumFloatRow(image.rowFloatPtr(row), first, last, step, rowChannels, s.channels, sum, sumSquares, count);
             break;
         default:
             break;
