@@ -265,6 +265,11 @@ int ISO12642_Parser::parse()
                 error(QStringLiteral("illegal number of data fields"));
                 return -1;
             }
+            // Another field count after a format block opens the next table
+            // of the file: a format and a data block of its own must follow,
+            // or the count would stand unchecked over the rows read before.
+            if (dataFormatRead_ && n != numberOfFields_)
+                dataFormatRead_ = dataRead_ = false;
             setNumberOfFields(n);
             advance();
             break;
@@ -277,6 +282,9 @@ int ISO12642_Parser::parse()
                 error(QStringLiteral("illegal number of data sets"));
                 return -1;
             }
+            // Likewise another set count after a data block: its data must follow.
+            if (dataRead_ && n != numberOfSets_)
+                dataRead_ = false;
             setNumberOfSets(n);
             advance();
             break;

@@ -9,7 +9,10 @@
 #include "colour/SpectralWeighting.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -68,6 +71,25 @@ bool hasCiexSuffix(const char* path)
     return true;
 }
 
+// Wavelengths further from 0 than this are no wavelengths; within it, the
+// differences and steps of a spectral range cannot overflow.
+constexpr long long kMaxWavelength = 1000000;
+
+// The whole number at the start of `text` as "%d" reads it (an optional sign,
+// then digits); false when there is none or it lies beyond kMaxWavelength.
+bool wavelengthPrefix(const char* text, int& nm)
+{
+    if (*text == '+' && text[1] != '-')
+        ++text;
+    long long v = 0;
+    const char* end = text + std::strlen(text);
+    const auto res = std::from_chars(text, end, v);
+    if (res.ec != std::errc() || res.ptr == text || v < -kMaxWavelength || v > kMaxWavelength)
+        return false;
+    nm = int(v);
+    return true;
+}
+
 // Wavelength of a spectral column name; false when the name is not one.
 bool spectralWavelength(const std::string& name, int& nm)
 {
@@ -76,10 +98,21 @@ bool spectralWavelength(const std::string& name, int& nm)
                           startsWith(name, "SPECTRAL_NM") || startsWith(name, "NM_") || startsWith(name, "SPECTRAL_");
     if (!spectral)
         return false;
-    for (const char* format : {"R_%d", "SPECTRAL_NM_%d", "SPECTRAL_NM%d", "NM_%d", "SPECTRAL_%d", "nm%d"})
-        if (std::sscanf(s, format, &nm) == 1)
+    for (const char* prefix : {"R_", "SPECTRAL_NM_", "SPECTRAL_NM", "NM_", "SPECTRAL_", "nm"})
+        if (startsWith(name, prefix) && wavelengthPrefix(s + std::strlen(prefix), nm))
             return true;
     return false;
+}
+
+// A number of a data token as the set stores it: a float. Values that are no
+// numbers (nan, inf) or lie beyond a float's range count as no number.
+bool storableNumber(const std::string& token, float& value)
+{
+    double v = 0;
+    if (parseDoublePrefix(token, v) == 0 || !std::isfinite(v) || std::fabs(v) > double(FLT_MAX))
+        return false;
+    value = float(v);
+    return true;
 }
 
 // One line of the buffer: [begin, end), end at its first CR or LF.
@@ -181,7 +214,7 @@ void walkLines(const std::string& text, Header* header, OnData onData)
                     char value[64];
                     double v = 0;
                     if (targets[k] && readKeywordValue(l.begin, size_t(l.end - l.begin), kKeys[k], value, sizeof value) &&
-                        parseDoublePrefix(value, v) > 0)
+                        parseDoublePrefix(value, v) > 0 && std::fabs(v) <= double(kMaxWavelength))
                         *targets[k] = float(v);
                 }
                 if (ended || skipLine(p, remaining))
@@ -315,7 +348,8 @@ struct SampleParser {
             }
         }
         if (prefixEquals(col, "SAMPLE_ID") && nextIsLoc) {
-            sample.sampleId = int32_t(value);
+            // A number beyond the integers is no sample number.
+            sample.sampleId = value >= float(INT32_MIN) && value < -float(INT32_MIN) ? int32_t(value) : -1;
             if (sample.sampleId == 0)
                 file.zeroBased = true;
             return true;
@@ -607,9 +641,7 @@ uint16_t parse(const std::string& text, MeasurementSet& set)
         for (size_t f = 0; f < header.fields.size(); ++f) {
             if (!nextToken(p, line.end, token))
                 break;
-            double v = 0;
-            if (parseDoublePrefix(token, v) > 0)
-                value = float(v);
+            storableNumber(token, value);
             parser.field(f, token, value);
         }
         if (usableSpectrum(parser.spectrum)) {

@@ -20,18 +20,26 @@ bool indexInRange(const MeasurementSet* set, int i)
     return i >= 0 && i < set->sampleCount;
 }
 
+// A device value within [low, high]; a value that is no number counts as
+// unset, which lies below the range.
+double clampedDevice(float value, double low, double high)
+{
+    const double v = static_cast<double>(value);
+    return !(v >= low) ? low : std::min(v, high);
+}
+
 // 16-bit value of a device channel: CMY(K) percentages and 8-bit RGB values
 // outside their range are clamped first, so that an unset -1 cannot wrap.
 uint16_t cmykChannel16(float colourant, float black)
 {
-    const double c = std::clamp(static_cast<double>(colourant), 0.0, 100.0);
-    const double k = std::clamp(static_cast<double>(black), 0.0, 100.0);
+    const double c = clampedDevice(colourant, 0.0, 100.0);
+    const double k = clampedDevice(black, 0.0, 100.0);
     return static_cast<uint16_t>((100.0 - c) * (100.0 - k) / 100.0 * 65535.0 / 100.0);
 }
 
 uint16_t rgbChannel16(float value)
 {
-    return static_cast<uint16_t>(std::clamp(static_cast<double>(value), 0.0, 255.0) * 257.0);
+    return static_cast<uint16_t>(clampedDevice(value, 0.0, 255.0) * 257.0);
 }
 
 void fillRowHoles(float* row)

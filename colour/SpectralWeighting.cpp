@@ -5,6 +5,8 @@
 #include "colour/ToneCurve.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 namespace {
 
@@ -153,23 +155,21 @@ ResultCode smoothSpectrum20To10(SpectralData& spectrum)
         return resultSuccess;
     }
 
+    // The midpoints are n - 1 values of the curve's 65536-entry 16-bit
+    // table: each is computed on the curve itself, with the table's rounding,
+    // instead of tabulating the whole curve for every spectrum.
     constexpr int32_t kTableSize = 65536;
-    ToneCurve curve{};
-    ResultCode rc = resultSuccess;
-    initDefaultToneCurve(&curve, kTableSize, &rc);
-    if (rc != resultSuccess) {
-        freeToneCurve(&curve);
-        return rc;
-    }
+    ToneCurve curve = defaultToneCurveWithoutTables(kTableSize);
     // The points lie on the curve's 0..100 square: the bands spread evenly
     // across it, their values halved so reflectances up to 200 percent fit.
     // The 16-bit table holds 0..100 as 0..65535.
     for (int32_t i = 0; i < n; ++i) {
         curve.pointX[i] = static_cast<float>(i * 100.0 / (n - 1));
-        curve.pointY[i] = static_cast<float>(spectrum.values[i] * 0.5);
+        // Kept within float range: a value beyond it has no float.
+        const double half = spectrum.values[i] * 0.5;
+        curve.pointY[i] = static_cast<float>(std::isnan(half) ? half : std::clamp<double>(half, -FLT_MAX, FLT_MAX));
     }
     curve.pointCount = static_cast<int16_t>(n);
-    buildToneCurve(&curve);
 
     double refined[kSpectralValueCount];
     for (int32_t i = 0; i < n; ++i) {
@@ -177,10 +177,10 @@ ResultCode smoothSpectrum20To10(SpectralData& spectrum)
         if (i + 1 < n) {
             const int64_t a = static_cast<int64_t>(i * 65535.0 / (n - 1));
             const int64_t b = static_cast<int64_t>((i + 1) * 65535.0 / (n - 1));
-            refined[2 * i + 1] = curve.table16[(a + b) / 2] / 655.35 * 2.0;
+            const double entry = std::round(toneCurveValueAt(&curve, double((a + b) / 2)));
+            refined[2 * i + 1] = entry / 655.35 * 2.0;
         }
     }
-    freeToneCurve(&curve);
     std::copy(refined, refined + 2 * n - 1, spectrum.values);
     spectrum.step = 10;
     return resultSuccess;

@@ -29,8 +29,7 @@ bool refineSpectrum20To10(SpectralData& spectrum);
 
 // Only for a 20 nm step: the values in between come from a smooth tone curve
 // through the spectrum instead of straight lines. Returns 0 (also when the step
-// is not 20 nm and nothing changes), errUnsupported for more than 60 bands,
-// or the code of the tone curve's set-up.
+// is not 20 nm and nothing changes) or errUnsupported for more than 60 bands.
 ResultCode smoothSpectrum20To10(SpectralData& spectrum);
 
 // Picks the old values at the new wavelengths (no interpolation; a wavelength

@@ -32,44 +32,45 @@ void fillRamp(ToneCurve* c)
         c->tableFloat[i] = last > 0 ? static_cast<float>(i) / static_cast<float>(last) * c->outMax : 0.0f;
 }
 
-// The curve through the control points: Bezier segments between the points,
-// with control values from the neighbouring points' slopes, averaged over
-// every table entry they cross.
-void fillThroughPoints(ToneCurve* c)
-{
-    const int n = std::clamp<int>(c->pointCount, 0, kToneCurveMaxPoints);
-    const float W = c->xMax - c->xMin;
-    const float R = c->outMax - c->outMin;
-    const float Y = c->yMax - c->yMin;
-    const int32_t size = c->tableSize;
-    float* table = c->tableFloat;
-    if (n == 0 || W == 0.0f || Y == 0.0f) {
-        // Nothing to tabulate, or a range of no width: the neutral ramp.
-        fillRamp(c);
-        return;
-    }
-    const float N = static_cast<float>(size - 1);
-    float u[kToneCurveMaxPoints], v[kToneCurveMaxPoints], m[kToneCurveMaxPoints];
-    for (int k = 0; k < n; ++k) {
-        m[k] = static_cast<float>(static_cast<double>(c->yHigh - c->yLow) * c->pointY[k] / 100.0 + c->yLow);
-        u[k] = N * c->pointX[k] / W;
-        v[k] = (c->yMin + m[k]) * R / Y + c->outMin;
-    }
-    std::fill(table, table + size, kUnreached);
+// The control points in table units: position u on 0..N and value v on the
+// output range, with the Bezier controls of the segment from point k to k + 1
+// taken from the neighbouring points' slopes.
+struct CurveGeometry {
+    int n = 0;
+    float N = 0.0f;
+    float u[kToneCurveMaxPoints];
+    float v[kToneCurveMaxPoints];
+    float lead = 0.0f; // the table before the first point
 
-    // Before the first point the table holds the first point's value cut to a whole number.
-    const float first = std::trunc(u[0]);
-    if (first >= 0.0f) {
-        const float lead = std::trunc(c->yMin + m[0]) * R / Y + c->outMin;
-        const int32_t upto = static_cast<int32_t>(std::min(first, N));
-        for (int32_t i = 0; i <= upto; ++i)
-            table[i] = lead;
+    // False for a curve without points or with a range of no width: its table is the neutral ramp.
+    bool build(const ToneCurve* c)
+    {
+        n = std::clamp<int>(c->pointCount, 0, kToneCurveMaxPoints);
+        const float W = c->xMax - c->xMin;
+        const float R = c->outMax - c->outMin;
+        const float Y = c->yMax - c->yMin;
+        if (n == 0 || W == 0.0f || Y == 0.0f)
+            return false;
+        N = static_cast<float>(c->tableSize - 1);
+        float m0 = 0.0f;
+        for (int k = 0; k < n; ++k) {
+            const float m = static_cast<float>(static_cast<double>(c->yHigh - c->yLow) * c->pointY[k] / 100.0 + c->yLow);
+            if (k == 0)
+                m0 = m;
+            u[k] = N * c->pointX[k] / W;
+            v[k] = (c->yMin + m) * R / Y + c->outMin;
+        }
+        lead = std::trunc(c->yMin + m0) * R / Y + c->outMin;
+        return true;
     }
 
-    const float eps = samplingStep(size);
-    // The running entry (held within reach of an int; past the end it no longer matters).
-    int64_t i = static_cast<int64_t>(std::clamp(first, -1e9f, static_cast<float>(size)));
-    for (int k = 0; k + 1 < n; ++k) {
+    struct Segment {
+        float x[4];
+        float y[4];
+    };
+
+    Segment segment(int k) const
+    {
         const int prev = k > 0 ? k - 1 : k;
         const int next2 = k + 2 < n ? k + 2 : k + 1;
         const float du = u[k + 1] - u[k];
@@ -79,11 +80,41 @@ void fillThroughPoints(ToneCurve* c)
         const float y1 = d1 != 0.0f ? v[k] + (x1 - u[k]) * (v[k + 1] - v[prev]) / d1 : v[k];
         const float d2 = u[next2] - u[k];
         const float y2 = d2 != 0.0f ? v[k + 1] - (u[k + 1] - x2) * (v[next2] - v[k]) / d2 : v[k + 1];
+        return {{u[k], x1, x2, u[k + 1]}, {v[k], y1, y2, v[k + 1]}};
+    }
+};
+
+// The curve through the control points: Bezier segments between the points,
+// averaged over every table entry they cross.
+void fillThroughPoints(ToneCurve* c)
+{
+    CurveGeometry g;
+    if (!g.build(c)) {
+        fillRamp(c);
+        return;
+    }
+    const int32_t size = c->tableSize;
+    float* table = c->tableFloat;
+    std::fill(table, table + size, kUnreached);
+
+    // Before the first point the table holds the first point's value cut to a whole number.
+    const float first = std::trunc(g.u[0]);
+    if (first >= 0.0f) {
+        const int32_t upto = static_cast<int32_t>(std::min(first, g.N));
+        for (int32_t i = 0; i <= upto; ++i)
+            table[i] = g.lead;
+    }
+
+    const float eps = samplingStep(size);
+    // The running entry (held within reach of an int; past the end it no longer matters).
+    int64_t i = static_cast<int64_t>(std::clamp(first, -1e9f, static_cast<float>(size)));
+    for (int k = 0; k + 1 < g.n; ++k) {
+        const CurveGeometry::Segment s = g.segment(k);
         float sum = 0.0f;
         int count = 0;
         for (float t = 0.0f; t <= 1.01f; t += eps) {
-            const float X = bezier(u[k], x1, x2, u[k + 1], t);
-            const float V = bezier(v[k], y1, y2, v[k + 1], t);
+            const float X = bezier(s.x[0], s.x[1], s.x[2], s.x[3], t);
+            const float V = bezier(s.y[0], s.y[1], s.y[2], s.y[3], t);
             if (X > static_cast<float>(i) + 0.5f) {
                 const float value = count > 0 ? sum / static_cast<float>(count) : V;
                 if (i > 0 && i < size)
@@ -99,9 +130,32 @@ void fillThroughPoints(ToneCurve* c)
     }
 
     // From the last point on, its value.
-    const float tail = std::trunc(u[n - 1]);
+    const float tail = std::trunc(g.u[g.n - 1]);
     for (int32_t e = static_cast<int32_t>(std::clamp(tail, 0.0f, static_cast<float>(size))); e < size; ++e)
-        table[e] = v[n - 1];
+        table[e] = g.v[g.n - 1];
+}
+
+// A table value as buildToneCurve stores it: within the output range, not-a-number as its low end.
+float clampedEntry(const ToneCurve* c, float e)
+{
+    return std::isnan(e) ? c->outMin : std::clamp(e, c->outMin, c->outMax);
+}
+
+// Five identity points, ranges 0..100, no tables.
+void setIdentityPoints(ToneCurve* curve)
+{
+    curve->xMin = 0.0f;
+    curve->xMax = 100.0f;
+    curve->yMin = 0.0f;
+    curve->yMax = 100.0f;
+    curve->yLow = 0.0f;
+    curve->yHigh = 100.0f;
+    curve->outMin = 0.0f;
+    curve->table16 = nullptr;
+    curve->tableFloat = nullptr;
+    curve->pointCount = 5;
+    for (int k = 0; k < 5; ++k)
+        curve->pointX[k] = curve->pointY[k] = 25.0f * static_cast<float>(k);
 }
 
 } // namespace
@@ -124,20 +178,20 @@ ToneCurve* initDefaultToneCurve(ToneCurve* curve, int32_t tableSize, ResultCode*
     return initToneCurve(curve, 0, -1.0f, tableSize, tableSize - 1, result);
 }
 
+ToneCurve defaultToneCurveWithoutTables(int32_t tableSize)
+{
+    ToneCurve curve{};
+    curve.gamma = -1.0f;
+    curve.mode = 0;
+    curve.tableSize = tableSize;
+    curve.outMax = static_cast<float>(tableSize - 1);
+    setIdentityPoints(&curve);
+    return curve;
+}
+
 ResultCode resetToneCurve(ToneCurve* curve)
 {
-    curve->xMin = 0.0f;
-    curve->xMax = 100.0f;
-    curve->yMin = 0.0f;
-    curve->yMax = 100.0f;
-    curve->yLow = 0.0f;
-    curve->yHigh = 100.0f;
-    curve->outMin = 0.0f;
-    curve->table16 = nullptr;
-    curve->tableFloat = nullptr;
-    curve->pointCount = 5;
-    for (int k = 0; k < 5; ++k)
-        curve->pointX[k] = curve->pointY[k] = 25.0f * static_cast<float>(k);
+    setIdentityPoints(curve);
     if (curve->tableSize <= 0)
         return errCurveSize;
     const size_t size = static_cast<size_t>(curve->tableSize);
@@ -164,11 +218,12 @@ void buildToneCurve(ToneCurve* curve)
     }
     const bool powerStep = curve->mode != 0 && curve->outMax > 0.0f;
     for (int32_t i = 0; i < curve->tableSize; ++i) {
-        float e = std::clamp(curve->tableFloat[i], curve->outMin, curve->outMax);
+        float e = clampedEntry(curve, curve->tableFloat[i]);
         if (powerStep)
             e = static_cast<float>(curve->outMax * std::pow(static_cast<double>(e) / curve->outMax, curve->gamma));
         curve->tableFloat[i] = e;
-        curve->table16[i] = static_cast<uint16_t>(std::clamp(std::round(e), 0.0f, 65535.0f));
+        // Points that are no numbers leave no number to round.
+        curve->table16[i] = std::isnan(e) ? 0 : static_cast<uint16_t>(std::clamp(std::round(e), 0.0f, 65535.0f));
     }
 }
 
@@ -212,4 +267,31 @@ float lookupToneCurve(const ToneCurve* curve, float x)
     const int32_t i0 = static_cast<int32_t>(std::clamp(whole, 0.0, last));
     const int32_t i1 = static_cast<int32_t>(std::clamp(whole + 1.0, 0.0, last));
     return f * curve->tableFloat[i1] + (1.0f - f) * curve->tableFloat[i0];
+}
+
+float toneCurveValueAt(const ToneCurve* curve, double entry)
+{
+    CurveGeometry g;
+    if (curve->tableSize <= 0 || curve->mode == 1 || !g.build(curve)) {
+        const double last = curve->tableSize - 1;
+        return last > 0 ? clampedEntry(curve, static_cast<float>(entry / last * curve->outMax)) : 0.0f;
+    }
+    if (!(entry >= std::trunc(g.u[0])))
+        return clampedEntry(curve, g.lead);
+    for (int k = 0; k + 1 < g.n; ++k) {
+        if (!(entry <= g.u[k + 1]) || !(entry >= g.u[k]))
+            continue;
+        // The segment's position grows with t: find the t at the entry by halving.
+        const CurveGeometry::Segment s = g.segment(k);
+        float lo = 0.0f, hi = 1.0f;
+        for (int step = 0; step < 32; ++step) {
+            const float mid = 0.5f * (lo + hi);
+            if (bezier(s.x[0], s.x[1], s.x[2], s.x[3], mid) < static_cast<float>(entry))
+                lo = mid;
+            else
+                hi = mid;
+        }
+        return clampedEntry(curve, bezier(s.y[0], s.y[1], s.y[2], s.y[3], 0.5f * (lo + hi)));
+    }
+    return clampedEntry(curve, g.v[g.n - 1]);
 }

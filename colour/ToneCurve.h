@@ -33,6 +33,9 @@ ToneCurve* initToneCurve(ToneCurve* curve, int16_t mode, float gamma, int32_t ta
                          ResultCode* result);
 // Identity curve: gamma -1, mode 0 and outMax = tableSize - 1.
 ToneCurve* initDefaultToneCurve(ToneCurve* curve, int32_t tableSize, ResultCode* result);
+// The curve initDefaultToneCurve sets up, without tables: for
+// toneCurveValueAt, which needs none.
+ToneCurve defaultToneCurveWithoutTables(int32_t tableSize);
 // Five identity points, ranges 0..100, fresh tables, built; errOutOfMemory
 // when a table cannot be allocated (freeToneCurve still releases the other).
 ResultCode resetToneCurve(ToneCurve* curve);
@@ -42,6 +45,13 @@ void buildToneCurve(ToneCurve* curve);
 // source's size; the destination keeps its own outMax and table storage.
 void copyToneCurve(const ToneCurve* source, ToneCurve* destination);
 void freeToneCurve(ToneCurve* curve);
+// The value the curve through its points takes at a table position (0 to
+// tableSize - 1), straight from its Bezier segments and without tables: what
+// buildToneCurve's float table holds there, less the averaging over each
+// entry and the table's overshoot just past each point (for mode 1 the ramp,
+// for other modes before the power step). For a caller that needs a few
+// values of a large table.
+float toneCurveValueAt(const ToneCurve* curve, double entry);
 // Float table at a fractional index, linear between neighbours, the ends
 // held; 0 when the curve has no table.
 float lookupToneCurve(const ToneCurve* curve, float x);

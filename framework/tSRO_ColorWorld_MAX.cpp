@@ -50,7 +50,13 @@ double fromNormalised(ValueKind kind, int channel, float value)
 // The float pixel format of a profile's data space, with its lcms2 colour-space type and channel count.
 cmsUInt32Number floatFormat(cmsHPROFILE profile, int& type, int& channels)
 {
-    const cmsColorSpaceSignature space = cmsGetColorSpace(profile);
+    // A header may name any 32-bit value, but lcms2's enumeration holds only
+    // those below 2^31 (the range of its enumerators): nothing above can be
+    // a colour space it knows.
+    const cmsUInt32Number raw = cmsUInt32Number(cmsGetColorSpace(profile));
+    if (raw > 0x7FFFFFFFu)
+        return 0;
+    const cmsColorSpaceSignature space = cmsColorSpaceSignature(raw);
     type = _cmsLCMScolorSpace(space);
     channels = int(cmsChannelsOf(space));
     if (type <= 0 || channels < 1 || channels >= cmsMAXCHANNELS)

@@ -26,9 +26,11 @@ bool isWholeNumber(const QString& part)
     return true;
 }
 
+// The reader takes the prefix off every name that begins with it, so a part
+// that begins with it itself gets one more and reads back as it was.
 QString elementName(const QString& part)
 {
-    return isWholeNumber(part) ? kArrayPrefix + part : part;
+    return isWholeNumber(part) || part.startsWith(kArrayPrefix) ? kArrayPrefix + part : part;
 }
 
 bool isXmlBlank(QChar c)
@@ -100,6 +102,20 @@ bool canWrite(const QSettings::SettingsMap& map)
     return true;
 }
 
+// A value as character data. A reader turns every raw carriage return into a
+// line feed, so each one goes out as a character reference and reads back as
+// itself.
+void writeValueText(QXmlStreamWriter& writer, const QString& value)
+{
+    int from = 0;
+    for (int cr = value.indexOf(QLatin1Char('\r')); cr >= 0; cr = value.indexOf(QLatin1Char('\r'), from)) {
+        writer.writeCharacters(value.mid(from, cr - from));
+        writer.writeEntityReference(QStringLiteral("#13"));
+        from = cr + 1;
+    }
+    writer.writeCharacters(value.mid(from));
+}
+
 } // namespace
 
 bool writeXmlSettingsFile(QIODevice& device, const QSettings::SettingsMap& map)
@@ -131,7 +147,7 @@ bool writeXmlSettingsFile(QIODevice& device, const QSettings::SettingsMap& map)
             writer.writeEndElement();
         for (int k = same; k < parts.size(); ++k)
             writer.writeStartElement(elementName(parts.at(k)));
-        writer.writeCharacters(it.value().toString());
+        writeValueText(writer, it.value().toString());
         open = parts;
     }
     writer.writeEndDocument();
@@ -164,9 +180,15 @@ bool readXmlSettingsFile(QIODevice& device, QSettings::SettingsMap& map)
         text.clear();
     };
 
+    bool started = false;
+    bool anyElement = false;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            started = true;
+            break;
         case QXmlStreamReader::StartElement: {
+            anyElement = true;
             store();
             QString name = reader.qualifiedName().toString();
             if (name.startsWith(kArrayPrefix, Qt::CaseSensitive))
@@ -187,6 +209,10 @@ bool readXmlSettingsFile(QIODevice& device, QSettings::SettingsMap& map)
         }
     }
     store();
+    // A document that ends before its first element (the writer's form of an
+    // empty map: the declaration alone) holds no settings; it is no fault.
+    if (started && !anyElement && reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+        return true;
     return !reader.hasError();
 }
 

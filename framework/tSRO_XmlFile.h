@@ -10,7 +10,7 @@
 //
 // A key part that is a whole number n is stored as the element
 // "arrayElement_n" (an element name cannot begin with a digit) and read back
-// as n.
+// as n; so is a part that itself begins with "arrayElement_".
 
 #include <QSettings>
 #include <QString>
@@ -22,7 +22,8 @@
 class QIODevice;
 
 // Reads a whole document into `map`; false when the XML is not well-formed
-// (the map then holds what was read before the fault).
+// (the map then holds what was read before the fault). A document without
+// any element, as an empty map is written, holds no settings.
 bool readXmlSettingsFile(QIODevice& device, QSettings::SettingsMap& map);
 
 // Writes `map` as one document. False, with nothing written, when a key part

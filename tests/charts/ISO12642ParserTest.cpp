@@ -1,5 +1,8 @@
 #include "CgatsTestSupport.h"
+#include "TestSupport.h"
 #include "charts/ISO12642_Parser.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -147,4 +150,55 @@ TEST(ISO12642Parser, KeepsEverySetWhenTheCountIsMissing)
     ASSERT_EQ(parsed.rc, 0);
     EXPECT_EQ(parsed.parser.numberOfSets(), 250);
     EXPECT_EQ(parsed.parser.namedValue(249, "LAB_L"), "498");
+}
+
+// A count stated after the block it counts opens the next table of the file,
+// which needs blocks of its own: a count can never claim more rows or fields
+// than the data gave (walks over such claims once took minutes, or made a
+// million empty patches).
+TEST(ISO12642Parser, ACountAfterItsBlockNeedsABlockOfItsOwn)
+{
+    const QByteArray format = "BEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L\nEND_DATA_FORMAT\n";
+    const QByteArray missing = "NUMBER_OF_FIELDS, DATA_FORMAT, NUMBER_OF_SETS, DATA is missing\n";
+    struct Case {
+        const char* name;
+        QByteArray input;
+        int rc;
+        QString messages;
+        int sets;   // of an accepted text
+        int fields;
+    };
+    const Case cases[] = {
+        {"set count after the data", kHeader + kTable + "NUMBER_OF_SETS 1000000\n", -1, missing, 0, 0},
+        {"field count after the data", kHeader + kTable + "NUMBER_OF_FIELDS 7\n", -1, missing, 0, 0},
+        {"field count between format and data",
+         kHeader + format + "NUMBER_OF_FIELDS 0\nNUMBER_OF_SETS 1000000\nBEGIN_DATA\nEND_DATA\n", -1,
+         "BEGIN_DATA_FORMAT is needed before BEGIN_DATA\n", 0, 0},
+        {"the same counts again", kHeader + "NUMBER_OF_SETS 2\n" + kTable + "NUMBER_OF_FIELDS 2\nNUMBER_OF_SETS 2\n", 0,
+         "", 2, 2},
+        {"a next table with its own blocks",
+         kHeader + kTable + "NUMBER_OF_FIELDS 1\nBEGIN_DATA_FORMAT\nLAB_L\nEND_DATA_FORMAT\nNUMBER_OF_SETS 3\n"
+                            "BEGIN_DATA\n7 8 9\nEND_DATA\n",
+         0, "", 3, 1},
+    };
+    QuietDebugLog quiet;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParsedCgats<ISO12642_Parser> parsed(c.input);
+        EXPECT_EQ(parsed.rc, c.rc);
+        EXPECT_EQ(parsed.messages(), c.messages);
+        if (parsed.rc == 0) {
+            EXPECT_EQ(parsed.parser.numberOfSets(), c.sets);
+            EXPECT_EQ(parsed.parser.numberOfFields(), c.fields);
+        }
+    }
+
+    for (const char* name : {"illuminant-sets-after-data.txt", "illuminant-zero-fields.txt",
+                             "chart-definition-sets-after-data.txt"}) {
+        SCOPED_TRACE(name);
+        QFile file(testsupport::sharedDataPath(QStringLiteral("found-inputs/") + name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const ParsedCgats<ISO12642_Parser> parsed(file.readAll());
+        EXPECT_EQ(parsed.rc, -1);
+    }
 }

@@ -108,6 +108,22 @@ TEST(Illuminant, RefusesFilesThatHoldNoSpectrum)
     }
 }
 
+// Files whose counts, stated after their blocks, once claimed a million sets
+// of a thousand wavelengths: refused at once as unparsable.
+TEST(Illuminant, RefusesCountsThatOutliveTheirBlocks)
+{
+    QuietDebugLog quiet;
+    for (const char* name : {"illuminant-sets-after-data.txt", "illuminant-zero-fields.txt"}) {
+        SCOPED_TRACE(name);
+        auto light = createIlluminant();
+        QString message;
+        EXPECT_EQ(light->loadFromFile(testsupport::sharedDataPath(QStringLiteral("found-inputs/") + name), message),
+                  Illuminant::loadParseError);
+        EXPECT_FALSE(message.isEmpty());
+        EXPECT_TRUE(light->values().empty());
+    }
+}
+
 // Argyll's illuminant files name their columns SPEC_nnn, a layout the loader
 // does not take; with the columns under a name it takes, each loads with the
 // range and values the file states.

@@ -1,6 +1,9 @@
 #include "ChartTexts.h"
 #include "CgatsTestSupport.h"
+#include "TestSupport.h"
 #include "charts/Target.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +125,18 @@ TEST(Target, FailedLoadsReportTheirCause)
     EXPECT_EQ(t.loadDefFromISO12642(broken), Target::loadParseError);
     EXPECT_FALSE(t.errorText().isEmpty());
     EXPECT_EQ(t.rows(), 0);
+}
+
+// A set count after the data once made a million empty patches of a
+// one-set definition.
+TEST(Target, RefusesADefinitionWhoseSetCountOutlivesItsData)
+{
+    QuietDebugLog quiet;
+    QFile file(testsupport::sharedDataPath("found-inputs/chart-definition-sets-after-data.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    Target t = loadedDefinition({"N", "N"});
+    EXPECT_EQ(t.loadDefFromISO12642(QString::fromLatin1(file.readAll())), Target::loadParseError);
+    EXPECT_EQ(t.patchCount(), 2);
 }
 
 TEST(Target, ChecksReferenceTextsBeforeLoading)

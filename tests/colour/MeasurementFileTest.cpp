@@ -1,6 +1,7 @@
 #include "colour/ColourConversions.h"
 #include "colour/MeasurementFileReader.h"
 #include "colour/MeasurementFileWriter.h"
+#include "colour/MeasurementSetOps.h"
 #include "colour/ResultCodes.h"
 #include "colour/SpectralWeighting.h"
 
@@ -640,6 +641,66 @@ TEST(MeasurementFileReader, CutsWhatExceedsTheRecords)
     EXPECT_LE((s.end - s.start) / s.step + 1, kSpectralValueCount);
     for (int c = 0; c < kChannelNameCount; ++c)
         EXPECT_LT(std::strlen(set->channelNames[c]), size_t(kChannelNameSize));
+}
+
+// Files that once made the reader convert numbers out of range (NaN and
+// infinity into integers, 1e30 into a sample number, an overflowing spectral
+// range): each reads soundly, every stored value a number, and the gamut
+// table the engine builds from a device set stays defined.
+TEST(MeasurementFileReader, ReadsInputsThatOnceBrokeItSoundly)
+{
+    const char* const files[] = {"measurement-nan-device-value.txt", "measurement-inf-reflectance-20nm.txt",
+                                 "measurement-huge-sample-id.txt",   "measurement-spectral-range-overflow.txt",
+                                 "measurement-slow-20nm-refinement.txt", "engine-pair-nan-rgb.pix",
+                                 "engine-pair-nan-rgb.cie"};
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        const std::string path = testsupport::sharedDataPath(QStringLiteral("found-inputs/") + name).toStdString();
+        TestSet set;
+        ASSERT_EQ(readMeasurementFile(path.c_str(), set.get()), resultSuccess);
+        ASSERT_GT(set->sampleCount, 0);
+        for (int i = 0; i < set->sampleCount; ++i) {
+            const MeasurementSample& sample = set[i];
+            for (float v : sample.device)
+                ASSERT_TRUE(std::isfinite(v)) << "sample " << i;
+            for (int c = 0; c < 3; ++c)
+                ASSERT_TRUE(std::isfinite(sample.XYZ[c]) && std::isfinite(sample.Lab[c])) << "sample " << i;
+            if (set->hasSpectra && sample.spectrum.start >= 0) {
+                for (int k = 0; k <= (sample.spectrum.end - sample.spectrum.start) / sample.spectrum.step; ++k)
+                    ASSERT_TRUE(std::isfinite(sample.spectrum.values[k])) << "sample " << i << " band " << k;
+            }
+        }
+        const ResultCode gamut = buildGamutTable(set.get());
+        EXPECT_TRUE(gamut == resultSuccess || gamut == errWrongColorSpace) << resultCodeName(gamut);
+    }
+}
+
+// Tokens that are no finite float count as no number: the field before
+// lends its value, as for any other text.
+TEST(MeasurementFileReader, NumbersThatAreNoFloatsAreNoNumbers)
+{
+    QTemporaryDir dir;
+    const std::string path = tempFile(dir, "odd-numbers.txt");
+    writeText(path, "BEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_LOC RGB_R RGB_G RGB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n"
+                    "1 A1 nan 20 inf\n"
+                    "2 A2 1e300 -INF 30\n"
+                    "1e30 A3 1 2 3\n"
+                    "END_DATA\n");
+    TestSet set;
+    ASSERT_EQ(readMeasurementFile(path.c_str(), set.get()), resultSuccess);
+    ASSERT_EQ(set->sampleCount, 3);
+    EXPECT_EQ(std::vector<float>(set[0].device, set[0].device + 3), (std::vector<float>{1, 20, 20}));
+    EXPECT_EQ(std::vector<float>(set[1].device, set[1].device + 3), (std::vector<float>{2, 2, 30}));
+    // A sample number beyond the integers is none: the sample takes its line's place.
+    EXPECT_EQ(set[2].sampleId, 2);
+    EXPECT_STREQ(set[2].name, "A3");
+
+    // Wavelengths whose range would overflow name no spectrum.
+    writeText(path, "BEGIN_DATA_FORMAT\nSAMPLE_ID R_-2000000000 R_2000000000\nEND_DATA_FORMAT\n"
+                    "BEGIN_DATA\n1 0.5 0.5\nEND_DATA\n");
+    TestSet wide;
+    ASSERT_EQ(readMeasurementFile(path.c_str(), wide.get()), resultSuccess);
+    EXPECT_FALSE(wide->hasSpectra);
 }
 
 // Sets of eight channels carry their further channels in MCH columns

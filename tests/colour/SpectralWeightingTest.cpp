@@ -169,6 +169,15 @@ TEST(SpectralWeighting, SmoothingKeepsTheBandsAndFillsSmoothly)
     EXPECT_GT(peak.values[7], 50.0); // the straight line would give 50
     EXPECT_GT(peak.values[9], 50.0);
     EXPECT_LT(peak.values[7], 80.0);
+
+    // Bands that are no numbers, or beyond a float, leave midpoints within the curve's 0 to 200 percent.
+    SpectralData odd = flatSpectrum(400, 520, 20, 40);
+    odd.values[1] = INFINITY;
+    odd.values[3] = std::nan("");
+    odd.values[5] = -1e300;
+    ASSERT_EQ(smoothSpectrum20To10(odd), resultSuccess);
+    for (int i = 1; i < 13; i += 2)
+        EXPECT_TRUE(odd.values[i] >= 0.0 && odd.values[i] <= 200.0) << i << ": " << odd.values[i];
 }
 
 TEST(SpectralWeighting, RegridPicksValuesWithoutInterpolating)

@@ -127,6 +127,55 @@ TEST(ToneCurve, EntriesStayInTheOutputRange)
     EXPECT_FLOAT_EQ(c->tableFloat[255], 30 * 2.55f);
 }
 
+TEST(ToneCurve, ValueAtAnEntryAgreesWithTheTable)
+{
+    // Spectra-like curves of 4 to 36 points on a 65536-entry table: the value
+    // computed at an entry is the table's within a fraction of one unit (of 65535).
+    for (int n : {4, 16, 36}) {
+        SCOPED_TRACE(n);
+        OwnedCurve c;
+        ResultCode rc;
+        initDefaultToneCurve(c.get(), 65536, &rc);
+        ASSERT_EQ(rc, resultSuccess);
+        for (int i = 0; i < n; ++i) {
+            c->pointX[i] = float(i * 100.0 / (n - 1));
+            c->pointY[i] = float(45.0 + 40.0 * std::sin(0.7 * i) * (i % 3 ? 1.0 : -0.5));
+        }
+        c->pointCount = int16_t(n);
+        buildToneCurve(c.get());
+        const ToneCurve bare = [&] {
+            ToneCurve t = defaultToneCurveWithoutTables(65536);
+            std::memcpy(t.pointX, c->pointX, sizeof t.pointX);
+            std::memcpy(t.pointY, c->pointY, sizeof t.pointY);
+            t.pointCount = c->pointCount;
+            return t;
+        }();
+        // The table's sampling runs a little past each point into the next
+        // segment, so only the inner part of each segment is compared.
+        const double width = 65535.0 / (n - 1);
+        for (int k = 0; k + 1 < n; ++k)
+            for (double f = 0.1; f < 0.95; f += 0.05) {
+                const int entry = int(k * width + f * width);
+                ASSERT_NEAR(toneCurveValueAt(&bare, entry), c->tableFloat[entry], 0.75) << "entry " << entry;
+            }
+    }
+}
+
+TEST(ToneCurve, PointsThatAreNoNumbersGiveTheLowEnd)
+{
+    OwnedCurve c;
+    ResultCode rc;
+    initDefaultToneCurve(c.get(), 4096, &rc);
+    ASSERT_EQ(rc, resultSuccess);
+    setPoints(c.get(), {{0, 10}, {50, std::nanf("")}, {100, INFINITY}});
+    buildToneCurve(c.get());
+    for (int i = 0; i < 4096; ++i) {
+        ASSERT_FALSE(std::isnan(c->tableFloat[i])) << i;
+        ASSERT_LE(c->table16[i], 4095) << i;
+    }
+    EXPECT_FALSE(std::isnan(toneCurveValueAt(c.get(), 1500.0)));
+}
+
 TEST(ToneCurve, TableSizeMustBePositive)
 {
     for (int32_t size : {0, -5}) {

@@ -241,6 +241,24 @@ TEST(ProfileDispatchTest, ScannerLookupTableProfileOpensAndFitsTheChart)
     EXPECT_LT(mean, 3.0);
 }
 
+// A device file with "nan" for one RGB value once carried NaN into the
+// scanner run's gamut table; the run now makes a profile lcms2 opens.
+TEST(ProfileDispatchTest, ScannerRunOnAFileWithANonNumberMakesASoundProfile)
+{
+    QTemporaryDir dir;
+    const std::string pix = testsupport::sharedDataPath("found-inputs/engine-pair-nan-rgb.pix").toStdString();
+    const std::string cie = testsupport::sharedDataPath("found-inputs/engine-pair-nan-rgb.cie").toStdString();
+    const std::string profilePath = dir.path().toStdString() + "/nan.icc";
+    RunRecords records(pix, cie, profilePath, kProfileScanner, false);
+    ASSERT_EQ(RunProfileRequest(&records.request), kEngineOk);
+    const QByteArray profile = readFile(QString::fromStdString(profilePath));
+    const double gray[3] = {0.5, 0.5, 0.5};
+    double lab[3];
+    ASSERT_TRUE(lcmsEvaluate(profile, gray, lab));
+    for (double v : lab)
+        EXPECT_TRUE(std::isfinite(v));
+}
+
 TEST(MatrixProfileTest, RedDeviceValueMapsToTheRedColorant)
 {
     QTemporaryDir dir;

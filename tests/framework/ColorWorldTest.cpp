@@ -4,8 +4,10 @@
 #include "framework/tSRO_ProfileCreators.h"
 
 #include "ImageFixtures.h"
+#include "TestSupport.h"
 #include "WorldFixtures.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -205,6 +207,14 @@ TEST(ColorWorld, RefusesWhatItCannotConvert)
     EXPECT_FALSE(srgb->createColorWorld(&dcp, tSRO_ColorWorldIF::Perceptual));
     const tSRO_ColorProfile_MAX broken(QByteArray("not a profile"));
     EXPECT_FALSE(srgb->createColorWorld(&broken, tSRO_ColorWorldIF::Perceptual));
+    // A header naming a colour space no library knows (0xE4595A20): opened, never converted.
+    QFile unknownSpace(testsupport::sharedDataPath("found-inputs/icc-unknown-colour-space-header.icc"));
+    ASSERT_TRUE(unknownSpace.open(QIODevice::ReadOnly));
+    const tSRO_ColorProfile_MAX unknown(unknownSpace.readAll());
+    ASSERT_TRUE(unknown.isValid());
+    EXPECT_EQ(unknown.colorSpace(), 0xE4595A20u);
+    EXPECT_FALSE(WorldPtr(unknown.createColorWorld(lab.get(), tSRO_ColorWorldIF::Perceptual)));
+    EXPECT_FALSE(WorldPtr(lab->createColorWorld(&unknown, tSRO_ColorWorldIF::Perceptual)));
 
     const WorldPtr world(srgb->createColorWorld(lab.get(), tSRO_ColorWorldIF::Perceptual));
     ASSERT_TRUE(world);

@@ -345,6 +345,37 @@ TEST(XmlSettingsFormat, KeysBecomeNestedElements)
     EXPECT_TRUE(none.isEmpty());
 }
 
+TEST(XmlSettingsFormat, EveryValueSurvivesARoundTrip)
+{
+    const auto roundTrip = [](const QSettings::SettingsMap& map) {
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(writeXmlSettingsFile(out, map));
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        QSettings::SettingsMap back;
+        EXPECT_TRUE(readXmlSettingsFile(in, back)) << bytes.toStdString();
+        return back;
+    };
+    QSettings::SettingsMap map;
+    map.insert("r/cr", "5\r");
+    map.insert("r/crlf", "a\r\nb\rc\n\td  ");
+    // Names that begin like the stored form of a number.
+    map.insert("r/arrayElement_/arrayElement_x", "prefix");
+    map.insert("r/arrayElement_12", "twelve");
+    EXPECT_EQ(stringsOf(roundTrip(map)), stringsOf(map));
+    EXPECT_TRUE(roundTrip(QSettings::SettingsMap()).isEmpty());
+
+    // The value that lost its carriage return, read from the document that showed it.
+    QFile found(testsupport::sharedDataPath("found-inputs/xml-value-with-cr.xml"));
+    ASSERT_TRUE(found.open(QIODevice::ReadOnly));
+    QSettings::SettingsMap partial;
+    EXPECT_FALSE(readXmlSettingsFile(found, partial)) << "the document is cut short";
+    ASSERT_EQ(stringsOf(partial), (Strings{{"e", "5\r"}}));
+    EXPECT_EQ(stringsOf(roundTrip(partial)), stringsOf(partial));
+}
+
 TEST(XmlSettingsFormat, FailedWriteThroughTheSettingsStoreKeepsTheFile)
 {
     QTemporaryDir dir;
@@ -391,6 +422,9 @@ TEST(XmlSettingsFormat, Reader)
         {"undeclared entity", "<r><a>&nope;</a></r>", false, {}},
         {"not XML", "a = 1", false, {}},
         {"empty", "", false, {}},
+        // What the writer makes of an empty map.
+        {"declaration alone", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", true, {}},
+        {"comment alone", "<!-- nothing here -->", true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
