@@ -1,0 +1,73 @@
+#include "FuzzSupport.h"
+
+#include "colour/PrivateWorkingFolder.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+// The readers report through qDebug and qWarning; millions of runs would only
+// print them.
+void dropMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "qFatal: %s\n", message.toLocal8Bit().constData());
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qInstallMessageHandler(dropMessages);
+    // Readers may ask for the application (translations, settings formats).
+    static QCoreApplication* application = new QCoreApplication(*argc, *argv);
+    (void)application;
+    if (fuzz::scratchPath("probe").empty()) {
+        std::fprintf(stderr, "no private working folder\n");
+        std::abort();
+    }
+    return 0;
+}
+
+namespace fuzz {
+
+QByteArray bytes(const uint8_t* data, size_t size)
+{
+    return QByteArray(reinterpret_cast<const char*>(data), int(size));
+}
+
+std::string scratchPath(const char* name)
+{
+    return workingFilePath(name);
+}
+
+std::string inputFile(const uint8_t* data, size_t size, const char* name)
+{
+    const std::string path = scratchPath(name);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    out.close();
+    require(bool(out), "the input file could not be written");
+    return path;
+}
+
+QString inputPath(const uint8_t* data, size_t size, const char* name)
+{
+    return QString::fromStdString(inputFile(data, size, name));
+}
+
+void require(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "broken promise: %s\n", what);
+        std::abort();
+    }
+}
+
+} // namespace fuzz
