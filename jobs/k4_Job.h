@@ -1,0 +1,194 @@
+#pragma once
+// One profiling job: its identity and flags, its charts (target descriptions)
+// with, per chart, the Capture One TIFF, chart shot and white frame and their
+// loaded images, the chart model and the patch grid; its expert settings and
+// information texts; the film curve for Capture One profiles; and the name,
+// extension and kind of the profile it makes.
+//
+// The per-chart lists always have an entry for every index from 0 to the
+// current one; entry i of every list belongs to chart i. The job owns its
+// descriptions, images, chart models and grids; pointers to them stay valid
+// while the job lives and the entry exists.
+//
+// This file holds the job's data, its file and its page texts. Loading shots
+// and making profiles build on these fields.
+
+#include "charts/PatchGrid.h"
+#include "charts/Target.h"
+#include "colour/Spectrum.h"
+#include "framework/tSRO_BezierLut.h"
+#include "framework/tSRO_Spline1.h"
+#include "jobs/Image.h"
+#include "jobs/JobInfo.h"
+#include "jobs/TargetList.h"
+#include "jobs/k4_JobIF.h"
+#include "jobs/k4_jobExpertSettings.h"
+
+#include <QMutex>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+class QDomElement;
+class k4_LoadImageWorker;
+
+class k4_Job : public k4_JobIF {
+    Q_OBJECT
+public:
+    // Profile kinds.
+    enum ProfileKind { kProfileIcc = 0, kProfileDng = 1, kProfileC1Icc = 2 };
+
+    // An image slot that a loader thread fills: the loader writes into
+    // `image` and the job takes it over on the GUI thread. `mutex` guards
+    // the slot; `retryTimer` restarts a load while an earlier one cancels.
+    struct LoadingSlot {
+        QMutex mutex;
+        QTimer retryTimer;
+        k4_LoadImageWorker* worker = nullptr;
+        Image image;
+    };
+
+    k4_Job(const QString& filmCurveFolder, const QString& temporaryFolder, QObject* parent = nullptr);
+    ~k4_Job() override;
+    k4_Job(const k4_Job&) = delete;
+    k4_Job& operator=(const k4_Job&) = delete;
+
+    // --- k4_JobIF --------------------------------------------------------------
+    QString jobId() const override { return m_jobId; }
+    QString name() const override;
+    void setName(const QString& name) override { m_humanReadableName = name; }
+    TargetDescription* currentTarget() const override;
+    QString currentTargetVendor() const override;
+    bool isInitiallyDisabled() const override { return m_initiallyDisabled; }
+    JobTargetSummary currentTargetSummary() const override;
+    QPixmap targetPixmap(int index) override;
+
+    void readFromXML(const QString& path) override;
+    QString jobListXml() const override;
+    QString toXml(bool storedValues, const QString& name, const QString& vendor) override;
+
+    void setIlluminantSpectrum(const Spectrum* spectrum) override;
+    const Spectrum* illuminantSpectrum() const override { return m_illuminantSpectrum.get(); }
+    void setTargetIlluminant(const QString& name) override { m_targetIlluminant = name; }
+    QString targetIlluminant() const override { return m_targetIlluminant; }
+
+    QString profileName() const override { return m_profileName; }
+    void setProfileName(const QString& name) override { m_profileName = name; }
+    QString profileNamePrefix() const override { return m_profileNamePrefix; }
+    void setProfileNamePrefix(const QString& prefix) override { m_profileNamePrefix = prefix; }
+    QString profileExtension() const override { return m_profileExtension; }
+    void setProfileExtension(const QString& extension) override { m_profileExtension = extension; }
+    QString profileKindName() const override;
+    int profileKind() const override { return m_profileKind; }
+    void setProfileKind(int kind) override { m_profileKind = kind; }
+    int userFlag() const override { return m_userFlag; }
+    void setUserFlag(int flag) override { m_userFlag = flag; }
+    QString currentReferenceFilePath() const override;
+
+    QStringList chartImageFileNames() const override;
+    QString chartImageFileName(int index) const override;
+    QString chartImagePath(int index) const override;
+    QString whiteImageFileName() const override;
+    QString whiteImagePath() const override;
+
+    k4_jobExpertSettings* expertSettings() override { return &m_expertSettings; }
+    bool isC1InsteadOfDCP() const override { return m_c1InsteadOfDCP; }
+    Target* currentTargetData() override;
+    Target* targetData() override;
+    Target* lastTargetData() override;
+    PatchGrid* currentPatchGrid() override;
+    QStringList chartImagePaths() const override { return m_chartImagePaths; }
+    int currentTargetIndex() const override { return m_currentTargetIndex; }
+
+    // --- Identity, flags and records -----------------------------------------------
+    void setJobId(const QString& id) { m_jobId = id; }
+    // The human-readable name as stored (may be empty).
+    QString humanReadableName() const { return m_humanReadableName; }
+    void setInitiallyDisabled(bool disabled) { m_initiallyDisabled = disabled; }
+    // Shown in the list of enabled jobs; the controller reads and writes it.
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    QString expertSetName() const { return m_expertSetName; }
+    void setExpertSetName(const QString& name) { m_expertSetName = name; }
+    void setC1InsteadOfDCP(bool c1) { m_c1InsteadOfDCP = c1; }
+    const k4_jobExpertSettings& expertSettings() const { return m_expertSettings; }
+    JobInfo& jobInfo() { return m_jobInfo; }
+    const JobInfo& jobInfo() const { return m_jobInfo; }
+    TargetList& targets() { return m_targets; }
+    const TargetList& targets() const { return m_targets; }
+    QString filmCurveFolder() const { return m_filmCurveFolder; }
+    QString temporaryFolder() const { return m_temporaryFolder; }
+    bool isDcp() const { return m_isDcp; }
+
+    // The file this job was last read from, and whether it could be read as
+    // a job file (an XML document with the root "Job").
+    QString filePath() const { return m_filePath; }
+    bool wasReadFromFile() const { return m_fileRead; }
+
+    // Makes `index` current, growing every per-chart list to hold it.
+    void selectTarget(int index);
+    // Splits the charts per shot when a chart is taken in several shots or the
+    // camera profile is dual-illuminant; else drops the per-shot copies.
+    void splitTargetsForShots();
+    // False when a chart with reference data has non-spectral data.
+    bool hasSpectralReferenceData() const;
+    // The shots of the current chart for the pages; "" without one.
+    QString shotsXml(int current) const;
+    // The EXIF summary of the chart shots for the profile's private tag.
+    QString imageInfosXml() const;
+
+    // The text of the one descendant named `tag` (see readUniqueTagText).
+    static QString checkAndReadTagToText(const QDomElement& element, const QString& tag, QString* attribute = nullptr);
+    static QString defaultTargetDefinition(int rows, int columns);
+    // Column-ordered data rows of the current chart into row order (false,
+    // text unchanged, without a current chart or when the text does not fit).
+    bool reorderByFieldOrder(const QString& fieldOrder, QString& text) const;
+    // The same for reference data, skipping the current chart model's ignored
+    // patches.
+    bool reorderReferenceData(const QString& fieldOrder, QString& text) const;
+
+protected:
+    QString m_filmCurveFolder;
+    QString m_temporaryFolder;
+    QString m_profileName;
+    QString m_profileNamePrefix;
+    QString m_profileExtension = QStringLiteral("icc");
+    int m_profileKind = kProfileIcc;
+    int m_userFlag = 0;
+    QString m_jobId;
+    QString m_humanReadableName;
+    bool m_initiallyDisabled = false;
+    TargetList m_targets;
+    JobInfo m_jobInfo;
+    k4_jobExpertSettings m_expertSettings;
+    std::unique_ptr<Spectrum> m_illuminantSpectrum;
+    QString m_targetIlluminant = QStringLiteral("D50");
+    bool m_enabled = true;
+    int m_currentTargetIndex = 0;
+    QString m_expertSetName;
+    bool m_c1InsteadOfDCP = false;
+    LoadingSlot m_c1TifSlot;
+    LoadingSlot m_chartSlot;
+    LoadingSlot m_whiteSlot;
+    // Per-chart lists.
+    QStringList m_c1TifPaths;
+    QStringList m_chartImagePaths;
+    QStringList m_whiteImagePaths;
+    std::vector<std::unique_ptr<Image>> m_c1TifImages;
+    std::vector<std::unique_ptr<Image>> m_chartImages;
+    std::vector<std::unique_ptr<Image>> m_whiteImages;
+    std::vector<std::unique_ptr<Target>> m_targetModels;
+    std::vector<std::unique_ptr<PatchGrid>> m_patchGrids;
+    tSRO_BezierLut m_filmCurveLut;
+    tSRO_Spline1 m_filmCurveSpline;
+    tSRO_Spline1 m_defaultFilmCurveSpline;
+    bool m_isDcp = false;
+
+    QString m_filePath;
+    bool m_fileRead = false;
+
+private:
+    // Appends one empty entry to every per-chart list.
+    void appendEmptyTargetEntry();
+};
