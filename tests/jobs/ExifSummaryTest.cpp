@@ -1,7 +1,16 @@
-// The EXIF summary of a job's chart shots.
+// The EXIF summary of a job's chart shots: the forms of its values, and
+// shots tagged by exiftool read back through the job.
 #include "jobs/ExifSummary.h"
 
+#include "ShotFixtures.h"
+#include "TestSupport.h"
+#include "jobs/ImageFileLoader.h"
+#include "jobs/k4_Job.h"
+
 #include <QDomDocument>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(ExifSummary, ValueForms)
@@ -57,4 +66,96 @@ TEST(ExifSummary, BlocksHoldWhatEachShotCarries)
                                   "\t<image>\n\t</image>\n</imageInfos>\n"));
     QDomDocument doc;
     EXPECT_TRUE(doc.setContent(xml));
+}
+
+namespace {
+
+// A job whose chart shots the test puts in place.
+class ShotJob : public k4_Job {
+public:
+    ShotJob()
+        : k4_Job(QString(), QString())
+    {
+    }
+    void addShot(const QString& path)
+    {
+        const int index = int(m_chartImagePaths.size()) - (m_chartImagePaths.last().isEmpty() ? 1 : 0);
+        selectTarget(index);
+        m_chartImagePaths[index] = path;
+        ASSERT_EQ(loadImageFile(*m_chartImages[size_t(index)], path, false), kLoadDone) << path.toStdString();
+    }
+};
+
+double valueOf(const QString& text)
+{
+    const int slash = text.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return text.toDouble();
+    return text.left(slash).toDouble() / text.mid(slash + 1).toDouble();
+}
+
+} // namespace
+
+// The summary of TIFF shots tagged by exiftool gives what exiftool reads back.
+TEST(ExifSummary, AgreesWithExiftool)
+{
+    OMBREL_NEED_TOOL(exiftool, "exiftool", "libimage-exiftool-perl");
+    QTemporaryDir dir;
+    const QStringList tags[] = {
+        {"-ExposureTime=1/250", "-ShutterSpeedValue=1/250", "-FNumber=5.6", "-ApertureValue=5.6", "-ISO=200",
+         "-FocalLength=50"},
+        {"-ExposureTime=0.5", "-FNumber=11", "-ISO=200", "-FocalLength=50"},
+    };
+    ShotJob job;
+    for (int i = 0; i < 2; ++i) {
+        const QString path = dir.filePath(QStringLiteral("shot %1 & co.tif").arg(i));
+        ASSERT_TRUE(shots::writeTiff(path, shots::TiffSpec()));
+        const auto tagged = testsupport::runTool(exiftool, QStringList{"-q", "-overwrite_original"} + tags[i] + QStringList{path});
+        ASSERT_EQ(tagged.exitCode, 0) << tagged.transcript();
+        job.addShot(path);
+    }
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(job.imageInfosXml()));
+    const QDomNodeList images = doc.documentElement().elementsByTagName(QStringLiteral("image"));
+    ASSERT_EQ(images.size(), 2);
+
+    struct Field {
+        const char* element;
+        const char* tag;
+    };
+    const Field fields[] = {{"exposureTime", "ExposureTime"}, {"shutterSpeed", "ShutterSpeedValue"},
+                            {"fNumber", "FNumber"},           {"aperture", "ApertureValue"},
+                            {"isoSpeed", "ISO"},              {"focalLength", "FocalLength"}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QDomElement image = images.at(i).toElement();
+        const QString path = dir.filePath(QStringLiteral("shot %1 & co.tif").arg(i));
+        EXPECT_EQ(image.firstChildElement(QStringLiteral("fileName")).text(), QFileInfo(path).fileName());
+        QStringList args = {QStringLiteral("-s"), QStringLiteral("-n")};
+        for (const Field& f : fields)
+            args << QLatin1Char('-') + QLatin1String(f.tag);
+        const auto read = testsupport::runTool(exiftool, args << path);
+        ASSERT_EQ(read.exitCode, 0) << read.transcript();
+        QMap<QString, double> theirs; // "ExposureTime : 0.004"
+        for (const QString& line : read.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const int colon = line.indexOf(QLatin1Char(':'));
+            theirs.insert(line.left(colon).trimmed(), line.mid(colon + 1).trimmed().toDouble());
+        }
+        for (const Field& f : fields) {
+            SCOPED_TRACE(f.element);
+            const QString ours = image.firstChildElement(QLatin1String(f.element)).text();
+            if (!theirs.contains(QLatin1String(f.tag))) {
+                EXPECT_TRUE(ours.isEmpty()) << ours.toStdString();
+                continue;
+            }
+            const double value = theirs.value(QLatin1String(f.tag));
+            EXPECT_NEAR(valueOf(ours), value, value * 0.01) << ours.toStdString();
+        }
+    }
+    EXPECT_EQ(images.at(0).firstChildElement(QStringLiteral("exposureTime")).text(), QStringLiteral("1/250"));
+    EXPECT_EQ(images.at(0).firstChildElement(QStringLiteral("shutterSpeed")).text(), QStringLiteral("1/250"));
+    EXPECT_EQ(images.at(0).firstChildElement(QStringLiteral("fNumber")).text(), QStringLiteral("5.6"));
+    EXPECT_EQ(images.at(0).firstChildElement(QStringLiteral("aperture")).text(), QStringLiteral("5.6"));
+    EXPECT_EQ(images.at(1).firstChildElement(QStringLiteral("exposureTime")).text(), QStringLiteral("1/2"));
+    EXPECT_EQ(images.at(1).firstChildElement(QStringLiteral("fNumber")).text(), QStringLiteral("11"));
 }
