@@ -3,8 +3,10 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStringList>
 
@@ -32,6 +34,16 @@ bool DesktopServices::showInFileManager(const QString& path)
 QString DesktopServices::saveFileName(const QString& caption, const QString& startPath, const QString& filter)
 {
     return QFileDialog::getSaveFileName(nullptr, caption, startPath, filter);
+}
+
+void DesktopServices::showInformation(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox::information(parent, title, text, QMessageBox::Ok);
+}
+
+int DesktopServices::runDialog(QDialog& dialog)
+{
+    return dialog.exec();
 }
 
 QDateTime DesktopServices::currentDateTime() const

@@ -66,6 +66,8 @@ public:
         calls << QStringLiteral("save %1|%2|%3").arg(caption, startPath, filter);
         return answer;
     }
+    void showInformation(QWidget*, const QString& title, const QString&) override { calls << "information " + title; }
+    int runDialog(QDialog&) override { return 0; }
     QDateTime currentDateTime() const override { return QDateTime(kReportDate, QTime(12, 0)); }
 };
 
