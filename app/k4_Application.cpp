@@ -23,23 +23,6 @@ const char* const kOptionChartImage = "-chartImage";
 const char* const kOptionJobName = "-jobName";
 const char* const kOptionOutputName = "-outputName";
 
-// A language code as the translation files are named ("de", "pt_BR"). The
-// setting is pasted into file names and patterns, so anything else - a
-// separator, "..", a wildcard - must never reach them.
-bool isLanguageCode(const QString& language)
-{
-    static const QRegularExpression code(QStringLiteral("^[A-Za-z]{2,3}([_-][A-Za-z0-9]{2,4})?$"));
-    return code.match(language).hasMatch();
-}
-
-// The first two letters of the system locale's name; the C and POSIX
-// locales name no language and count as English.
-QString systemLanguage()
-{
-    const QString name = QLocale::system().name().left(2);
-    return name.size() == 2 && name.at(0).isLetter() && name.at(1).isLetter() ? name : QStringLiteral("en");
-}
-
 QString firstLocation(QStandardPaths::StandardLocation location)
 {
     return QStandardPaths::standardLocations(location).value(0);
@@ -58,6 +41,20 @@ QString programFolder(const QString& tail)
 }
 
 } // namespace
+
+// The setting is pasted into file names and patterns, so anything else - a
+// separator, "..", a wildcard - must never reach them.
+bool k4_Application::isLanguageCode(const QString& language)
+{
+    static const QRegularExpression code(QStringLiteral("^[A-Za-z]{2,3}([_-][A-Za-z0-9]{2,4})?$"));
+    return code.match(language).hasMatch();
+}
+
+QString k4_Application::systemLanguage()
+{
+    const QString name = QLocale::system().name().left(2);
+    return name.size() == 2 && name.at(0).isLetter() && name.at(1).isLetter() ? name : QStringLiteral("en");
+}
 
 k4_Application::k4_Application(int& argc, char** argv)
     : QApplication(argc, argv)

@@ -80,6 +80,13 @@ public:
     static QString getDesktopPath();
     static QString getTempPath();
 
+    // --- Language ----------------------------------------------------------
+    // A language code as the translation files are named ("de", "pt_BR").
+    static bool isLanguageCode(const QString& language);
+    // The first two letters of the system locale's name; the C and POSIX
+    // locales name no language and count as English.
+    static QString systemLanguage();
+
     // The version "6.4.3" cut to its first `parts` parts ("6" for 1 or less,
     // "6.4" for 2).
     static QString getVersionString(int parts);

@@ -103,6 +103,8 @@ public:
     // The stored "QCMethod" (eQualityControl); default: the current method.
     // An out-of-range stored code is returned as stored.
     int getQCMethod() const;
+    // The method whose limits are in force in this process.
+    int getCurrentQCMethod() const { return m_qcMethod; }
     // Stores "QCMethod", makes `method` the current method and applies its
     // limits (`applyQCMethodThresholds`).
     void setQCMethod(int method);
