@@ -197,3 +197,96 @@ TEST(DcpEvaluation, MapEntriesThatAreNotNumbersLeaveTheColour)
     for (int i = 0; i < 3; ++i)
         EXPECT_DOUBLE_EQ(xyz[i], rgb[i]);
 }
+
+namespace {
+
+// A map of 6 hue, 3 saturation and 3 value divisions whose entries are linear
+// in their indices (hue shift 5h + s + v/2 degrees, saturation scale
+// 1 - s/10 + h/20, value scale 1 + v/10 - h/50), so that trilinear
+// interpolation inside the table gives the same linear form at the fractional
+// indices, and the hue wrap mixes the last hue division with the first.
+std::vector<float> linearMap()
+{
+    std::vector<float> map;
+    for (int v = 0; v < 3; ++v)
+        for (int h = 0; h < 6; ++h)
+            for (int s = 0; s < 3; ++s)
+                map.insert(map.end(), {5.0f * h + s + 0.5f * v, 1.0f - 0.1f * s + 0.05f * h, 1.0f + 0.1f * v - 0.02f * h});
+    return map;
+}
+
+double encodeSRGB(double v)
+{
+    return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+}
+
+double decodeSRGB(double v)
+{
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+} // namespace
+
+// Hue, saturation and value divisions with trilinear weights, worked by hand
+// from the DNG rules (linear ROMM RGB, hue on 0..6, the value axis sRGB-encoded
+// when the map says so, hue wrapping from the last division to the first).
+TEST(DcpEvaluation, NonConstantMapInterpolatesTrilinearly)
+{
+    struct Case {
+        const char* name;
+        uint32_t encoding;
+        double h, s, v;         // the colour in linear ROMM RGB
+        double hOut, sOut, vOut; // by hand
+    };
+    // sRGB case: vEnc = encode(0.2) = 0.484529; value index 2 x 0.484529.
+    const double vEnc = encodeSRGB(0.2), vScaled = 2 * vEnc;
+    const Case cases[] = {
+        // h index 1.3, s index 1.2, v index 0.9: shift 6.5 + 1.2 + 0.45 degrees,
+        // saturation scale 1 - 0.12 + 0.065, value scale 1 + 0.09 - 0.026.
+        {"inside the table", 0, 1.3, 0.6, 0.45, 1.3 + 8.15 / 60, 0.6 * 0.945, 0.45 * 1.064},
+        // h index 5.5 between the last division (5) and the first (0): half of
+        // each; s index 0.5, v index 1.6: shift 12.5 + 0.5 + 0.8, saturation
+        // 1 - 0.05 + 0.125, value 1 + 0.16 - 0.05.
+        {"hue wraps to the first division", 0, 5.5, 0.25, 0.8, 5.5 + 13.8 / 60, 0.25 * 1.075, 0.8 * 1.11},
+        // The value axis in sRGB encoding: interpolated at the encoded value,
+        // scaled there and decoded.
+        {"sRGB-encoded value axis", 1, 1.3, 0.6, 0.2, 1.3 + (6.5 + 1.2 + 0.5 * vScaled) / 60, 0.6 * 0.945,
+         decodeSRGB(vEnc * (1 + 0.1 * vScaled - 0.026))},
+    };
+    double rommToXYZ[9];
+    ASSERT_TRUE(C::invertMatrix(kXYZToROMM, rommToXYZ));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tSRO_ColorProfileDCP p = profileWith(scaledIdentity(1.0));
+        ASSERT_TRUE(p.setHueSatMap1({6, 3, 3}, linearMap()));
+        const DcpBuilder le;
+        QByteArray bytes = p.data();
+        if (c.encoding == 1) {
+            // The encoding is a stored tag; build the file with it.
+            QByteArray map;
+            for (float f : linearMap())
+                map += le.f32(f);
+            const QByteArray identity =
+                le.rationals({{1, 1}, {0, 1}, {0, 1}, {0, 1}, {1, 1}, {0, 1}, {0, 1}, {0, 1}, {1, 1}});
+            bytes = le.build({{50721, 10, 9, identity},
+                              {50937, 4, 3, le.u32(6) + le.u32(3) + le.u32(3)},
+                              {50938, 11, 162, map},
+                              {51107, 4, 1, le.u32(1)}});
+        } else {
+            ASSERT_TRUE(p.serialize());
+            bytes = p.data();
+        }
+        tSRO_ColorProfileDCP profile(bytes);
+        ASSERT_EQ(profile.hueSatMapEncoding(), c.encoding);
+        double rgb[3], xyz[3], out[3];
+        C::hsvToRGB(rgb, c.h, c.s, c.v);
+        C::multiplyMatrixVector(rommToXYZ, rgb, xyz);
+        ASSERT_TRUE(profile.convertToXYZ(xyz, out, 1));
+        double back[3], h, s, v;
+        C::multiplyMatrixVector(kXYZToROMM, out, back);
+        C::rgbToHSV(back, &h, &s, &v);
+        EXPECT_NEAR(h, c.hOut, 1e-6);
+        EXPECT_NEAR(s, c.sOut, 1e-6);
+        EXPECT_NEAR(v, c.vOut, 1e-6);
+    }
+}
