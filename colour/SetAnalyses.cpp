@@ -299,10 +299,13 @@ ResultCode mapInXYZ(MeasurementSet& deviceSet, MeasurementSet& measuredSet, cons
     const float g = prefs.map_black_maintain_hue ? std::max(blackXYZ[0], std::max(blackXYZ[1], blackXYZ[2])) : 0.0f;
     float whiteXYZ0[3] = {whiteXYZ0In[0], whiteXYZ0In[1], whiteXYZ0In[2]};
     const float lab98[3] = {98.0f, 0.0f, 0.0f};
+    // The anchors above the white set its lightness to 100; forcing the white
+    // to L* 98 is the alternative to them, never applied on top of them.
+    const bool force98 = prefs.forceWhite98 && !prefs.addWhiteAnchors;
     float h = prefs.whiteLightness / 100.0f;
     if (prefs.addWhiteAnchors) {
         h = 1.0f;
-    } else if (prefs.forceWhite98) {
+    } else if (force98) {
         labToXYZ(lab98, whiteXYZ0);
         h = 0.98f;
     }
@@ -332,27 +335,32 @@ ResultCode mapInXYZ(MeasurementSet& deviceSet, MeasurementSet& measuredSet, cons
     if (!xyzSet && !holdsLab(measuredSet))
         return errNoColorimetry;
 
+    // The white levels are device levels (255 in a run): the white's device
+    // values are brought to them, as mapWhiteRGB does. Multiplying by a
+    // further 255 would put every value some 270 times beyond the scale.
     float deviceFactors[3] = {1, 1, 1};
     float whiteRGB[3];
     std::copy(deviceSet.samples[e.white].device, deviceSet.samples[e.white].device + 3, whiteRGB);
-    if (prefs.forceWhite98)
+    if (force98)
         whiteRGB[0] = whiteRGB[1] = whiteRGB[2] = 249.0f;
     if (prefs.levelsGiven) {
-        if (prefs.forceWhite98) {
+        if (force98) {
             for (int c = 0; c < 3; ++c)
-                deviceFactors[c] = prefs.whiteLevels[c] * 255.0f / whiteRGB[c];
+                deviceFactors[c] = prefs.whiteLevels[c] / whiteRGB[c];
         } else {
             const float m = std::max(whiteRGB[0], std::max(whiteRGB[1], whiteRGB[2]));
-            deviceFactors[0] = deviceFactors[1] = deviceFactors[2] = prefs.whiteLevels[1] * 255.0f / m;
+            deviceFactors[0] = deviceFactors[1] = deviceFactors[2] = prefs.whiteLevels[1] / m;
         }
         for (float d : deviceFactors)
-            if (!std::isfinite(d))
+            if (!std::isfinite(d) || !(d > 0))
                 return errWrongColorSpace;
     }
 
-    if (prefs.forceWhite98) {
+    if (force98) {
+        // Lab and XYZ both, so that a set holding either keeps the forced white.
         std::copy(whiteRGB, whiteRGB + 3, deviceSet.samples[e.white].device);
         std::copy(lab98, lab98 + 3, measuredSet.samples[e.white].Lab);
+        labToXYZ(lab98, measuredSet.samples[e.white].XYZ);
     }
     if (prefs.levelsGiven) {
         printMapRGB(whiteRGB);

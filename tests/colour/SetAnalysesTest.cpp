@@ -445,6 +445,62 @@ TEST(SetAnalyses, MappingSwitchesTakeTheirOwnWhite)
     }
 }
 
+// The white levels bring the white's device values to the levels (255), not
+// 255 times beyond them; a white forced to L* 98 is the alternative to the
+// anchors above the white, not applied on top of them.
+TEST(SetAnalyses, WhiteLevelsForcedWhiteAndAnchorsTogether)
+{
+    const float s = 255.0f / 240.0f; // the white's largest channel to 255
+    const float f98 = 255.0f / 249.0f;
+    struct Case {
+        const char* name;
+        bool levels, force98, anchors;
+        float whiteDevice[3], otherDevice[3];
+        float whiteL;
+        int count;
+    };
+    const Case cases[] = {
+        {"levels", true, false, false, {255, 238 * s, 235 * s}, {120 * s, 80 * s, 60 * s}, 92, 4},
+        {"levels with the white forced", true, true, false, {255, 255, 255}, {120 * f98, 80 * f98, 60 * f98}, 98, 4},
+        {"forced white and anchors", false, true, true, {240, 238, 235}, {120, 80, 60}, 100, 6},
+        {"levels, forced white and anchors", true, true, true, {255, 238 * s, 235 * s}, {120 * s, 80 * s, 60 * s}, 100,
+         6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSet device, measured;
+        fillChart(device, measured);
+        ScanPrefs prefs{};
+        prefs.map_in_XYZ = 1;
+        prefs.map_white_maintain_hue = 1;
+        prefs.whiteLightness = 92.0f; // the white's own: no scaling unless forced or anchored
+        prefs.whiteLevels[0] = prefs.whiteLevels[1] = prefs.whiteLevels[2] = 255.0f;
+        prefs.levelsGiven = c.levels;
+        prefs.forceWhite98 = c.force98;
+        prefs.addWhiteAnchors = c.anchors;
+        ASSERT_EQ(mapWhiteAndBlack(device.get(), measured.get(), &prefs), resultSuccess);
+        ASSERT_EQ(device->sampleCount, c.count);
+        EXPECT_TRUE(triplesNear(device[1].device, c.whiteDevice, 1e-3));
+        EXPECT_TRUE(triplesNear(device[0].device, c.otherDevice, 1e-3));
+        if (c.levels) {
+            EXPECT_TRUE(triplesNear(measured[0].device, c.otherDevice, 1e-3)) << "the measured set follows";
+        }
+        EXPECT_NEAR(measured[1].Lab[0], c.whiteL, 0.01);
+        for (int i = 0; i < device->sampleCount; ++i)
+            for (int k = 0; k < 3 && std::strcmp(device[i].control, "I") != 0; ++k)
+                EXPECT_LE(device[i].device[k], 255.0f + 1e-3f) << i;
+        if (c.anchors) {
+            const float half[3] = {(c.whiteDevice[0] + 255) / 2, (c.whiteDevice[1] + 255) / 2,
+                                   (c.whiteDevice[2] + 255) / 2};
+            EXPECT_TRUE(triplesNear(device[4].device, half, 1e-3)) << "halfway from the white to full scale";
+            // Brighter than the white (whose L* is 100), so compared by Y.
+            EXPECT_GT(measured[5].XYZ[1], measured[4].XYZ[1]);
+            EXPECT_GT(measured[4].XYZ[1], measured[1].XYZ[1]);
+        }
+        EXPECT_TRUE(allFinite(measured));
+    }
+}
+
 // A CMYK chart whose zero-ink white is not its brightest patch: the factors
 // follow the brightest, which lands on the target lightness.
 TEST(SetAnalyses, MapInXYZFollowsABrighterPatchThanTheWhite)
