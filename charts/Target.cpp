@@ -165,6 +165,17 @@ ReferenceKind referenceKind(const QStringList& fields, QString& prefix)
     return ReferenceKind::none;
 }
 
+// The kind of the colour values beside the spectra: XYZ before Lab.
+ReferenceKind fallbackReferenceKind(const QStringList& fields)
+{
+    QString unused;
+    QStringList others;
+    for (const QString& field : fields)
+        if (field.startsWith(QLatin1String("XYZ_")) || field.startsWith(QLatin1String("LAB_")))
+            others << field;
+    return referenceKind(others, unused);
+}
+
 } // namespace
 
 Target::Target() = default;
@@ -270,23 +281,43 @@ int Target::loadReferenceFromISO12642(const QString& text, int mode)
         referenceSetCount_ = 0;
         return loadParseError;
     }
+    QString prefix;
+    ReferenceKind kind = referenceKind(p.columnsInOrder(), prefix);
+    SpectralRange range;
+    QString spectraNote;
+    if (kind == ReferenceKind::spectral) {
+        range = spectralRange(p, prefix);
+        // Spectra whose wavelengths do not lie on one regular grid (such as
+        // 405, 415, ... nm) cannot be read; the file's other colour values
+        // stand in for them, and the user is told.
+        if (!range.usable) {
+            const ReferenceKind other = fallbackReferenceKind(p.columnsInOrder());
+            if (other != ReferenceKind::none)
+                kind = other;
+            spectraNote = other == ReferenceKind::none
+                ? QStringLiteral("Spectral data left out: its wavelengths lie on no regular grid, and the file "
+                                 "holds no XYZ or Lab values.")
+                : QStringLiteral("Spectral data left out: its wavelengths lie on no regular grid; the file's %1 "
+                                 "values are used.")
+                      .arg(kind == ReferenceKind::xyz ? QStringLiteral("XYZ") : QStringLiteral("Lab"));
+            qWarning("%s", qPrintable(spectraNote));
+        }
+    }
     if (mode == referenceCheck) {
         referenceMessages_ = p.errorText();
+        if (!spectraNote.isEmpty())
+            referenceMessages_ += (referenceMessages_.isEmpty() ? QString() : QStringLiteral("\n")) + spectraNote;
         referenceSetCount_ = p.numberOfSets();
         return loadOk;
     }
     if (mode != referenceLoad)
         return loadUnsupported;
-
-    QString prefix;
-    const ReferenceKind kind = referenceKind(p.columnsInOrder(), prefix);
+    if (!spectraNote.isEmpty() && !referenceMessages_.contains(spectraNote))
+        referenceMessages_ += (referenceMessages_.isEmpty() ? QString() : QStringLiteral("\n")) + spectraNote;
     if (kind == ReferenceKind::none)
         return loadUnsupported;
-    SpectralRange range;
-    if (kind == ReferenceKind::spectral) {
+    if (kind == ReferenceKind::spectral)
         spectralPrefix_ = prefix;
-        range = spectralRange(p, prefix);
-    }
 
     double largestSpectral = 0.0;
     std::vector<double> samples;

@@ -237,6 +237,27 @@ TEST(Target, LeavesSpectraOfAnUnusableRangeUnset)
     }
 }
 
+// Spectra measured at 405, 415, ... 715 nm lie on no grid the reader knows:
+// they are left out, the file's Lab values are read instead, and the check
+// and the load both say so.
+TEST(Target, SpectraOffTheGridLeaveTheirLabValuesAndSaySo)
+{
+    QuietDebugLog quiet;
+    const QStringList fields = QStringList{"SAMPLE_ID", "LAB_L", "LAB_A", "LAB_B"} + spectralFields("R_", 405, 715, 10);
+    const QString row = "1 62.5 -10 20" + QString(" 0.5").repeated(32);
+    const QString text = cgatsText(fields, {row});
+    Target t = loadedDefinition({"N"});
+    ASSERT_EQ(t.loadReferenceFromISO12642(text, Target::referenceCheck), Target::loadOk);
+    EXPECT_TRUE(t.referenceMessages().contains("Spectral data left out")) << t.referenceMessages().toStdString();
+    ASSERT_EQ(t.loadReferenceFromISO12642(text, Target::referenceLoad), Target::loadOk);
+    const Patch* p = t.patch(0);
+    EXPECT_FALSE(p->hasSpectrum());
+    EXPECT_NEAR(p->referenceLab(0), 62.5, 1e-4);
+    EXPECT_NEAR(p->referenceLab(1), -10.0, 1e-4);
+    EXPECT_NEAR(p->referenceLab(2), 20.0, 1e-4);
+    EXPECT_TRUE(t.referenceMessages().contains("Lab values are used")) << t.referenceMessages().toStdString();
+}
+
 TEST(Target, PairsRowsSkippingIgnoredOnes)
 {
     QuietDebugLog quiet;
