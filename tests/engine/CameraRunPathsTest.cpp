@@ -105,7 +105,7 @@ SyntheticChart filmCurveChart(const FilmCurveCase& c, std::vector<std::vector<ui
 {
     CameraSimulation camera;
     camera.cross = 0;
-    SyntheticChart chart = makeSyntheticChart(40, camera);
+    SyntheticChart chart = makeSyntheticChart(24, camera);
     curves.assign(size_t(c.channels), std::vector<uint16_t>(size_t(c.entries)));
     for (int k = 0; k < c.channels; ++k)
         for (int64_t i = 0; i < c.entries; ++i) {
@@ -188,7 +188,7 @@ TEST(CameraRunPaths, LastStageAndStatisticsUseTheFormulaAsked)
 {
     QTemporaryDir dir;
     const std::string base = dir.path().toStdString();
-    const SyntheticChart chart = makeSyntheticChart(40);
+    const SyntheticChart chart = makeSyntheticChart(24);
     double means[2] = {0, 0};
     const int formulas[2] = {0, 2};
     for (int k = 0; k < 2; ++k) {
