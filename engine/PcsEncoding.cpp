@@ -1,5 +1,6 @@
 #include "engine/PcsEncoding.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -107,4 +108,25 @@ uint16_t encodeU8Fixed8Gamma(uint32_t gammaTimes1000)
 double decodeU8Fixed8(uint16_t bits)
 {
     return bits / 256.0;
+}
+
+uint32_t gammaTimes1000ForReaders(double gamma)
+{
+    if (!(gamma > 0.0))
+        return 0;
+    // The stored values around gamma x 1000 whose one-entry curve a reader
+    // sees nearest to gamma (the fraction's 255 shrinks what it sees).
+    const double centre = gamma * 1000.0;
+    uint32_t best = uint32_t(std::max(0.0, std::round(centre)));
+    double bestError = std::fabs(decodeU8Fixed8(encodeU8Fixed8Gamma(best)) - gamma);
+    for (int64_t s = int64_t(centre) - 8; s <= int64_t(centre) + 8; ++s) {
+        if (s < 0 || s > 65535)
+            continue;
+        const double error = std::fabs(decodeU8Fixed8(encodeU8Fixed8Gamma(uint32_t(s))) - gamma);
+        if (error < bestError) {
+            bestError = error;
+            best = uint32_t(s);
+        }
+    }
+    return best;
 }

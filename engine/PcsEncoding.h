@@ -52,3 +52,7 @@ double decodeS15Fixed16(uint32_t bits);
 // u8Fixed8Number of a gamma stored as gamma x 1000 (a one-entry tone curve).
 uint16_t encodeU8Fixed8Gamma(uint32_t gammaTimes1000);
 double decodeU8Fixed8(uint16_t bits);
+// The gamma x 1000 to store so that a reader of the one-entry curve sees the
+// gamma nearest to `gamma` (within 1/512); trunc(gamma x 1000) can read as much
+// as 1/256 lower.
+uint32_t gammaTimes1000ForReaders(double gamma);

@@ -1,17 +1,31 @@
 #include "engine/PolyFit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "colour/ColourConversions.h"
 #include "colour/DeltaE.h"
 #include "colour/MeasurementSetOps.h"
 #include "colour/ResultCodes.h"
 #include "colour/SpectralWeighting.h"
+#include "engine/SvdDecompose.h"
 
 namespace {
 
 constexpr int kMaxPatches = 32767; // matrix sizes are 16-bit
+// QR iterations a fit's decomposition may take per singular value: the terms
+// of a high degree have many near-zero ones, which 30 can leave unsettled.
+constexpr int kFitSvdIterations = 75;
+// The refinement in Lab: reweighted Gauss-Newton steps; they settle within about ten.
+constexpr int kLabIterations = 12;
+constexpr double kLabSmallestDifference = 0.05;
+// The gammas a linear model's refinement may reach: the bias curve's range,
+// and the power gammas any data can need.
+constexpr double kBiasGammaLow = 0.1, kBiasGammaHigh = 0.9;
+constexpr double kPowerGammaLow = 0.2, kPowerGammaHigh = 4.0;
 
 struct MatrixFree {
     void operator()(MatrixBlock* b) const { FreeMatrixBlock(b); }
@@ -24,10 +38,17 @@ struct FitBlocks {
     Matrix targets;   // outputs x N
     Matrix device;    // T x N, channel rows filled
     Matrix terms;     // T x N
-    Matrix termsT;    // N x T
-    Matrix products;  // outputs x T
-    Matrix normal;    // T x T
+    Matrix design;    // max(N, T) x T: the terms of one patch per row, rows past N zero
+    Matrix v;         // T x T
     Matrix fitted;    // outputs x N
+    VectorBlock* w = nullptr;   // T singular values
+    VectorBlock* rv1 = nullptr; // T, decomposition work
+
+    ~FitBlocks()
+    {
+        FreeVectorBlock(w);
+        FreeVectorBlock(rv1);
+    }
 
     EngineCode allocate(int outputs, int T, int N)
     {
@@ -36,10 +57,11 @@ struct FitBlocks {
         targets.reset(NewMatrixBlock(o, n, &code));
         device.reset(NewMatrixBlock(t, n, &code));
         terms.reset(NewMatrixBlock(t, n, &code));
-        termsT.reset(NewMatrixBlock(n, t, &code));
-        products.reset(NewMatrixBlock(o, t, &code));
-        normal.reset(NewMatrixBlock(t, t, &code));
+        design.reset(NewMatrixBlock(std::max(n, t), t, &code));
+        v.reset(NewMatrixBlock(t, t, &code));
         fitted.reset(NewMatrixBlock(o, n, &code));
+        w = NewVectorBlock(int16_t(T), &code);
+        rv1 = NewVectorBlock(int16_t(T), &code);
         return code;
     }
 };
@@ -55,13 +77,11 @@ EngineCode checkSets(const PolyModel* model, const MeasurementSet* deviceSet, co
     return kEngineOk;
 }
 
-// Terms of the device values, normal equations, pseudo-inverse; leaves the
-// coefficients in the model's first `outputs` rows and the fitted values in
-// blocks.fitted. The targets must be in blocks.targets.
-EngineCode solve(PolyModel* model, const MeasurementSet* deviceSet, FitBlocks& blocks, int outputs,
-                 const float gammas[3], bool biasCurve)
+// The terms of every patch (blocks.terms, one column per patch) after the
+// model's gamma step with `gammas`, which the model keeps.
+void buildTerms(PolyModel* model, const MeasurementSet* deviceSet, FitBlocks& blocks, const float gammas[3],
+                bool biasCurve)
 {
-    const int T = model->termCount;
     const int N = deviceSet->sampleCount;
     const int channels = std::min<int>(model->channels, kDeviceValueCount);
     for (int j = 0; j < N; ++j)
@@ -74,13 +94,65 @@ EngineCode solve(PolyModel* model, const MeasurementSet* deviceSet, FitBlocks& b
                        model->gammaMode);
     else
         BuildPowerTerms(blocks.device.get(), blocks.terms.get(), gammas, model->channels, model->degree);
+}
 
-    TransposeMatrix(blocks.termsT.get(), blocks.terms.get());
-    MultiplyMatrices(blocks.targets.get(), N, blocks.termsT.get(), T, blocks.products.get(), outputs);
-    MultiplyMatrices(blocks.terms.get(), N, blocks.termsT.get(), T, blocks.normal.get(), T);
-    if (PseudoInverse(model, blocks.normal.get()) != kEngineOk)
+// Terms of the device values, then the least-squares coefficients from the
+// singular value decomposition of the terms themselves (never of their normal
+// equations, which square the condition of a high degree), in double, with
+// singular values below the usual cut-off (largest x max(N, T) x machine
+// epsilon) left out. Leaves the coefficients in the model's first `outputs`
+// rows and the fitted values in blocks.fitted. The targets must be in
+// blocks.targets.
+EngineCode solve(PolyModel* model, const MeasurementSet* deviceSet, FitBlocks& blocks, int outputs,
+                 const float gammas[3], bool biasCurve)
+{
+    const int T = model->termCount;
+    const int N = deviceSet->sampleCount;
+    const int rows = std::max(N, T);
+    buildTerms(model, deviceSet, blocks, gammas, biasCurve);
+
+    // Every term scaled to unit length first: the high powers of dark
+    // patches are tiny beside the low ones, and the decomposition (and its
+    // cut-off) see the terms alike.
+    MatrixBlock* a = blocks.design.get();
+    std::vector<double> scale(static_cast<size_t>(T));
+    for (int t = 0; t < T; ++t) {
+        double norm = 0.0;
+        for (int j = 0; j < N; ++j)
+            norm += blocks.terms->data[t][j] * blocks.terms->data[t][j];
+        scale[size_t(t)] = norm > 0.0 ? 1.0 / std::sqrt(norm) : 0.0;
+        for (int j = 0; j < rows; ++j)
+            a->data[j][t] = j < N ? blocks.terms->data[t][j] * scale[size_t(t)] : 0.0;
+    }
+    if (SvdDecompose(a, rows, T, blocks.w, blocks.v.get(), blocks.rv1, kFitSvdIterations) != 0)
         return kEngineNoConvergence;
-    MultiplyMatrices(blocks.products.get(), T, blocks.normal.get(), T, model->coefficients, outputs);
+    double largest = 0.0;
+    for (int k = 0; k < T; ++k)
+        largest = std::max(largest, blocks.w->data[k]);
+    const double cutoff = largest * rows * std::numeric_limits<double>::epsilon();
+
+    // coefficients = V x W+ x U^T x targets, row by row of the outputs.
+    std::vector<double> projected(static_cast<size_t>(T));
+    for (int r = 0; r < outputs; ++r) {
+        const double* y = blocks.targets->data[r];
+        for (int k = 0; k < T; ++k) {
+            const double wk = blocks.w->data[k];
+            double sum = 0.0;
+            if (wk > cutoff) {
+                for (int j = 0; j < N; ++j)
+                    sum += a->data[j][k] * y[j];
+                sum /= wk;
+            }
+            projected[size_t(k)] = sum;
+        }
+        double* m = model->coefficients->data[r];
+        for (int t = 0; t < T; ++t) {
+            double sum = 0.0;
+            for (int k = 0; k < T; ++k)
+                sum += blocks.v->data[t][k] * projected[size_t(k)];
+            m[t] = sum * scale[size_t(t)];
+        }
+    }
     MultiplyMatrices(model->coefficients, T, blocks.terms.get(), N, blocks.fitted.get(), outputs);
     return kEngineOk;
 }
@@ -105,6 +177,71 @@ struct DeltaETally {
         statistics->maxDeltaE = maximum;
     }
 };
+
+// Lab of XYZ (0..100) against the D50 white of the colour library, without
+// clamping, and the derivatives of L*, a*, b* by X, Y, Z.
+void labWithJacobian(const double xyz[3], double lab[3], double jacobian[3][3])
+{
+    const double white[3] = {kD50WhiteX, kD50WhiteY, kD50WhiteZ};
+    constexpr double kEpsilon = 216.0 / 24389.0;
+    constexpr double kKappa = 24389.0 / 27.0;
+    double f[3], df[3];
+    for (int c = 0; c < 3; ++c) {
+        const double t = xyz[c] / white[c];
+        if (t > kEpsilon) {
+            f[c] = std::cbrt(t);
+            df[c] = 1.0 / (3.0 * f[c] * f[c] * white[c]);
+        } else {
+            f[c] = (kKappa * t + 16.0) / 116.0;
+            df[c] = kKappa / 116.0 / white[c];
+        }
+    }
+    lab[0] = 116.0 * f[1] - 16.0;
+    lab[1] = 500.0 * (f[0] - f[1]);
+    lab[2] = 200.0 * (f[1] - f[2]);
+    const double j[3][3] = {{0.0, 116.0 * df[1], 0.0}, {500.0 * df[0], -500.0 * df[1], 0.0},
+                            {0.0, 200.0 * df[1], -200.0 * df[2]}};
+    std::copy(&j[0][0], &j[0][0] + 9, &jacobian[0][0]);
+}
+
+// Rows that turn a Lab difference near `reference` into the three terms that
+// CIEDE2000 weighs: lightness / SL, chroma / SC and hue / SH.
+void perceptualRows(const float reference[3], double rows[9])
+{
+    const double L = reference[0] - 50.0;
+    const double chroma = std::hypot(double(reference[1]), double(reference[2]));
+    const double sl = 1.0 + 0.015 * L * L / std::sqrt(20.0 + L * L);
+    const double sc = 1.0 + 0.045 * chroma;
+    const double sh = 1.0 + 0.015 * chroma;
+    const double hue = std::atan2(double(reference[2]), double(reference[1]));
+    const double c = std::cos(hue), s = std::sin(hue);
+    const double r[9] = {1.0 / sl, 0.0, 0.0, 0.0, c / sc, s / sc, 0.0, -s / sh, c / sh};
+    std::copy(r, r + 9, rows);
+}
+
+// Mean and maximum colour difference of the model's current coefficients on
+// the patches (terms in blocks.terms), by the formula; as FitPolyModel counts them.
+EngineCode tallyModel(const PolyModel* model, const MeasurementSet* measuredSet, const FitBlocks& blocks, int formula,
+                      DeltaETally& tally)
+{
+    const int N = measuredSet->sampleCount;
+    const int T = model->termCount;
+    for (int j = 0; j < N; ++j) {
+        float measured[3], fitted[3], xyz[3];
+        const ResultCode rc = getSampleLab(measuredSet, j, measured);
+        if (rc != resultSuccess)
+            return engineCodeFromColour(rc);
+        for (int r = 0; r < 3; ++r) {
+            double sum = 0.0;
+            for (int t = 0; t < T; ++t)
+                sum += model->coefficients->data[r][t] * blocks.terms->data[t][j];
+            xyz[r] = float(100.0 * sum);
+        }
+        xyzToLab(xyz, fitted);
+        tally.add(fitted, measured, formula);
+    }
+    return kEngineOk;
+}
 
 } // namespace
 
@@ -195,5 +332,160 @@ EngineCode FitSpectralPolyModel(PolyModel* model, const MeasurementSet* deviceSe
         tally.add(fitted, measured, formula);
     }
     tally.store(statistics, N);
+    return kEngineOk;
+}
+
+EngineCode RefinePolyModelInLab(PolyModel* model, const MeasurementSet* deviceSet, const MeasurementSet* measuredSet,
+                                FitStatistics* statistics, int formula, double normPower)
+{
+    EngineCode code = checkSets(model, deviceSet, measuredSet);
+    if (code != kEngineOk)
+        return code;
+    const int N = measuredSet->sampleCount;
+    const int T = model->termCount;
+    const bool biasCurve = model->gammaMode != kPolyPowerGammas;
+    // A linear model's terms are its gammas' curves alone: they move too.
+    const int gammaUnknowns = model->degree == 1 && model->channels == 3 && T == 3 ? 3 : 0;
+    const int unknowns = 3 * T + gammaUnknowns;
+    const int equations = std::max(3 * N, unknowns);
+    if (equations > kMaxPatches)
+        return engineCodeFromColour(errUnsupported);
+    FitBlocks blocks;
+    if ((code = blocks.allocate(3, T, N)) != kEngineOk)
+        return code;
+    float gammas[3] = {model->gammas[0], model->gammas[1], model->gammas[2]};
+    const float savedGammas[3] = {gammas[0], gammas[1], gammas[2]};
+    buildTerms(model, deviceSet, blocks, gammas, biasCurve);
+
+    std::vector<float> references(static_cast<size_t>(3 * N));
+    std::vector<double> weights(static_cast<size_t>(9 * N));
+    for (int j = 0; j < N; ++j) {
+        const ResultCode rc = getSampleLab(measuredSet, j, &references[size_t(3 * j)]);
+        if (rc != resultSuccess)
+            return engineCodeFromColour(rc);
+        perceptualRows(&references[size_t(3 * j)], &weights[size_t(9 * j)]);
+    }
+
+    DeltaETally start;
+    if ((code = tallyModel(model, measuredSet, blocks, formula, start)) != kEngineOk)
+        return code;
+    std::vector<double> saved(static_cast<size_t>(3 * T));
+    for (int r = 0; r < 3; ++r)
+        std::copy(model->coefficients->data[r], model->coefficients->data[r] + T, saved.begin() + r * T);
+
+    EngineCode alloc = kEngineOk;
+    Matrix a(NewMatrixBlock(uint16_t(equations), uint16_t(unknowns), &alloc));
+    Matrix v(NewMatrixBlock(uint16_t(unknowns), uint16_t(unknowns), &alloc));
+    VectorBlock* w = NewVectorBlock(int16_t(unknowns), &alloc);
+    VectorBlock* rv1 = NewVectorBlock(int16_t(unknowns), &alloc);
+    std::unique_ptr<VectorBlock, void (*)(VectorBlock*)> wOwner(w, FreeVectorBlock), rv1Owner(rv1, FreeVectorBlock);
+    if (alloc != kEngineOk)
+        return alloc;
+    std::vector<double> residual(static_cast<size_t>(equations)), projected(static_cast<size_t>(unknowns));
+
+    for (int iteration = 0; iteration < kLabIterations; ++iteration) {
+        for (int row = 0; row < equations; ++row) {
+            std::fill(a->data[row], a->data[row] + unknowns, 0.0);
+            residual[size_t(row)] = 0.0;
+        }
+        for (int j = 0; j < N; ++j) {
+            double xyz[3], lab[3], jacobian[3][3];
+            for (int r = 0; r < 3; ++r) {
+                double sum = 0.0;
+                for (int t = 0; t < T; ++t)
+                    sum += model->coefficients->data[r][t] * blocks.terms->data[t][j];
+                xyz[r] = 100.0 * sum;
+            }
+            labWithJacobian(xyz, lab, jacobian);
+            // How each gamma moves this patch's term of its channel.
+            double termByGamma[3] = {0, 0, 0};
+            for (int c = 0; c < gammaUnknowns; ++c) {
+                const double d = blocks.device->data[c][j];
+                if (biasCurve) {
+                    const double g = std::min(std::max(double(gammas[c]), 0.1), 0.9);
+                    const double denominator = (1.0 / g - 2.0) * (1.0 - d) + 1.0;
+                    termByGamma[c] = d * (1.0 - d) / (g * g * denominator * denominator);
+                } else if (d > 0.0) {
+                    termByGamma[c] = blocks.terms->data[c][j] * std::log(d);
+                }
+            }
+            const double* rows = &weights[size_t(9 * j)];
+            const float* reference = &references[size_t(3 * j)];
+            // This patch's share: its colour difference to the power (p - 2) / 2,
+            // so that the steps settle where the sum of differences^p is least.
+            double difference = 0.0;
+            for (int p = 0; p < 3; ++p) {
+                double term = 0.0;
+                for (int q = 0; q < 3; ++q)
+                    term += rows[3 * p + q] * (lab[q] - reference[q]);
+                difference += term * term;
+            }
+            const double share = std::pow(std::max(std::sqrt(difference), kLabSmallestDifference),
+                                          (normPower - 2.0) / 2.0);
+            for (int p = 0; p < 3; ++p) {
+                double wj[3] = {0, 0, 0}, wr = 0.0;
+                for (int q = 0; q < 3; ++q) {
+                    wr += share * rows[3 * p + q] * (lab[q] - reference[q]);
+                    for (int r = 0; r < 3; ++r)
+                        wj[r] += share * rows[3 * p + q] * jacobian[q][r];
+                }
+                double* out = a->data[3 * j + p];
+                for (int r = 0; r < 3; ++r)
+                    for (int t = 0; t < T; ++t)
+                        out[r * T + t] = wj[r] * 100.0 * blocks.terms->data[t][j];
+                for (int c = 0; c < gammaUnknowns; ++c) {
+                    double sum = 0.0;
+                    for (int r = 0; r < 3; ++r)
+                        sum += wj[r] * 100.0 * model->coefficients->data[r][c];
+                    out[3 * T + c] = sum * termByGamma[c];
+                }
+                residual[size_t(3 * j + p)] = -wr;
+            }
+        }
+        if (SvdDecompose(a.get(), equations, unknowns, w, v.get(), rv1, kFitSvdIterations) != 0)
+            break;
+        double largest = 0.0;
+        for (int k = 0; k < unknowns; ++k)
+            largest = std::max(largest, w->data[k]);
+        const double cutoff = largest * equations * std::numeric_limits<double>::epsilon();
+        for (int k = 0; k < unknowns; ++k) {
+            double sum = 0.0;
+            if (w->data[k] > cutoff) {
+                for (int row = 0; row < equations; ++row)
+                    sum += a->data[row][k] * residual[size_t(row)];
+                sum /= w->data[k];
+            }
+            projected[size_t(k)] = sum;
+        }
+        for (int u = 0; u < unknowns; ++u) {
+            double step = 0.0;
+            for (int k = 0; k < unknowns; ++k)
+                step += v->data[u][k] * projected[size_t(k)];
+            if (u < 3 * T) {
+                model->coefficients->data[u / T][u % T] += step;
+            } else {
+                const int c = u - 3 * T;
+                const double low = biasCurve ? kBiasGammaLow : kPowerGammaLow;
+                const double high = biasCurve ? kBiasGammaHigh : kPowerGammaHigh;
+                gammas[c] = float(std::min(std::max(double(gammas[c]) + step, low), high));
+            }
+        }
+        if (gammaUnknowns)
+            buildTerms(model, deviceSet, blocks, gammas, biasCurve);
+    }
+
+    // The refinement stands only where it judges better (mean and maximum together).
+    DeltaETally refined;
+    if ((code = tallyModel(model, measuredSet, blocks, formula, refined)) != kEngineOk)
+        return code;
+    const bool finite = std::isfinite(refined.sum) && std::isfinite(refined.maximum);
+    if (!finite || refined.sum / N + refined.maximum >= start.sum / N + start.maximum) {
+        for (int r = 0; r < 3; ++r)
+            std::copy(saved.begin() + r * T, saved.begin() + (r + 1) * T, model->coefficients->data[r]);
+        std::copy(savedGammas, savedGammas + 3, model->gammas);
+        start.store(statistics, N);
+        return kEngineOk;
+    }
+    refined.store(statistics, N);
     return kEngineOk;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Least-squares fits of polynomial models from two aligned measurement sets
-// (device values and measured colours of the same patches in the same order)
-// through the normal equations and the pseudo-inverse.
+// (device values and measured colours of the same patches in the same order),
+// solved in double through the singular value decomposition of the terms
+// (singular values below largest x max(patches, terms) x machine epsilon are
+// left out), so that a higher degree never fits its own patches worse.
 
 #include "colour/MeasurementSet.h"
 #include "engine/EngineResultCodes.h"
@@ -30,3 +32,19 @@ EngineCode FitPolyModel(PolyModel* model, const MeasurementSet* deviceSet, const
 EngineCode FitSpectralPolyModel(PolyModel* model, const MeasurementSet* deviceSet,
                                 const MeasurementSet* measuredSet, const float gammas[3],
                                 FitStatistics* statistics, int formula);
+
+// Moves the coefficients of a fitted colorimetric model (and the gammas of a
+// linear one, which model->gammas then holds) from the least squares in XYZ
+// towards the least colour differences the eye sees: reweighted Gauss-Newton
+// steps on the Lab differences, each weighted as CIEDE2000 weighs lightness,
+// chroma and hue at the reference, towards the least sum of differences to
+// the power `normPower`. A fit in XYZ lets the bright patches decide and
+// leaves the dark and the saturated ones far off; this one treats them alike.
+// normPower 2 is the least squares of the differences (the largest rule), 1
+// their least mean (the largest grow); kBalancedLabNorm keeps both low. The
+// new coefficients are kept only when mean + maximum colour difference by the
+// formula fall; `statistics` receives the figures of the coefficients kept.
+// Codes as FitPolyModel.
+constexpr double kBalancedLabNorm = 1.75;
+EngineCode RefinePolyModelInLab(PolyModel* model, const MeasurementSet* deviceSet, const MeasurementSet* measuredSet,
+                                FitStatistics* statistics, int formula, double normPower = kBalancedLabNorm);

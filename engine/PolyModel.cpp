@@ -190,18 +190,20 @@ EngineCode PseudoInverse(PolyModel* model, MatrixBlock* A)
 void EvaluatePolyModel(int degree, const float rgb[3], float xyz[3], const MatrixBlock* coefficients,
                        const float gammas[3])
 {
-    float terms[kMaxPolyTerms];
+    // Double throughout: the coefficients of a high degree are large and
+    // cancel, so single-precision terms and sums lose the colour.
+    double terms[kMaxPolyTerms];
     const int T = std::min<int>(int(termCountFor(degree, 3)), std::min<int>(coefficients->cols, kMaxPolyTerms));
     for (int c = 0; c < 3; ++c)
-        terms[c] = std::pow(rgb[c], gammas[c]);
-    expandGraded<float>(3, degree, T, [&terms](int i) { return terms[i]; },
-                        [&terms](int i, float value) { terms[i] = value; });
+        terms[c] = std::pow(double(rgb[c]), double(gammas[c]));
+    expandGraded<double>(3, degree, T, [&terms](int i) { return terms[i]; },
+                         [&terms](int i, double value) { terms[i] = value; });
     for (int r = 0; r < 3; ++r) {
-        float sum = 0.0f;
+        double sum = 0.0;
         if (r < coefficients->rows)
             for (int t = 0; t < T; ++t)
                 sum += coefficients->data[r][t] * terms[t];
-        xyz[r] = sum < 0.0f ? 0.0f : sum;
+        xyz[r] = sum < 0.0 ? 0.0f : float(sum);
     }
 }
 

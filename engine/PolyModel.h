@@ -88,7 +88,7 @@ EngineCode PseudoInverse(PolyModel* model, MatrixBlock* A);
 
 // One point (r, g, b on 0..1) through a three-channel model of `degree`:
 // XYZ on 0..1, negative results set to 0 (no upper clip; callers scale by 100
-// and clip to 0..200). Terms and partial sums are single precision.
+// and clip to 0..200). Terms and sums are double precision.
 void EvaluatePolyModel(int degree, const float rgb[3], float xyz[3], const MatrixBlock* coefficients,
                        const float gammas[3]);
 // One point through a model of three terms (r^g0, g^g1, b^g2), each result

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr int kMaxIterations = 30;
-
 double withSignOf(double magnitude, double sign)
 {
     return sign >= 0.0 ? std::fabs(magnitude) : -std::fabs(magnitude);
@@ -37,7 +35,7 @@ double pythag(double a, double b)
 }
 
 int SvdDecompose(MatrixBlock* aBlock, int m, int n, VectorBlock* wBlock, MatrixBlock* vBlock,
-                 VectorBlock* rv1Block)
+                 VectorBlock* rv1Block, int maxIterations)
 {
     const OneBased a{aBlock->data};
     const OneBased v{vBlock->data};
@@ -156,7 +154,7 @@ int SvdDecompose(MatrixBlock* aBlock, int m, int n, VectorBlock* wBlock, MatrixB
 
     // Diagonalisation of the bidiagonal form: each singular value in turn.
     for (int k = n; k >= 1; --k) {
-        for (int its = 1; its <= kMaxIterations; ++its) {
+        for (int its = 1; its <= maxIterations; ++its) {
             bool split = true;
             int nm = 0;
             for (l = k; l >= 1; --l) { // test for splitting
@@ -204,7 +202,7 @@ int SvdDecompose(MatrixBlock* aBlock, int m, int n, VectorBlock* wBlock, MatrixB
                 }
                 break;
             }
-            if (its == kMaxIterations)
+            if (its == maxIterations)
                 return 1;
             // Shift from the bottom 2 x 2 minor.
             double x = w[l];

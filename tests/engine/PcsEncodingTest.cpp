@@ -100,3 +100,17 @@ TEST(PcsEncoding, FixedPointNumbers)
     }
     EXPECT_DOUBLE_EQ(decodeXyz16(0x8000), 1.0);
 }
+
+TEST(PcsEncoding, StoredGammaReadsAsTheFittedOne)
+{
+    // The one-entry curve's fraction is written x 255 and read / 256: storing
+    // trunc(gamma x 1000) reads up to 1/256 low; the value stored for readers
+    // reads within half a step (1/512) of the gamma.
+    for (const double gamma : {0.9937, 1.0, 1.8, 2.2, 2.4567, 0.45}) {
+        SCOPED_TRACE(gamma);
+        const double read = decodeU8Fixed8(encodeU8Fixed8Gamma(gammaTimes1000ForReaders(gamma)));
+        EXPECT_NEAR(read, gamma, 1.0 / 512 + 1e-9);
+    }
+    EXPECT_EQ(decodeU8Fixed8(encodeU8Fixed8Gamma(gammaTimes1000ForReaders(1.0))), 1.0);
+    EXPECT_EQ(gammaTimes1000ForReaders(0.0), 0u);
+}

@@ -3,6 +3,9 @@
 #include "colour/IccSignature.h"
 #include "colour/MeasurementSetOps.h"
 #include "colour/ResultCodes.h"
+#include "colour/ColourConversions.h"
+#include "colour/DeltaE.h"
+#include "tests/engine/SyntheticChart.h"
 
 #include <gtest/gtest.h>
 
@@ -146,4 +149,84 @@ TEST(PolyFit, BadSetsAreRefused)
     SetOwner empty1, empty2;
     EXPECT_EQ(FitPolyModel(&owner.model, &empty1.set, &empty2.set, gammas, &stats, 2),
               engineCodeFromColour(errEmptySet));
+}
+
+namespace {
+
+// A chart's device values and reference colours as two sets.
+void setsFromChart(const SyntheticChart& chart, SetOwner& device, SetOwner& measured)
+{
+    const int n = chart.count();
+    ASSERT_EQ(allocSamples(&device.set, n), resultSuccess);
+    ASSERT_EQ(allocSamples(&measured.set, n), resultSuccess);
+    device.set.deviceSpace = sigRGB;
+    device.set.deviceChannels = 3;
+    measured.set.deviceSpace = sigXYZ;
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 3; ++c) {
+            device.set.samples[i].device[c] = float(chart.rgb[size_t(3 * i + c)]);
+            measured.set.samples[i].XYZ[c] = float(chart.xyz[size_t(3 * i + c)]);
+        }
+}
+
+} // namespace
+
+TEST(PolyFit, HigherDegreesNeverFitTheirOwnPatchesWorse)
+{
+    // 140 patches of a gamma camera: degree 7 has 119 terms, nearly one per patch.
+    SetOwner device, measured;
+    setsFromChart(makeSyntheticChart(140), device, measured);
+    const float gammas[3] = {1, 1, 1};
+    double previous = 1e9;
+    for (int degree = 3; degree <= 7; ++degree) {
+        SCOPED_TRACE(degree);
+        PolyModelOwner owner;
+        EngineCode code = kEngineOk;
+        NewRgbPolyModel(&owner.model, degree, &code);
+        ASSERT_EQ(code, kEngineOk);
+        FitStatistics stats{};
+        ASSERT_EQ(FitPolyModel(&owner.model, &device.set, &measured.set, gammas, &stats, 2), kEngineOk);
+        EXPECT_LE(stats.meanDeltaE, previous + 0.01);
+        previous = stats.meanDeltaE;
+
+        // Evaluating the model gives what the fit reported.
+        double sum = 0;
+        for (int i = 0; i < measured.set.sampleCount; ++i) {
+            const float* d = device.set.samples[i].device;
+            const float rgb[3] = {d[0] / 255, d[1] / 255, d[2] / 255};
+            float xyz[3], lab[3], reference[3];
+            EvaluatePolyModel(degree, rgb, xyz, owner.model.coefficients, gammas);
+            for (float& v : xyz)
+                v *= 100;
+            xyzToLab(xyz, lab);
+            getSampleLab(&measured.set, i, reference);
+            sum += deltaE2000(lab, reference);
+        }
+        EXPECT_NEAR(sum / measured.set.sampleCount, stats.meanDeltaE, 0.01);
+    }
+}
+
+TEST(PolyFit, RefinementInLabTreatsDarkAndSaturatedPatchesAlike)
+{
+    // A linear camera whose data carry a gamma the fit does not know: the
+    // least squares in XYZ leave the dark patches far off.
+    CameraSimulation camera;
+    camera.linear = true;
+    SetOwner device, measured;
+    setsFromChart(makeSyntheticChart(140, camera), device, measured);
+    for (int i = 0; i < device.set.sampleCount; ++i)
+        for (float& v : device.set.samples[i].device)
+            v = float(255.0 * std::pow(v / 255.0, 0.9));
+    PolyModelOwner owner;
+    EngineCode code = kEngineOk;
+    NewRgbPolyModel(&owner.model, 1, &code);
+    const float gammas[3] = {1, 1, 1};
+    FitStatistics leastSquares{}, refined{};
+    ASSERT_EQ(FitPolyModel(&owner.model, &device.set, &measured.set, gammas, &leastSquares, 2), kEngineOk);
+    ASSERT_EQ(RefinePolyModelInLab(&owner.model, &device.set, &measured.set, &refined, 2), kEngineOk);
+    EXPECT_LT(refined.meanDeltaE + refined.maxDeltaE, 0.5f * (leastSquares.meanDeltaE + leastSquares.maxDeltaE));
+    // The linear model's gammas move with it, to what the data carry.
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(owner.model.gammas[c], 1 / 0.9, 0.02) << "channel " << c;
+    EXPECT_LT(refined.meanDeltaE, 0.05f);
 }

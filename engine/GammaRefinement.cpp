@@ -1,0 +1,39 @@
+#include "engine/GammaRefinement.h"
+
+#include <algorithm>
+
+bool RefineGammas(float gammas[3], double bestScore, const GammaRefinement& r, const GammaScore& score,
+                  const GammaAbort& aborted)
+{
+    // The moves: every channel alone, then all three together (channels that
+    // share a curve seldom gain alone).
+    const int moves = r.common ? 1 : 4;
+    for (double step = r.step; step >= r.minStep; step /= 2) {
+        bool improved = true;
+        while (improved) {
+            improved = false;
+            for (int move = 0; move < moves; ++move)
+                for (const double direction : {-1.0, 1.0}) {
+                    float trial[3] = {gammas[0], gammas[1], gammas[2]};
+                    bool moved = false;
+                    for (int c = 0; c < 3; ++c) {
+                        if (!r.common && move < 3 && move != c)
+                            continue;
+                        trial[c] = float(std::min(std::max(double(gammas[c]) + direction * step, r.low), r.high));
+                        moved = moved || trial[c] != gammas[c];
+                    }
+                    if (!moved)
+                        continue;
+                    if (aborted && aborted())
+                        return false;
+                    const double s = score(trial);
+                    if (s > bestScore) {
+                        bestScore = s;
+                        std::copy(trial, trial + 3, gammas);
+                        improved = true;
+                    }
+                }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,93 @@
+// The input curves of lookup grids: nodes evenly in lightness along a
+// channel's response, read back exactly as a reader interpolates the table,
+// anchors on nodes, and the identity where a response cannot give a curve.
+#include "engine/GridShaper.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// L* / 100 of a relative luminance.
+double lightness(double y)
+{
+    return y > 216.0 / 24389.0 ? 1.16 * std::cbrt(y) - 0.16 : 24389.0 / 27.0 * y / 100.0;
+}
+
+} // namespace
+
+TEST(GridShaper, NodesLieEvenlyInLightnessAndAreReadBackAsNodes)
+{
+    const struct {
+        const char* name;
+        int entries;
+        ChannelResponse response;
+    } cases[] = {
+        {"linear camera, 256 entries", 256, [](double d) { return d; }},
+        {"linear camera, 4096 entries", 4096, [](double d) { return d; }},
+        {"gamma 2.2 data", 256, [](double d) { return std::pow(d, 2.2); }},
+        {"response with an offset", 256, [](double d) { return 0.02 + 0.9 * d; }},
+    };
+    const int points = 33;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint16_t> table(size_t(c.entries));
+        BuildGridShaper(table.data(), c.entries, c.response);
+        EXPECT_EQ(table.front(), 0);
+        EXPECT_EQ(table.back(), 65535);
+        for (size_t k = 1; k < table.size(); ++k)
+            ASSERT_GE(table[k], table[k - 1]) << "entry " << k;
+        std::vector<double> nodes(points);
+        GridShaperNodes(table.data(), c.entries, points, nodes.data());
+        const double low = c.response(0), high = c.response(1);
+        for (int i = 1; i < points; ++i) {
+            // A reader that looks the node's device value up in the table lands on the node.
+            EXPECT_NEAR(GridShaperValue(table.data(), c.entries, nodes[size_t(i)]) * (points - 1), i, 1e-3);
+            // Each cell spans the same lightness (the curve keeps a 2 % share of the identity).
+            const double step = lightness((c.response(nodes[size_t(i)]) - low) / (high - low))
+                - lightness((c.response(nodes[size_t(i - 1)]) - low) / (high - low));
+            EXPECT_NEAR(step, 1.0 / (points - 1), 0.003) << "cell " << i;
+        }
+    }
+    // A linear camera's first cell ends where L* reaches 100/32, not at 1/32 of full scale.
+    std::vector<uint16_t> table(256);
+    BuildGridShaper(table.data(), 256, [](double d) { return d; });
+    EXPECT_NEAR(GridShaperInverse(table.data(), 256, 1.0 / 32), 0.0035, 0.0003);
+}
+
+TEST(GridShaper, AnchorsFallOnNodes)
+{
+    std::vector<uint16_t> table(256);
+    const double anchors[2] = {0.93, 0.0042}; // a white and a black, in any order
+    BuildGridShaper(table.data(), 256, [](double d) { return d; }, anchors, 2, 33);
+    for (const double anchor : anchors) {
+        const double node = GridShaperValue(table.data(), 256, anchor) * 32;
+        EXPECT_NEAR(node, std::round(node), 2e-3) << "anchor " << anchor;
+    }
+    // Two anchors that would share a node: the second is left out, the curve still rises.
+    const double crowded[2] = {0.5, 0.5001};
+    BuildGridShaper(table.data(), 256, [](double d) { return d; }, crowded, 2, 33);
+    for (size_t k = 1; k < table.size(); ++k)
+        ASSERT_GE(table[k], table[k - 1]);
+}
+
+TEST(GridShaper, ResponsesWithoutACurveGiveTheIdentity)
+{
+    const struct {
+        const char* name;
+        ChannelResponse response;
+    } cases[] = {
+        {"flat", [](double) { return 0.3; }},
+        {"falling", [](double d) { return 1.0 - d; }},
+        {"not a number", [](double d) { return d > 0.5 ? std::nan("") : d; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint16_t> table(256);
+        BuildGridShaper(table.data(), 256, c.response);
+        for (int k = 0; k < 256; ++k)
+            ASSERT_NEAR(table[size_t(k)], k * 65535.0 / 255, 0.5) << "entry " << k;
+    }
+}
