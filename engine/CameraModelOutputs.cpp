@@ -5,17 +5,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "colour/ColourConversions.h"
 #include "colour/IccSignature.h"
 #include "colour/MeasurementSetOps.h"
 #include "engine/CameraModelCurves_p.h"
 #include "engine/CameraOptimizer.h"
+#include "engine/GridShaper.h"
 #include "engine/PcsEncoding.h"
 #include "engine/PolyModel.h"
 
 namespace {
 constexpr uint32_t sigGRAY = iccSignature("GRAY");
+constexpr int kMaxGridAnchors = 4;
 }
 
 namespace {
@@ -152,7 +155,8 @@ WhitePatches findWhitePatches(const MeasurementSet* set)
 
 } // namespace
 
-int FillMatrixClut(CameraOptimizer* o, LutRecord* lut, uint32_t space, uint32_t flags, bool applyCorrections)
+int FillMatrixClut(CameraOptimizer* o, LutRecord* lut, uint32_t space, uint32_t flags, bool applyCorrections,
+                   const double* anchors, int anchorCount)
 {
     if (space != sigRGB && space != sigGRAY)
         return -1;
@@ -165,13 +169,30 @@ int FillMatrixClut(CameraOptimizer* o, LutRecord* lut, uint32_t space, uint32_t 
         lut->matrix[k] = (k % 4 == 0) ? 1.0f : 0.0f;
     const bool corrected =
         applyCorrections && (o->corrections.primaryCount != 0 || o->corrections.localCount != 0);
-    auto* node = static_cast<uint16_t*>(lut->grid);
     const int points = lut->gridPoints;
+    std::vector<double> nodes[3];
+    for (int c = 0; c < 3; ++c) {
+        nodes[c].resize(size_t(points));
+        auto* table = static_cast<uint16_t*>(c < lut->inputs ? lut->inputTables[c] : nullptr);
+        const int entries = lut->inputTableBytes / 2;
+        if (table && lut->type == iccSignature("mft2") && entries >= 2) {
+            // Evenly in lightness along the channel's own response.
+            double channelAnchors[kMaxGridAnchors];
+            for (int a = 0; a < anchorCount && a < kMaxGridAnchors; ++a)
+                channelAnchors[a] = anchors[3 * a + c];
+            BuildGridShaper(table, entries, [o, c, flags](double d) { return CameraChannelValue(o, c, d, flags); },
+                            channelAnchors, std::min(anchorCount, kMaxGridAnchors), points);
+            GridShaperNodes(table, entries, points, nodes[c].data());
+        } else {
+            for (int i = 0; i < points; ++i)
+                nodes[c][size_t(i)] = double(i) / (points - 1);
+        }
+    }
+    auto* node = static_cast<uint16_t*>(lut->grid);
     for (int ir = 0; ir < points; ++ir)
         for (int ig = 0; ig < points; ++ig)
             for (int ib = 0; ib < points; ++ib, node += 3) {
-                const double device[3] = {double(ir) / (points - 1), double(ig) / (points - 1),
-                                          double(ib) / (points - 1)};
+                const double device[3] = {nodes[0][size_t(ir)], nodes[1][size_t(ig)], nodes[2][size_t(ib)]};
                 double xyzD[3];
                 EvaluateCameraModel(o, 3, device, xyzD, flags, false);
                 float xyz[3], lab[3];

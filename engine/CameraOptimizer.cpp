@@ -8,8 +8,12 @@
 #include "colour/DeltaE.h"
 #include "colour/MeasurementSetOps.h"
 #include "engine/CameraModelCurves_p.h"
+#include "engine/FastColour_p.h"
 
 namespace {
+
+// The matrix, offsets and output stage of the model from its channel values.
+void cameraModelFromChannels(const CameraOptimizer* o, int n, int stride, const double* x, double out[3], uint32_t f);
 
 // Start values of the trackers at the beginning of every stage.
 constexpr float kStartMean = 100.0f;
@@ -106,7 +110,94 @@ struct PatchDifferences {
     int patches = 0;
 };
 
-PatchDifferences measurePatches(const CameraOptimizer* o, bool penalise, float* perPatchOut, int perPatchCount)
+// The measured Lab of every patch of the optimiser's set, read once per
+// stage instead of once per trial; and room for every patch's channel values.
+void cacheMeasuredLab(CameraOptimizer* o)
+{
+    const MeasurementSet* set = o->measured;
+    o->measuredLabFor = nullptr;
+    o->channelValuesValid = 0;
+    if (!set || !set->samples || set->sampleCount <= 0)
+        return;
+    if (o->measuredLabCapacity < set->sampleCount) {
+        std::free(o->measuredLab);
+        std::free(o->channelValues);
+        o->measuredLab = static_cast<double*>(std::malloc(sizeof(double) * 3 * size_t(set->sampleCount)));
+        o->channelValues =
+            static_cast<double*>(std::malloc(sizeof(double) * kOptimizerMaxChannels * size_t(set->sampleCount)));
+        o->measuredLabCapacity = o->measuredLab && o->channelValues ? set->sampleCount : 0;
+        if (!o->measuredLabCapacity)
+            return;
+    }
+    for (int k = 0; k < set->sampleCount; ++k) {
+        float lab[3];
+        if (getSampleLab(set, k, lab) != resultSuccess)
+            std::copy(set->samples[k].Lab, set->samples[k].Lab + 3, lab);
+        std::copy(lab, lab + 3, o->measuredLab + 3 * k);
+    }
+    o->measuredLabFor = set;
+    o->measuredLabCount = set->sampleCount;
+}
+
+// What decides channel j's values: the flags of the channel stage and the
+// parameters they read.
+void channelKey(const CameraOptimizer* o, int j, double key[5])
+{
+    const OptimizerStage& m = o->model;
+    const uint32_t f = m.flags;
+    const bool one = f & (kModelChannelBiasOne | kModelChannelGainOne);
+    key[0] = double(f & (kModelChannelOffset | kModelChannelBiasOne | kModelChannelBiasEach | kModelChannelGainOne
+                         | kModelChannelGainEach | kModelChannelExponentOne | kModelChannelExponentEach));
+    key[1] = (f & kModelChannelOffset) ? m.channelOffset[j] : 0.0;
+    key[2] = (f & (one ? kModelChannelBiasOne : kModelChannelBiasEach)) ? m.channelBias[one ? 0 : j] : 0.0;
+    key[3] = (f & (one ? kModelChannelGainOne : kModelChannelGainEach)) ? m.channelGain[one ? 0 : j] : 0.0;
+    key[4] = (f & kModelChannelExponentOne) ? m.channelExponent[0]
+        : (f & kModelChannelExponentEach)   ? m.channelExponent[j]
+                                            : 0.0;
+}
+
+// Every patch's channel values before the matrix, recomputed only for the
+// channels whose parameters changed since the last trial (a line search moves
+// one parameter at a time at first).
+const double* channelValues(CameraOptimizer* o, const MeasurementSet* set, int n)
+{
+    if (o->measuredLabFor != set || !o->channelValues)
+        return nullptr;
+    for (int j = 0; j < n; ++j) {
+        double key[5];
+        channelKey(o, j, key);
+        const bool valid = (o->channelValuesValid & (1u << j)) && o->channelCurvesFor == o->transferCurves
+            && std::equal(key, key + 5, o->channelValueKeys[j]);
+        if (valid)
+            continue;
+        for (int k = 0; k < set->sampleCount; ++k)
+            o->channelValues[k * kOptimizerMaxChannels + j] =
+                CameraChannelValue(o, j, set->samples[k].device[j] / 255.0, o->model.flags);
+        std::copy(key, key + 5, o->channelValueKeys[j]);
+        o->channelValuesValid |= 1u << j;
+    }
+    o->channelCurvesFor = o->transferCurves;
+    return o->channelValues;
+}
+
+// The colour difference by the optimiser's formula; the components only when asked.
+double patchDifference(const CameraOptimizer* o, const double measured[3], const double model[3],
+                       double components[3])
+{
+    if (o->formula == 2 || o->formula == 3 || o->formula < 0 || o->formula > 3)
+        return fastcolour::deltaE2000(measured, model, components, o->formula == 3);
+    if (o->formula == 0 && !components)
+        return fastcolour::deltaE76(measured, model);
+    const float m[3] = {float(measured[0]), float(measured[1]), float(measured[2])};
+    const float l[3] = {float(model[0]), float(model[1]), float(model[2])};
+    float c[3] = {0, 0, 0};
+    const double d = colourDifference(o->formula, m, l, c);
+    if (components)
+        std::copy(c, c + 3, components);
+    return d;
+}
+
+PatchDifferences measurePatches(CameraOptimizer* o, bool penalise, float* perPatchOut, int perPatchCount)
 {
     PatchDifferences d;
     const MeasurementSet* set = o->measured;
@@ -114,19 +205,37 @@ PatchDifferences measurePatches(const CameraOptimizer* o, bool penalise, float* 
         return d;
     const int n = std::min<int>(o->model.channels, kOptimizerMaxChannels);
     static const char* const kGroups[3] = {"LC", "BK", "GB"};
+    const bool cached = o->measuredLabFor == set && o->measuredLabCount == set->sampleCount && o->measuredLab;
+    // The Lab of the model: against the optimiser's white (lightness
+    // clamped), else D50 unclamped, as cameraModelLab does it.
+    const bool ownWhite = o->white[0] > 0.0f;
+    const double white[3] = {ownWhite ? o->white[0] : kD50WhiteX, ownWhite ? o->white[1] : kD50WhiteY,
+                             ownWhite ? o->white[2] : kD50WhiteZ};
+    const double* values = channelValues(o, set, n);
+    const int stride = o->model.channels > 0 ? o->model.channels : n;
     for (int k = 0; k < set->sampleCount; ++k) {
         const MeasurementSample& s = set->samples[k];
-        double device[kOptimizerMaxChannels];
-        for (int j = 0; j < n; ++j)
-            device[j] = s.device[j] / 255.0;
         double xyz[3];
-        EvaluateCameraModel(o, n, device, xyz, o->model.flags, false);
-        const float xyz100[3] = {float(xyz[0] * 100.0), float(xyz[1] * 100.0), float(xyz[2] * 100.0)};
-        float lab[3], measured[3], comp[3] = {0, 0, 0};
-        cameraModelLab(o, xyz100, lab);
-        if (getSampleLab(set, k, measured) != resultSuccess)
-            std::copy(s.Lab, s.Lab + 3, measured);
-        const double c = colourDifference(o->formula, measured, lab, comp);
+        if (values) {
+            cameraModelFromChannels(o, n, stride, values + k * kOptimizerMaxChannels, xyz, o->model.flags);
+        } else {
+            double device[kOptimizerMaxChannels];
+            for (int j = 0; j < n; ++j)
+                device[j] = s.device[j] / 255.0;
+            EvaluateCameraModel(o, n, device, xyz, o->model.flags, false);
+        }
+        const double xyz100[3] = {xyz[0] * 100.0, xyz[1] * 100.0, xyz[2] * 100.0};
+        double lab[3], measured[3], comp[3] = {0, 0, 0};
+        fastcolour::xyzToLab(xyz100, white, ownWhite, lab);
+        if (cached) {
+            std::copy(o->measuredLab + 3 * k, o->measuredLab + 3 * k + 3, measured);
+        } else {
+            float m[3];
+            if (getSampleLab(set, k, m) != resultSuccess)
+                std::copy(s.Lab, s.Lab + 3, m);
+            std::copy(m, m + 3, measured);
+        }
+        const double c = patchDifference(o, measured, lab, penalise ? comp : nullptr);
         if (perPatchOut && k < perPatchCount)
             perPatchOut[k] = float(c);
         d.sum += c;
@@ -213,8 +322,15 @@ void DestroyCameraOptimizer(CameraOptimizer* o)
         return;
     std::free(o->bestParameters);
     std::free(o->lineWork);
+    std::free(o->measuredLab);
+    std::free(o->channelValues);
+    o->channelValues = nullptr;
+    o->channelValuesValid = 0;
     o->bestParameters = nullptr;
     o->lineWork = nullptr;
+    o->measuredLab = nullptr;
+    o->measuredLabCapacity = 0;
+    o->measuredLabFor = nullptr;
 }
 
 int CameraParameterCount(uint32_t flags, int channels)
@@ -302,6 +418,30 @@ void SetTransferCurves(CameraOptimizer* o, const TransferCurves* curves)
     o->transferCurves = curves;
 }
 
+double CameraChannelValue(const CameraOptimizer* o, int j, double t, uint32_t f)
+{
+    const OptimizerStage& m = o->model;
+    t = applyTransferCurve(o->transferCurves, j, t);
+    if (f & kModelChannelOffset)
+        t += m.channelOffset[j];
+    if (f & (kModelChannelBiasOne | kModelChannelGainOne)) {
+        if (f & kModelChannelBiasOne)
+            t = CameraBias(t, m.channelBias[0]);
+        if (f & kModelChannelGainOne)
+            t = CameraGain(t, m.channelGain[0]);
+    } else {
+        if (f & kModelChannelBiasEach)
+            t = CameraBias(t, m.channelBias[j]);
+        if (f & kModelChannelGainEach)
+            t = CameraGain(t, m.channelGain[j]);
+    }
+    if (f & kModelChannelExponentOne)
+        t = CameraPower(t, m.channelExponent[0]);
+    else if (f & kModelChannelExponentEach)
+        t = CameraPower(t, m.channelExponent[j]);
+    return t;
+}
+
 void EvaluateCameraModel(const CameraOptimizer* o, int channels, const double* v, double out[3], uint32_t f,
                          bool cube)
 {
@@ -310,30 +450,16 @@ void EvaluateCameraModel(const CameraOptimizer* o, int channels, const double* v
     // The matrix rows are laid out for the model's channel count.
     const int stride = m.channels > 0 ? m.channels : n;
     double x[kOptimizerMaxChannels];
-    for (int j = 0; j < n; ++j) {
-        double t = v[j];
-        if (cube)
-            t = t * t * t;
-        t = applyTransferCurve(o->transferCurves, j, t);
-        if (f & kModelChannelOffset)
-            t += m.channelOffset[j];
-        if (f & (kModelChannelBiasOne | kModelChannelGainOne)) {
-            if (f & kModelChannelBiasOne)
-                t = CameraBias(t, m.channelBias[0]);
-            if (f & kModelChannelGainOne)
-                t = CameraGain(t, m.channelGain[0]);
-        } else {
-            if (f & kModelChannelBiasEach)
-                t = CameraBias(t, m.channelBias[j]);
-            if (f & kModelChannelGainEach)
-                t = CameraGain(t, m.channelGain[j]);
-        }
-        if (f & kModelChannelExponentOne)
-            t = CameraPower(t, m.channelExponent[0]);
-        else if (f & kModelChannelExponentEach)
-            t = CameraPower(t, m.channelExponent[j]);
-        x[j] = t;
-    }
+    for (int j = 0; j < n; ++j)
+        x[j] = CameraChannelValue(o, j, cube ? v[j] * v[j] * v[j] : v[j], f);
+    cameraModelFromChannels(o, n, stride, x, out, f);
+}
+
+namespace {
+
+void cameraModelFromChannels(const CameraOptimizer* o, int n, int stride, const double* x, double out[3], uint32_t f)
+{
+    const OptimizerStage& m = o->model;
     for (int i = 0; i < 3; ++i) {
         double acc = 0.0;
         for (int j = 0; j < n; ++j) {
@@ -349,6 +475,8 @@ void EvaluateCameraModel(const CameraOptimizer* o, int channels, const double* v
                                    m.outputGain[i], m.outputExponent[i]);
     }
 }
+
+} // namespace
 
 double OptimizerCost(CameraOptimizer* o, const double* parameters)
 {
@@ -425,6 +553,7 @@ EngineCode RunOptimizerStage(CameraOptimizer* o, const MeasurementSet* set, Opti
     o->bestCombined = kStartCombined;
     o->bestPenalised = kStartPenalised;
     o->measured = set;
+    cacheMeasuredLab(o);
 
     double* start = NewParamVector(o->bestParameters, n);
     double* p = NewParamVector(o->bestParameters, n);

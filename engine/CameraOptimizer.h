@@ -114,6 +114,19 @@ struct CameraOptimizer {
     void* objectiveContext;              // free for a replaced objective
     // The arrays the model points at until a stage installs the caller's.
     double ownArrays[3 * kOptimizerMaxChannels + 6 * kOptimizerMaxChannels + 12];
+    // The measured Lab of the stage's patches (three per patch), read once
+    // when the stage starts; used while `measured` is still that set.
+    double* measuredLab;
+    int32_t measuredLabCapacity;
+    int32_t measuredLabCount;
+    const MeasurementSet* measuredLabFor;
+    // Every patch's channel values before the matrix (kOptimizerMaxChannels
+    // per patch), with the parameters they were computed for: a trial that
+    // leaves a channel's parameters alone reuses them.
+    double* channelValues;
+    uint32_t channelValuesValid; // bit j: channel j holds
+    double channelValueKeys[kOptimizerMaxChannels][5];
+    const TransferCurves* channelCurvesFor;
 };
 
 // Sets up a caller-owned record (zeroed or destroyed before): formula 2, cost
@@ -139,6 +152,9 @@ EngineCode RunOptimizerStage(CameraOptimizer* optimizer, const MeasurementSet* m
 // keeps the best vector met in bestParameters.
 double OptimizerCost(CameraOptimizer* optimizer, const double* parameters);
 
+// One channel of the current model before the matrix: device value (0..1)
+// through the transfer curve, offset, bias, gain and exponent of channel j.
+double CameraChannelValue(const CameraOptimizer* optimizer, int channel, double deviceValue, uint32_t flags);
 // One colour through the current model: deviceValues[channels] on 0..1 to XYZ
 // on 0..1; with cube each value is cubed first.
 void EvaluateCameraModel(const CameraOptimizer* optimizer, int channels, const double* deviceValues,
@@ -186,11 +202,16 @@ double* NewParamVector(const double* values, int count);
 void FreeParamVector(double* vector);
 
 // Fills the Lab grid of an 'mft2' lookup record (caller-allocated grid,
-// gridPoints and gridBytes set) from the model: red slowest, node i at
-// i / (gridPoints - 1), legacy 16-bit Lab. space 'RGB ' or 'GRAY' (a* = b* = 0);
-// -1 for another space or a grid that cannot hold the walk.
+// gridPoints and gridBytes set) from the model: red slowest, legacy 16-bit
+// Lab. space 'RGB ' or 'GRAY' (a* = b* = 0); -1 for another space or a grid
+// that cannot hold the walk. With 16-bit input tables in the record, each
+// table receives the channel's curve evenly in lightness along the model's
+// own channel response, and the nodes are sampled where the curves put them
+// (engine/GridShaper.h); `anchors` (anchorCount colours of three device
+// values 0..1, such as the chart's white and black; up to four) are put
+// exactly on nodes. Without tables, node i lies at i / (gridPoints - 1).
 int FillMatrixClut(CameraOptimizer* optimizer, LutRecord* lut, uint32_t space, uint32_t flags,
-                   bool applyCorrections);
+                   bool applyCorrections, const double* anchors = nullptr, int anchorCount = 0);
 
 // The tone curve of the model's output stage (count points, y on 0..1), its
 // inverse, and the DNG matrices: colourMatrix = the inverse of the model's

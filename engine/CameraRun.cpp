@@ -8,16 +8,19 @@
 #include "colour/SpectralWeighting.h"
 #include "engine/CameraOptimizer.h"
 #include "engine/DcpWriter.h"
+#include "engine/GammaRefinement.h"
 #include "engine/IccWriter.h"
 #include "engine/PolyFit.h"
 #include "engine/RunSupport.h"
 #include "engine/ScanPrefs.h"
+#include "engine/WrittenProfileCheck.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -30,11 +33,22 @@ constexpr uint32_t kLinearFlags = 0x201;
 constexpr uint32_t kMatrixOnlyFlags = 0x1;
 constexpr uint32_t kMemoryProfileBufferSize = 600000;
 constexpr int kChartWithWhiteAnchors = 140;
+// The power of the colour differences the linear start is fitted to (see RefinePolyModelInLab).
+constexpr double kStartLabNorm = 1.5;
+// Models tried on each step of the way from the linear start to the stages' result.
+constexpr int kStartPathSteps = 20;
 
 float gammaStep(int i)
 {
     return 0.10f + 0.02f * float(i);
 }
+
+// Refinement around the best of the ladder: half its step down to a
+// twentieth, inside the range the bias curve accepts.
+constexpr double kBiasRefineStep = 0.01;
+constexpr double kBiasRefineMinStep = 0.001;
+constexpr double kBiasLow = 0.1;
+constexpr double kBiasHigh = 0.9;
 
 struct PolyModelOwner {
     PolyModel model{};
@@ -103,6 +117,119 @@ int countControl(const MeasurementSet& set, const char* prefix)
     for (int i = 0; i < set.sampleCount; ++i)
         n += controlStarts(set.samples[i], prefix) ? 1 : 0;
     return n;
+}
+
+// The device values (0..1) of the lightest and of the darkest patch, the
+// chart's white and black, one after the other; the number of colours found.
+int whiteAndBlackDevice(const MeasurementSet& device, const MeasurementSet& measured, double out[6])
+{
+    int white = -1, black = -1;
+    float lightest = -1.0f, darkest = 1000.0f;
+    for (int i = 0; i < measured.sampleCount && i < device.sampleCount; ++i) {
+        float lab[3];
+        if (getSampleLab(&measured, i, lab) != resultSuccess)
+            continue;
+        if (lab[0] > lightest) {
+            lightest = lab[0];
+            white = i;
+        }
+        if (lab[0] < darkest) {
+            darkest = lab[0];
+            black = i;
+        }
+    }
+    int count = 0;
+    for (const int i : {white, black}) {
+        if (i < 0 || (count == 1 && i == white))
+            continue;
+        for (int c = 0; c < 3; ++c)
+            out[3 * count + c] = std::min(std::max(device.samples[i].device[c] / 255.0, 0.0), 1.0);
+        ++count;
+    }
+    return count;
+}
+
+// The figures of the model with the arrays of `p` under the stage's flags.
+StageResult figuresOf(CameraOptimizer& opt, const MeasurementSet* measured, const OptimizerStage& stage,
+                      CameraParameters& p)
+{
+    const OptimizerStage saved = opt.model;
+    const MeasurementSet* savedSet = opt.measured;
+    opt.model = p.stage(stage.flags, p.matrix);
+    opt.model.channels = stage.channels;
+    opt.measured = measured;
+    StageResult r{};
+    ComputeStageResult(&opt, &r, nullptr, 0);
+    opt.model = saved;
+    opt.measured = savedSet;
+    return r;
+}
+
+// The cost the last stage minimised, from a model's figures.
+double stageCost(int32_t costMode, const StageResult& r)
+{
+    const double combined = 0.5 * r.meanDeltaE + 0.5 * r.maxDeltaE;
+    switch (costMode) {
+    case kCostMean: return r.meanDeltaE;
+    case kCostMax: return r.maxDeltaE;
+    case kCostCombinedWhite:
+    case kCostCombinedWhiteBlack:
+        return combined + (r.meanWhiteDeltaE >= 0 ? 0.5 * r.meanWhiteDeltaE : 0.0)
+            + (costMode == kCostCombinedWhiteBlack && r.meanBlackDeltaE >= 0 ? 0.5 * r.meanBlackDeltaE : 0.0);
+    default: return combined;
+    }
+}
+
+// The stages minimise costs of their own, which can end with a larger mean
+// or maximum colour difference than the linear model they started from. The
+// run never ends worse than that start: of the models along the way the
+// stages went (each stage's result, and the straight steps between them), it
+// keeps the one of least last-stage cost whose mean and maximum are no larger
+// than the start's (the start itself when no other is). path[0] is the start.
+void keepNoWorseThanStart(CameraOptimizer& opt, const MeasurementSet* measured, OptimizerStage& stage,
+                          CameraParameters& params, const std::vector<CameraParameters>& path, StageResult& result)
+{
+    CameraParameters trial = path.front();
+    const StageResult startFigures = figuresOf(opt, measured, stage, trial);
+    auto blend = [&trial](const CameraParameters& a, const CameraParameters& b, double t) {
+        auto mix = [t](const double* x, const double* y, double* out, int n) {
+            for (int k = 0; k < n; ++k)
+                out[k] = x[k] + t * (y[k] - x[k]);
+        };
+        mix(a.matrix, b.matrix, trial.matrix, 3 * kOptimizerMaxChannels);
+        mix(a.postOffset, b.postOffset, trial.postOffset, kOptimizerMaxChannels);
+        mix(a.channelOffset, b.channelOffset, trial.channelOffset, kOptimizerMaxChannels);
+        mix(a.outputOffset, b.outputOffset, trial.outputOffset, 3);
+        mix(a.channelBias, b.channelBias, trial.channelBias, kOptimizerMaxChannels);
+        mix(a.channelGain, b.channelGain, trial.channelGain, kOptimizerMaxChannels);
+        mix(a.channelExponent, b.channelExponent, trial.channelExponent, kOptimizerMaxChannels);
+        mix(a.outputBias, b.outputBias, trial.outputBias, 3);
+        mix(a.outputGain, b.outputGain, trial.outputGain, 3);
+        mix(a.outputExponent, b.outputExponent, trial.outputExponent, 3);
+    };
+    CameraParameters best = path.front();
+    double bestCost = stageCost(opt.costMode, startFigures);
+    StageResult bestFigures = startFigures;
+    for (size_t leg = 1; leg < path.size(); ++leg)
+        for (int k = 1; k <= kStartPathSteps; ++k) {
+            blend(path[leg - 1], path[leg], double(k) / kStartPathSteps);
+            const StageResult r = figuresOf(opt, measured, stage, trial);
+            const double cost = stageCost(opt.costMode, r);
+            if (r.meanDeltaE <= startFigures.meanDeltaE && r.maxDeltaE <= startFigures.maxDeltaE
+                && cost < bestCost) {
+                best = trial;
+                bestCost = cost;
+                bestFigures = r;
+            }
+        }
+    params = best;
+    // The model and the best vector follow the arrays kept.
+    opt.model = params.stage(stage.flags, params.matrix);
+    opt.model.channels = stage.channels;
+    stage = opt.model;
+    PackParameters(&opt, &stage);
+    opt.model = stage;
+    result = bestFigures;
 }
 
 EngineCode runStage(CameraOptimizer& optimizer, const MeasurementSet* measured, OptimizerStage& stage,
@@ -275,6 +402,11 @@ EngineCode SearchCommonGamma(const MeasurementSet* deviceSet, const MeasurementS
             std::copy(trial, trial + 3, gammas);
         }
     }
+    if (bestScore > 0)
+        RefineGammas(gammas, bestScore, {kBiasRefineStep, kBiasRefineMinStep, kBiasLow, kBiasHigh, true},
+                     [&](const float trial[3]) {
+                         return gammaTrialScore(polyModel, deviceSet, measuredSet, trial, formula);
+                     });
     return FitPolyModel(polyModel, deviceSet, measuredSet, gammas, fitStatistics, formula);
 }
 
@@ -301,6 +433,12 @@ EngineCode SearchChannelGammas(const MeasurementSet* deviceSet, const Measuremen
                     std::copy(trial, trial + 3, gammas);
                 }
             }
+    if (bestScore > 0
+        && !RefineGammas(
+            gammas, bestScore, {kBiasRefineStep, kBiasRefineMinStep, kBiasLow, kBiasHigh, false},
+            [&](const float trial[3]) { return gammaTrialScore(polyModel, deviceSet, measuredSet, trial, formula); },
+            [callbacks]() { return abortRequested(callbacks); }))
+        return kEngineGammaSearchAborted;
     return FitPolyModel(polyModel, deviceSet, measuredSet, gammas, fitStatistics, formula);
 }
 
@@ -311,7 +449,7 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
 {
     // Sets the run owns; the pair sets replace the run's sets in a dual run.
     OwnedSet ownDevice(deviceSet), ownMeasured(measuredSet);
-    OwnedSet device1, measured1, device2, measured2, fullCopy, whites, stageCopy;
+    OwnedSet device1, measured1, device2, measured2, fullCopy, whites, stageCopy, judgedDevice, judgedMeasured;
     MeasurementSet* device = deviceSet;
     MeasurementSet* measured = measuredSet;
     PolyModelOwner start;
@@ -384,6 +522,12 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
         rc = extractWhitePatches(device, measured, whites.get());
         if (rc != resultSuccess && rc != warnWhiteSpread)
             return engineCodeFromColour(rc);
+        // The patches as the profile will meet them: device values before the
+        // transfer curves, reference colours before the white mapping.
+        if (!writeDcp
+            && ((rc = copyMeasurementSet(device, judgedDevice.get())) != resultSuccess
+                || (rc = copyMeasurementSet(measured, judgedMeasured.get())) != resultSuccess))
+            return engineCodeFromColour(rc);
         reportStageStart(callbacks);
 
         TransferCurves& curves = options->transferCurves;
@@ -441,6 +585,12 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
         }
         if ((code = FitPolyModel(&start.model, device, measured, gammas, &stats, options->formula)) != kEngineOk)
             return code;
+        // The optimiser starts from the matrix that fits what the eye sees,
+        // leaning to a low mean: the stages that follow bring the maximum down.
+        if ((code = RefinePolyModelInLab(&start.model, device, measured, &stats, options->formula, kStartLabNorm))
+            != kEngineOk)
+            return code;
+        std::copy(start.model.gammas, start.model.gammas + 3, gammas);
         if (!NewCameraOptimizer(&first.optimizer, callbacks, &code))
             return code;
         first.made = true;
@@ -456,6 +606,7 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < std::min(channels, 3); ++col)
                 params.matrix[row * channels + col] = start.model.coefficients->data[row][col];
+        std::vector<CameraParameters> path{params};
 
         const bool iccForm = !writeDcp && !options->matrixVariant;
         uint32_t flags = matrixOnly ? kMatrixOnlyFlags
@@ -468,20 +619,25 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
         opt.costMode = kCostMean;
         if ((code = runStage(opt, measured, stage, 0, 20, result)) != kEngineOk)
             return code;
+        path.push_back(params);
         if (prefs->poly_quality != 1) {
             if (!matrixOnly)
                 stage.flags = flags = iccForm ? kIccFullFlags : kDcpFullFlags;
             if ((code = runStage(opt, measured, stage, 20, 50, result)) != kEngineOk)
                 return code;
+            path.push_back(params);
             opt.formula = options->formula >= 0 && options->formula <= 3 ? options->formula : 0;
             if ((code = runStage(opt, measured, stage, 50, 75, result)) != kEngineOk)
                 return code;
+            path.push_back(params);
             const bool whiteAnchors = countControl(*stageCopy.get(), "LC") > 3
                 && stageCopy->sampleCount == kChartWithWhiteAnchors;
             opt.costMode = whiteAnchors ? kCostCombinedWhite : kCostCombined;
             if ((code = runStage(opt, measured, stage, 75, 90, result)) != kEngineOk)
                 return code;
+            path.push_back(params);
         }
+        keepNoWorseThanStart(opt, measured, stage, params, path, result);
 
         IccWriter writer{};
         if ((code = InitIccWriter(&writer, model, true)) != kEngineOk)
@@ -510,27 +666,26 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
             if (curves.channels)
                 SetTransferCurves(&opt, &curves);
             const uint32_t space = type == kProfileGrayscale ? iccSignature("GRAY") : model->deviceSpace;
-            if (FillMatrixClut(&opt, &model->a2b0Lut, space, bestFlags, false) != 0)
+            // The chart's white and black fall on grid nodes.
+            double anchors[6];
+            const int anchorCount = whiteAndBlackDevice(*judgedDevice.get(), *judgedMeasured.get(), anchors);
+            if (FillMatrixClut(&opt, &model->a2b0Lut, space, bestFlags, false, anchors, anchorCount) != 0)
                 return kEngineFailed;
             std::fprintf(stderr, "Profile Name in CreateScanPowProfile %s\n", profileName ? profileName : "");
-            if (outBuffer && outSize) {
-                *outBuffer = static_cast<uint8_t*>(std::malloc(kMemoryProfileBufferSize));
-                if (!*outBuffer) {
-                    *outSize = 0;
-                    return kEngineOutOfMemory;
-                }
-                *outSize = kMemoryProfileBufferSize;
-                code = WriteIccProfile(&writer, profileName, options->creator, options->copyright, options->exifText,
-                                       options->woflText, false, options->withP1mx, version4, *outBuffer, outSize);
-                if (code != kEngineOk) {
-                    std::free(*outBuffer);
-                    *outBuffer = nullptr;
-                    *outSize = 0;
-                }
-            } else {
-                code = WriteIccProfile(&writer, profileName, options->creator, options->copyright, options->exifText,
-                                       options->woflText, false, options->withP1mx, version4, nullptr, nullptr);
+            std::vector<uint8_t> bytes;
+            code = writeIccProfileBytes(&writer, profileName, options->creator, *options, false, options->withP1mx,
+                                        version4, bytes);
+            if (code == kEngineOk && fitStatistics) {
+                // The figures of the profile as written; the model's own when it cannot be read.
+                FitStatistics written = *fitStatistics;
+                if (MeasureWrittenProfile(bytes.data(), bytes.size(), judgedDevice.get(), judgedMeasured.get(),
+                                          options->formula, illuminantWhiteKnown ? illuminantWhite : nullptr, &written)
+                    == kEngineOk)
+                    *fitStatistics = written;
             }
+            if (code == kEngineOk)
+                code = outBuffer && outSize ? handOverProfile(bytes, kMemoryProfileBufferSize, outBuffer, outSize)
+                                            : writeProfileFile(profileName, bytes);
             reportProgress(callbacks, 100);
             return code;
         }

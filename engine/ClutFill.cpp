@@ -1,19 +1,24 @@
 #include "engine/ClutFill.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "colour/ColourConversions.h"
 #include "colour/DeltaE.h"
 #include "colour/IccSignature.h"
 #include "colour/ResultCodes.h"
 #include "colour/SpectralWeighting.h"
+#include "engine/GridShaper.h"
 #include "engine/PcsEncoding.h"
 
 namespace {
 
 constexpr float kMaxAB = 127.99609375f;
 constexpr float kBlendDeltaELimit = 15.0f;
+// Nodes this many cells or more from every patch take the full blend.
+constexpr float kBlendReachCells = 2.0f;
 
 float clampf(float v, float lo, float hi)
 {
@@ -90,7 +95,8 @@ void SetBlendModel(PolyModel* model, const MatrixBlock* blendCoefficients, const
         model->corrections = *corrections;
 }
 
-EngineCode FillRgbClut(PolyModel* model, LutRecord* lut, const float gammas[3], uint32_t deviceSpace)
+EngineCode FillRgbClut(PolyModel* model, LutRecord* lut, const float gammas[3], uint32_t deviceSpace,
+                       const MeasurementSet* patches)
 {
     if (deviceSpace != sigRGB || model->channels != 3 || !model->coefficients || !lutGridFits(lut, 3))
         return kEngineBadDeviceSpace;
@@ -99,13 +105,60 @@ EngineCode FillRgbClut(PolyModel* model, LutRecord* lut, const float gammas[3], 
     const MatrixBlock* blend = model->blendCoefficients;
     const bool blended = blend && blend->rows > 0;
     const bool corrected = model->corrections.primaryCount != 0 || model->corrections.localCount != 0;
+    // One input curve for the three channels, so that device grays stay on
+    // the grid's diagonal (the neutral axis): evenly in lightness along the
+    // mean response of the model's gammas.
+    std::vector<double> nodes(static_cast<size_t>(g));
+    const int entries = lut->inputTableBytes / 2;
+    const bool shaped = lut->type == iccSignature("mft2") && entries >= 2 && lut->inputTables[0]
+        && lut->inputTables[1] && lut->inputTables[2];
+    if (shaped) {
+        const double g0 = gammas[0], g1 = gammas[1], g2 = gammas[2];
+        auto* table = static_cast<uint16_t*>(lut->inputTables[0]);
+        BuildGridShaper(table, entries,
+                        [g0, g1, g2](double d) { return (std::pow(d, g0) + std::pow(d, g1) + std::pow(d, g2)) / 3; });
+        std::copy(table, table + entries, static_cast<uint16_t*>(lut->inputTables[1]));
+        std::copy(table, table + entries, static_cast<uint16_t*>(lut->inputTables[2]));
+        GridShaperNodes(table, entries, g, nodes.data());
+    } else {
+        for (int i = 0; i < g; ++i)
+            nodes[size_t(i)] = GridNodeValue(i, g) / 256.0;
+    }
+    // How far each node lies from the chart's patches, in cells: the blend
+    // tames the model where it extrapolates, not where the patches hold it.
+    std::vector<float> reach;
+    if (blended && patches && patches->samples && patches->sampleCount > 0) {
+        reach.assign(size_t(g) * g * g, kBlendReachCells);
+        const auto* table = shaped ? static_cast<const uint16_t*>(lut->inputTables[0]) : nullptr;
+        for (int k = 0; k < patches->sampleCount; ++k) {
+            double t[3];
+            int lo[3], hi[3];
+            for (int c = 0; c < 3; ++c) {
+                const double d = std::min(std::max(patches->samples[k].device[c] / 255.0, 0.0), 1.0);
+                t[c] = GridShaperValue(table, entries, d) * (g - 1);
+                lo[c] = std::max(0, int(std::floor(t[c] - kBlendReachCells)));
+                hi[c] = std::min(g - 1, int(std::ceil(t[c] + kBlendReachCells)));
+            }
+            for (int ir = lo[0]; ir <= hi[0]; ++ir)
+                for (int ig = lo[1]; ig <= hi[1]; ++ig)
+                    for (int ib = lo[2]; ib <= hi[2]; ++ib) {
+                        const double cells = std::max({std::fabs(ir - t[0]), std::fabs(ig - t[1]), std::fabs(ib - t[2])});
+                        float& r = reach[(size_t(ir) * g + ig) * g + ib];
+                        r = std::min(r, float(cells));
+                    }
+        }
+    }
     auto* node = static_cast<uint16_t*>(lut->grid);
 
     for (int ir = 0; ir < g; ++ir)
         for (int ig = 0; ig < g; ++ig)
             for (int ib = 0; ib < g; ++ib, node += 3) {
-                const float rgb[3] = {float(GridNodeValue(ir, g) / 256.0), float(GridNodeValue(ig, g) / 256.0),
-                                      float(GridNodeValue(ib, g) / 256.0)};
+                const float rgb[3] = {float(nodes[size_t(ir)]), float(nodes[size_t(ig)]), float(nodes[size_t(ib)])};
+                // Full blend beyond kBlendReachCells of every patch, none within one cell.
+                const float away = reach.empty()
+                    ? 1.0f
+                    : clampf(reach[(size_t(ir) * g + ig) * g + ib] - 1.0f, 0.0f, kBlendReachCells - 1.0f)
+                        / (kBlendReachCells - 1.0f);
                 float xyz1[3], lab[3];
                 EvaluatePolyModel(model->degree, rgb, xyz1, model->coefficients, gammas);
                 scaleXyz(xyz1);
@@ -120,7 +173,7 @@ EngineCode FillRgbClut(PolyModel* model, LutRecord* lut, const float gammas[3], 
                         ApplyLChCorrections(lab2, model->corrections);
                     // The corrected colour only steers the weight; the mix
                     // takes the blend model's own XYZ.
-                    const float w = std::min(deltaE2000(lab, lab2), kBlendDeltaELimit) / kBlendDeltaELimit;
+                    const float w = away * std::min(deltaE2000(lab, lab2), kBlendDeltaELimit) / kBlendDeltaELimit;
                     float xyz[3];
                     for (int c = 0; c < 3; ++c)
                         xyz[c] = w * xyz2[c] + (1.0f - w) * xyz1[c];

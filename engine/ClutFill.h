@@ -36,7 +36,16 @@ double GridNodeValue(int i, int gridPoints);
 // between the model's Lab and the blend model's corrected Lab. With the
 // model's neutral-axis flag, nodes of equal inputs get a* = b* = 0 and the
 // last node L* = 100.
-EngineCode FillRgbClut(PolyModel* model, LutRecord* lut, const float gammas[3], uint32_t deviceSpace);
+// With input tables in the record (16-bit 'mft2'), the tables receive one
+// input curve for all three channels, evenly in lightness along the model's
+// mean gamma response, and the nodes are sampled where the curve puts them
+// (engine/GridShaper.h); without, nodes lie at i / (gridPoints - 1).
+// With `patches` (the device values the model was fitted on, 0..255), the
+// blend is faded out near them: no blend at nodes within one cell of a patch,
+// the full blend from two cells on, so the grid keeps the fitted colours of
+// the chart and the blend tames only the model's extrapolation.
+EngineCode FillRgbClut(PolyModel* model, LutRecord* lut, const float gammas[3], uint32_t deviceSpace,
+                       const MeasurementSet* patches = nullptr);
 
 // Lab grid from a spectral model: each node's spectrum (node values taken on
 // the 0..255 scale, so the last node evaluates the model at 256/255) is

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kPowellMaxIterations = 200;
 constexpr double kPowellTiny = 1e-25;
-constexpr double kLineTolerance = 1e-8;
+constexpr double kLineTolerance = 2e-4;
 constexpr double kGoldenRatio = 1.618034;
 constexpr double kParabolicLimit = 100.0;
 constexpr double kBracketTiny = 1e-20;

@@ -10,11 +10,13 @@
 #include "engine/RunSupport.h"
 #include "engine/ScanPrefs.h"
 #include "engine/ScannerRun.h"
+#include "engine/WrittenProfileCheck.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +98,21 @@ void setSampleUnset(MeasurementSample& s, int i)
     s.spectrum.start = -1;
 }
 
+// The mean and maximum of a scanner run, measured on the profile it wrote;
+// the run's own figures stay when the profile cannot be read back.
+void reportWrittenFigures(const std::vector<uint8_t>& written, RunPatches& patches, int formula,
+                          FitStatistics* fitStatistics)
+{
+    FitStatistics figures{};
+    if (!fitStatistics
+        || MeasureWrittenProfile(written.data(), written.size(), patches.device.get(), patches.reference.get(),
+                                 formula, nullptr, &figures)
+            != kEngineOk)
+        return;
+    fitStatistics->meanDeltaE = figures.meanDeltaE;
+    fitStatistics->maxDeltaE = figures.maxDeltaE;
+}
+
 } // namespace
 
 EngineCode RunProfileRequest(const ProfileRequest* request)
@@ -151,13 +168,14 @@ EngineCode CreateProfile(const MeasurementSet* deviceSet, const MeasurementSet* 
         return CreateGrayProfile(&device, &measured, scanPrefs, &model, creator, copyright, profileName,
                                  options->cameraModel, true, fitStatistics);
 
+    RunPatches patches;
     if (options->profileType == kProfileScanner && deviceSet->sampleCount >= kScannerLutMinimumSamples) {
         options->skipLutWriter = 0;
         options->connectionSpace = sigLab;
         if (scanPrefs)
             scanPrefs->map_white_maintain_hue = 0;
         code = CreateScanLutProfile(&device, &measured, &model, profileName, gammas, scanPrefs, options,
-                                    fitStatistics, callbacks);
+                                    fitStatistics, callbacks, &patches);
     } else {
         if (options->profileType == kProfileScanner)
             options->profileType = kProfileOtherC1;
@@ -167,9 +185,13 @@ EngineCode CreateProfile(const MeasurementSet* deviceSet, const MeasurementSet* 
     if (code != kEngineOk || options->skipLutWriter)
         return code;
     const ScanPrefs* prefs = scanPrefs ? scanPrefs : &defaultScanPrefs;
-    if (prefs->poly_quality == 1)
-        return WriteMatrixProfile(&model, profileName, creator, options, gammas, nullptr, nullptr);
-    return WriteLutProfile(&model, profileName, creator, options, gammas);
+    std::vector<uint8_t> written;
+    code = prefs->poly_quality == 1
+        ? WriteMatrixProfile(&model, profileName, creator, options, gammas, nullptr, nullptr, &written)
+        : WriteLutProfile(&model, profileName, creator, options, gammas, &written);
+    if (code == kEngineOk)
+        reportWrittenFigures(written, patches, options->formula, fitStatistics);
+    return code;
 }
 
 EngineCode CreateProfileInMemory(const MeasurementSet* deviceSet, const MeasurementSet* measuredSet,
@@ -202,10 +224,15 @@ EngineCode CreateProfileInMemory(const MeasurementSet* deviceSet, const Measurem
     }
     ScanPrefs* prefs = scanPrefs ? scanPrefs : &defaultScanPrefs;
     if (prefs->poly_quality == 1) {
+        RunPatches patches;
+        std::vector<uint8_t> written;
         code = CreateScanLutProfile(&device, &measured, &model, profileName, gammas, scanPrefs, options,
-                                    fitStatistics, callbacks);
+                                    fitStatistics, callbacks, &patches);
         if (code == kEngineOk)
-            code = WriteMatrixProfile(&model, profileName, kMemoryCreator, options, gammas, outBuffer, outSize);
+            code = WriteMatrixProfile(&model, profileName, kMemoryCreator, options, gammas, outBuffer, outSize,
+                                      &written);
+        if (code == kEngineOk)
+            reportWrittenFigures(written, patches, options->formula, fitStatistics);
         return code;
     }
     return CreateScanPowProfile(&device, &measured, &model, profileName, gammas, scanPrefs, options, fitStatistics,

@@ -3,11 +3,13 @@
 #include "colour/MeasurementFileWriter.h"
 #include "colour/PrivateWorkingFolder.h"
 #include "engine/IccWriter.h"
+#include "engine/ProfileOutputFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 int32_t progressTotal(const ProgressCallbacks* callbacks)
 {
@@ -88,4 +90,44 @@ void releaseA2b0Grid(ProfileModel& model)
 {
     std::free(model.a2b0Lut.grid);
     model.a2b0Lut.grid = nullptr;
+}
+
+EngineCode writeIccProfileBytes(IccWriter* writer, const char* name, uint32_t creator, const ProfileOptions& options,
+                                bool matrixOnly, bool withP1mx, bool version4, std::vector<uint8_t>& bytes)
+{
+    try {
+        bytes.assign(kIccImageSize, 0);
+    } catch (const std::bad_alloc&) {
+        return kEngineOutOfMemory;
+    }
+    uint32_t size = uint32_t(bytes.size());
+    const EngineCode code = WriteIccProfile(writer, name, creator, options.copyright, options.exifText,
+                                            options.woflText, matrixOnly, withP1mx, version4, bytes.data(), &size);
+    bytes.resize(code == kEngineOk ? size : 0);
+    return code;
+}
+
+EngineCode writeProfileFile(const char* name, const std::vector<uint8_t>& bytes)
+{
+    ProfileOutputFile file;
+    if (OpenProfileFile(file, name, true, kProfileFolderCamera) != 0)
+        return kEngineProfileFileError;
+    if (!file.write(bytes.data(), bytes.size()) || !file.close())
+        return kEngineProfileFileError;
+    return kEngineOk;
+}
+
+EngineCode handOverProfile(const std::vector<uint8_t>& bytes, uint32_t capacity, uint8_t** outBuffer,
+                           uint32_t* outSize)
+{
+    *outBuffer = nullptr;
+    *outSize = 0;
+    if (bytes.size() > capacity)
+        return kEngineProfileTooLarge;
+    *outBuffer = static_cast<uint8_t*>(std::malloc(capacity));
+    if (!*outBuffer)
+        return kEngineOutOfMemory;
+    std::memcpy(*outBuffer, bytes.data(), bytes.size());
+    *outSize = uint32_t(bytes.size());
+    return kEngineOk;
 }

@@ -11,6 +11,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+struct IccWriter;
 
 // progress(done, total) when the run has a progress function; done is held
 // inside 0..total.
@@ -42,6 +45,19 @@ std::string cameraDataDescriptor(const char* cameraModel);
 EngineCode attachCameraData(ProfileModel& model, const MeasurementSet& set, uint16_t flags,
                             const ProfileOptions& options, const char* stem, const char* suffix);
 
+// The profile `writer` makes, into `bytes` (at most kIccImageSize of them);
+// the codes of WriteIccProfile.
+EngineCode writeIccProfileBytes(IccWriter* writer, const char* name, uint32_t creator, const ProfileOptions& options,
+                                bool matrixOnly, bool withP1mx, bool version4, std::vector<uint8_t>& bytes);
+// Profile bytes into the file `name` (a bare name into the camera profile
+// folder), whole or not at all: 0 or kEngineProfileFileError.
+EngineCode writeProfileFile(const char* name, const std::vector<uint8_t>& bytes);
+// Profile bytes handed to the caller in a malloc'd buffer of `capacity`
+// bytes: kEngineProfileTooLarge (nothing handed over) when they do not fit,
+// kEngineOutOfMemory without the buffer.
+EngineCode handOverProfile(const std::vector<uint8_t>& bytes, uint32_t capacity, uint8_t** outBuffer,
+                           uint32_t* outSize);
+
 // A measurement set that the holder releases (samples and gamut table).
 class OwnedSet {
 public:
@@ -56,6 +72,14 @@ public:
 private:
     MeasurementSet set_{};
     MeasurementSet* adopted_ = nullptr;
+};
+
+// The patches of a run as its profile is judged on them: the device values
+// the profile takes and the reference colours before any white mapping, the
+// ignored patches left out.
+struct RunPatches {
+    OwnedSet device;
+    OwnedSet reference;
 };
 
 // The A2B0 grid of the model released and cleared (after a failed run).

@@ -8,7 +8,9 @@
 #include "colour/SpectralWeighting.h"
 #include "colour/ToneCurve.h"
 #include "engine/ClutFill.h"
+#include "engine/GammaRefinement.h"
 #include "engine/IccWriter.h"
+#include "engine/PcsEncoding.h"
 #include "engine/PolyFit.h"
 #include "engine/ProfileOutputFile.h"
 #include "engine/RunSupport.h"
@@ -19,6 +21,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -31,6 +35,13 @@ float polyGammaStep(int i)
 {
     return 0.7f + 0.4f * float(i);
 }
+
+// Refinement around the best of the ladder, from half its step down to a
+// few thousandths, over every gamma data can need (linear data need 1.0).
+constexpr double kPolyRefineStep = 0.2;
+constexpr double kPolyRefineMinStep = 0.005;
+constexpr double kPolyGammaLow = 0.2;
+constexpr double kPolyGammaHigh = 4.0;
 
 bool isSpectralKind(const MeasurementSet& set)
 {
@@ -66,6 +77,14 @@ EngineCode SearchPolyGammas(const MeasurementSet* deviceSet, const MeasurementSe
                             PolyModel* polyModel, float gammas[4], FitStatistics* fitStatistics, int formula,
                             const ProgressCallbacks* callbacks)
 {
+    // 1 / (5 mean + 2 max) of a trial fit; -1 when it fails.
+    auto trialScore = [&](const float trial[3]) {
+        FitStatistics stats{};
+        if (FitPolyModel(polyModel, deviceSet, measuredSet, trial, &stats, formula) != kEngineOk)
+            return -1.0;
+        const double denominator = 5.0 * stats.meanDeltaE + 2.0 * stats.maxDeltaE;
+        return denominator > 0 ? 1.0 / denominator : HUGE_VAL;
+    };
     double bestScore = -1.0;
     for (int r = 0; r < kPolyGammaSteps; ++r)
         for (int g = std::max(0, r - 2); g <= std::min(kPolyGammaSteps - 1, r + 2); ++g)
@@ -78,16 +97,16 @@ EngineCode SearchPolyGammas(const MeasurementSet* deviceSet, const MeasurementSe
                         return kEngineGammaSearchAborted;
                 }
                 const float trial[3] = {polyGammaStep(r), polyGammaStep(g), polyGammaStep(b)};
-                FitStatistics stats{};
-                if (FitPolyModel(polyModel, deviceSet, measuredSet, trial, &stats, formula) != kEngineOk)
-                    continue;
-                const double denominator = 5.0 * stats.meanDeltaE + 2.0 * stats.maxDeltaE;
-                const double score = denominator > 0 ? 1.0 / denominator : HUGE_VAL;
+                const double score = trialScore(trial);
                 if (score > bestScore) {
                     bestScore = score;
                     std::copy(trial, trial + 3, gammas);
                 }
             }
+    if (bestScore > 0
+        && !RefineGammas(gammas, bestScore, {kPolyRefineStep, kPolyRefineMinStep, kPolyGammaLow, kPolyGammaHigh, false},
+                         trialScore, [callbacks]() { return abortRequested(callbacks); }))
+        return kEngineGammaSearchAborted;
     return FitPolyModel(polyModel, deviceSet, measuredSet, gammas, fitStatistics, formula);
 }
 
@@ -129,7 +148,7 @@ EngineCode ApplyModelToPatches(const PolyModel* linearModel, const MeasurementSe
 EngineCode CreateScanLutProfile(MeasurementSet* deviceSet, MeasurementSet* measuredSet, ProfileModel* model,
                                 const char* profileName, float gammas[4], ScanPrefs* scanPrefs,
                                 ProfileOptions* options, FitStatistics* fitStatistics,
-                                const ProgressCallbacks* callbacks)
+                                const ProgressCallbacks* callbacks, RunPatches* patches)
 {
     OwnedSet device(deviceSet), measured(measuredSet);
     OwnedSet whites, primaries;
@@ -165,6 +184,10 @@ EngineCode CreateScanLutProfile(MeasurementSet* deviceSet, MeasurementSet* measu
         }
         rc = extractWhitePatches(deviceSet, measuredSet, whites.get());
         if (rc != resultSuccess && rc != warnWhiteSpread)
+            return engineCodeFromColour(rc);
+        if (patches
+            && ((rc = copyMeasurementSet(deviceSet, patches->device.get())) != resultSuccess
+                || (rc = copyMeasurementSet(measuredSet, patches->reference.get())) != resultSuccess))
             return engineCodeFromColour(rc);
         reportStageStart(callbacks);
 
@@ -230,6 +253,13 @@ EngineCode CreateScanLutProfile(MeasurementSet* deviceSet, MeasurementSet* measu
         }
         if ((code = FitPolyModel(&poly.model, deviceSet, measuredSet, gammas, &stats, 0)) != kEngineOk)
             return code;
+        // A matrix fitted in XYZ misses the dark and saturated patches; the
+        // matrix profile takes the one fitted to what the eye sees.
+        if (linearProfile) {
+            if ((code = RefinePolyModelInLab(&poly.model, deviceSet, measuredSet, &stats, options->formula)) != kEngineOk)
+                return code;
+            std::copy(poly.model.gammas, poly.model.gammas + 3, gammas);
+        }
         if (fitStatistics) {
             fitStatistics->meanDeltaE = stats.meanDeltaE;
             fitStatistics->maxDeltaE = stats.maxDeltaE;
@@ -245,7 +275,16 @@ EngineCode CreateScanLutProfile(MeasurementSet* deviceSet, MeasurementSet* measu
             return kEngineOk;
         }
         poly.model.neutralAxis = prefs->neutralAxis;
-        if ((code = FillRgbClut(&poly.model, &model->a2b0Lut, gammas, model->deviceSpace)) != kEngineOk)
+        // The input tables the grid is sampled behind; the writer keeps them.
+        LutRecord& lut = model->a2b0Lut;
+        lut.inputTableBytes = kTableEntries * 2;
+        for (int c = 0; c < lut.inputs && c < kMaxLutChannels; ++c) {
+            std::free(lut.inputTables[c]);
+            lut.inputTables[c] = std::calloc(kTableEntries, sizeof(uint16_t));
+            if (!lut.inputTables[c])
+                return kEngineOutOfMemory;
+        }
+        if ((code = FillRgbClut(&poly.model, &lut, gammas, model->deviceSpace, deviceSet)) != kEngineOk)
             return code;
         reportProgress(callbacks, 100);
         return kEngineOk;
@@ -258,9 +297,10 @@ EngineCode CreateScanLutProfile(MeasurementSet* deviceSet, MeasurementSet* measu
 }
 
 EngineCode WriteLutProfile(ProfileModel* model, const char* profileName, uint32_t /*creator*/,
-                           const ProfileOptions* options, float gammas[4])
+                           const ProfileOptions* options, float gammas[4], std::vector<uint8_t>* written)
 {
-    // The grid carries the gammas; the tables before it stay linear.
+    // The grid carries the gammas; the tables before it are the run's input
+    // curves, or linear when the run left none.
     gammas[0] = gammas[1] = gammas[2] = 1.0f;
     const bool cmyk = model->deviceSpace == sigCMYK;
     ToneCurveOwner curves[4];
@@ -291,6 +331,9 @@ EngineCode WriteLutProfile(ProfileModel* model, const char* profileName, uint32_
     lut.type = iccSignature("mft2");
     lutShapeForSpace(model->deviceSpace, lut.inputs, lut.gridPoints);
     lut.outputs = 3;
+    bool runCurves = lut.inputTableBytes == kTableEntries * 2;
+    for (int j = 0; j < lut.inputs; ++j)
+        runCurves = runCurves && j < kMaxLutChannels && lut.inputTables[j];
     lut.inputTableBytes = lut.outputTableBytes = kTableEntries * 2;
     uint32_t nodes = 1;
     for (int i = 0; i < lut.inputs; ++i)
@@ -307,8 +350,15 @@ EngineCode WriteLutProfile(ProfileModel* model, const char* profileName, uint32_
             lut.inputTables[i] = lut.outputTables[i] = nullptr;
         }
     };
-    releaseTables();
-    for (int j = 0; j < lut.inputs; ++j) {
+    for (int i = 0; i < kMaxLutChannels; ++i) {
+        std::free(lut.outputTables[i]);
+        lut.outputTables[i] = nullptr;
+        if (!runCurves) {
+            std::free(lut.inputTables[i]);
+            lut.inputTables[i] = nullptr;
+        }
+    }
+    for (int j = 0; j < lut.inputs && !runCurves; ++j) {
         auto* table = static_cast<uint16_t*>(std::malloc(lut.inputTableBytes));
         if (!table) {
             releaseTables();
@@ -328,21 +378,27 @@ EngineCode WriteLutProfile(ProfileModel* model, const char* profileName, uint32_
         lut.outputTables[j] = table;
     }
 
-    ProfileOutputFile file;
-    EngineCode code = OpenProfileFile(file, profileName, true, kProfileFolderCamera) == 0 ? kEngineOk
-                                                                                         : kEngineProfileFileError;
-    if (code == kEngineOk) {
-        code = WriteTemplateProfileToFile(file, *model, options->copyright, options->exifText, options->woflText);
-        if (code == kEngineOk && !file.close())
-            code = kEngineProfileFileError;
+    std::vector<uint8_t> bytes;
+    EngineCode code = kEngineOk;
+    try {
+        bytes.resize(TemplateProfileSize(*model, options->copyright, options->exifText, options->woflText));
+    } catch (const std::bad_alloc&) {
+        code = kEngineOutOfMemory;
     }
+    if (code == kEngineOk)
+        code = WriteTemplateProfileToMemory(bytes.data(), bytes.size(), *model, options->copyright, options->exifText,
+                                            options->woflText);
+    if (code == kEngineOk)
+        code = writeProfileFile(profileName, bytes);
+    if (code == kEngineOk && written)
+        *written = std::move(bytes);
     releaseTables();
     return code;
 }
 
 EngineCode WriteMatrixProfile(ProfileModel* model, const char* profileName, uint32_t creator,
                               const ProfileOptions* options, float gammas[4], uint8_t** outBuffer,
-                              uint32_t* outSize)
+                              uint32_t* outSize, std::vector<uint8_t>* written)
 {
     model->reservedWord = 0;
     model->a2b0IsMab = 1;
@@ -354,9 +410,14 @@ EngineCode WriteMatrixProfile(ProfileModel* model, const char* profileName, uint
     EngineCode code = InitIccWriter(&writer, model, false);
     if (code != kEngineOk)
         return code;
+    // The file's one-entry curves are read through their u8Fixed8 encoding,
+    // the memory profile's 'mAB ' curves from gamma x 1000 itself: store what
+    // each reader sees nearest to the fitted gamma.
+    const bool toMemory = outBuffer && outSize;
     for (int c = 0; c < 3; ++c) {
         model->toneCurveCount[c] = 1;
-        model->toneCurves[c][0] = uint16_t(std::trunc(gammas[c] * 1000.0f));
+        model->toneCurves[c][0] = uint16_t(std::min<double>(
+            toMemory ? std::lround(gammas[c] * 1000.0) : gammaTimes1000ForReaders(gammas[c]), 65535.0));
     }
     std::memcpy(model->colorants, colorants, sizeof colorants);
     // The colorants are columns (one device primary each); the matrix tag is row-major.
@@ -365,22 +426,18 @@ EngineCode WriteMatrixProfile(ProfileModel* model, const char* profileName, uint
             model->p1mx[3 * row + col] = colorants[3 * col + row];
     FillMatrixMabRecord(&writer, &model->a2b0Mab, sigRGB);
 
-    if (outBuffer && outSize) {
-        *outBuffer = static_cast<uint8_t*>(std::malloc(kMatrixProfileBufferSize));
-        if (!*outBuffer) {
-            *outSize = 0;
-            return kEngineOutOfMemory;
-        }
-        *outSize = kMatrixProfileBufferSize;
-        code = WriteIccProfile(&writer, profileName, creator, options->copyright, options->exifText,
-                               options->woflText, false, false, true, *outBuffer, outSize);
-        if (code != kEngineOk) {
-            std::free(*outBuffer);
+    std::vector<uint8_t> bytes;
+    code = writeIccProfileBytes(&writer, profileName, creator, *options, !toMemory, false, toMemory, bytes);
+    if (code != kEngineOk) {
+        if (toMemory) {
             *outBuffer = nullptr;
             *outSize = 0;
         }
         return code;
     }
-    return WriteIccProfile(&writer, profileName, creator, options->copyright, options->exifText,
-                           options->woflText, true, false, false, nullptr, nullptr);
+    code = toMemory ? handOverProfile(bytes, kMatrixProfileBufferSize, outBuffer, outSize)
+                    : writeProfileFile(profileName, bytes);
+    if (code == kEngineOk && written)
+        *written = std::move(bytes);
+    return code;
 }

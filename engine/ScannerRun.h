@@ -10,14 +10,18 @@
 #include "engine/PolyModel.h"
 #include "engine/ProfileModel.h"
 #include "engine/ProfileRequest.h"
+#include "engine/RunSupport.h"
+
+#include <vector>
 
 // The run takes both working sets over and releases them. gammas holds four
 // floats (1.0 on entry); the gamma searches set the first three. Every option
-// comes from the effective ScanPrefs.
+// comes from the effective ScanPrefs. With `patches`, the run leaves there
+// the patches its profile is to be judged on (see RunPatches).
 EngineCode CreateScanLutProfile(MeasurementSet* deviceSet, MeasurementSet* measuredSet, ProfileModel* model,
                                 const char* profileName, float gammas[4], ScanPrefs* scanPrefs,
                                 ProfileOptions* options, FitStatistics* fitStatistics,
-                                const ProgressCallbacks* callbacks);
+                                const ProgressCallbacks* callbacks, RunPatches* patches = nullptr);
 
 // Tries the power gammas 0.7, 1.1, ..., 2.7 per channel (green and blue within
 // two steps of red) and keeps the best 1 / (5 mean + 2 max); ends with a fit of
@@ -33,16 +37,18 @@ constexpr EngineCode kEngineNotRgbPrimaries = -32756;
 EngineCode ApplyModelToPatches(const PolyModel* linearModel, const MeasurementSet* primarySet,
                                LChCorrectionTable* table);
 
-// The lookup-table profile file of a scanner run (template layout).
+// The lookup-table profile file of a scanner run (template layout): its
+// input tables are those the run left in the record, else linear. With
+// `written`, a copy of the bytes written.
 EngineCode WriteLutProfile(ProfileModel* model, const char* profileName, uint32_t creator,
-                           const ProfileOptions* options, float gammas[4]);
+                           const ProfileOptions* options, float gammas[4], std::vector<uint8_t>* written = nullptr);
 
 // The matrix profile of a linear run: a version-2 matrix/TRC file, or with
 // outBuffer and outSize a version-4 'mAB ' profile in a malloc'd buffer that
-// the caller frees.
+// the caller frees. With `written`, a copy of the bytes.
 EngineCode WriteMatrixProfile(ProfileModel* model, const char* profileName, uint32_t creator,
                               const ProfileOptions* options, float gammas[4], uint8_t** outBuffer,
-                              uint32_t* outSize);
+                              uint32_t* outSize, std::vector<uint8_t>* written = nullptr);
 
 // Bytes of the buffer that receives a matrix profile in memory.
 constexpr uint32_t kMatrixProfileBufferSize = 200000;

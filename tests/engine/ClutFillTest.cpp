@@ -1,6 +1,7 @@
 #include "engine/ClutFill.h"
 
 #include "colour/IccSignature.h"
+#include "colour/MeasurementSetOps.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -218,4 +219,42 @@ TEST(ClutFill, RefusesWhatItCannotFill)
         EXPECT_EQ(FillRgbClut(&owner.model, &grid.lut, kUnitGammas, c.space), kEngineBadDeviceSpace);
         EXPECT_TRUE(std::all_of(grid.values.begin(), grid.values.end(), [](uint16_t v) { return v == kGuard; }));
     }
+}
+
+TEST(ClutFill, BlendStaysAwayFromThePatches)
+{
+    // A blend model 0.2 x the model: far from it (weight 1) wherever it applies.
+    const float gammas8[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    double blendRows[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            blendRows[i][j] = 0.2 * kDiagonal[i][j];
+    PolyModelOwner blendSource(blendRows);
+    MeasurementSet patches;
+    initMeasurementSet(&patches);
+    ASSERT_EQ(allocSamples(&patches, 1), resultSuccess);
+    patches.deviceSpace = sigRGB;
+    patches.deviceChannels = 3;
+    for (float& v : patches.samples[0].device)
+        v = 255.0f; // one patch, at the white node
+
+    for (const bool withPatches : {false, true}) {
+        SCOPED_TRACE(withPatches ? "with the patches" : "without");
+        PolyModelOwner owner(kDiagonal);
+        SetBlendModel(&owner.model, blendSource.model.coefficients, gammas8, nullptr);
+        Grid grid(5);
+        ASSERT_EQ(FillRgbClut(&owner.model, &grid.lut, kUnitGammas, sigRGB, withPatches ? &patches : nullptr),
+                  kEngineOk);
+        const size_t white = grid.nodes() - 1, nextToWhite = grid.nodes() - 2, blue = 4;
+        if (withPatches) {
+            EXPECT_NEAR(decode(grid.node(white)).L, 100.0, 0.01) << "the patch's node keeps the model";
+            EXPECT_NEAR(decode(grid.node(nextToWhite)).L, labOf(0.9642, 1.0, 0.75 * 0.82521).L, 0.01)
+                << "one cell away: the model too";
+        } else {
+            EXPECT_NEAR(decode(grid.node(white)).L, labOf(0.2 * 0.9642, 0.2, 0.2 * 0.82521).L, 0.01);
+        }
+        // Four cells from the patch, the blend holds either way.
+        EXPECT_NEAR(decode(grid.node(blue)).L, labOf(0, 0, 0.2 * 0.82521).L, 0.01);
+    }
+    freeMeasurementSet(&patches);
 }
