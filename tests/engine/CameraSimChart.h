@@ -1,0 +1,279 @@
+#pragma once
+// A simulated shot of the ColorChecker SG (140 patches): the chart's measured
+// reflectance spectra seen through a real camera's spectral sensitivities
+// under D50, with the chart's own D50 XYZ as the reference, and a judge that
+// reads a written profile with lcms2 alone. The data come from
+// ../shared/data/camera-sim (see its README). Header-only, shared by the
+// accuracy tests and the accuracy benchmark.
+
+#include "colour/CieTables.h"
+#include "colour/ColourConversions.h"
+#include "colour/DeltaE.h"
+#include "tests/engine/SyntheticChart.h"
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace camsim {
+
+// Full scale of the simulated raw values: the brightest channel of the
+// brightest patch lands at kWhiteLevel of it.
+constexpr double kWhiteLevel = 0.92;
+// A patch is dark when every channel lies below 1/16 of full scale.
+constexpr double kDarkLimit = 255.0 / 16.0;
+
+inline std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The numbers of a JSON array named `key` ("red_ssf": [ ... ]).
+inline std::vector<double> jsonArray(const std::string& json, const std::string& key)
+{
+    std::vector<double> values;
+    const size_t at = json.find("\"" + key + "\"");
+    const size_t open = at == std::string::npos ? at : json.find('[', at);
+    const size_t close = open == std::string::npos ? open : json.find(']', open);
+    if (close == std::string::npos)
+        return values;
+    std::string body = json.substr(open + 1, close - open - 1);
+    std::replace(body.begin(), body.end(), ',', ' ');
+    std::istringstream fields(body);
+    double v;
+    while (fields >> v)
+        values.push_back(v);
+    return values;
+}
+
+struct Patch {
+    std::string id;
+    std::vector<double> reflectance; // 380..730 nm at 10 nm, as fractions
+    double xyz[3];                   // the chart's D50 reference, 0..100
+};
+
+// The patches of an Argyll-style CGATS file with SAMPLE_ID, XYZ_* and SPEC_* columns.
+inline std::vector<Patch> readChart(const std::string& path)
+{
+    std::vector<Patch> patches;
+    std::istringstream in(readText(path));
+    std::string line;
+    std::vector<std::string> fields;
+    bool format = false, data = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("BEGIN_DATA_FORMAT", 0) == 0) {
+            format = true;
+            continue;
+        }
+        if (line.rfind("END_DATA_FORMAT", 0) == 0) {
+            format = false;
+            continue;
+        }
+        if (line.rfind("BEGIN_DATA", 0) == 0) {
+            data = true;
+            continue;
+        }
+        if (line.rfind("END_DATA", 0) == 0)
+            break;
+        std::istringstream tokens(line);
+        std::string token;
+        if (format) {
+            while (tokens >> token)
+                fields.push_back(token);
+            continue;
+        }
+        if (!data)
+            continue;
+        Patch p{};
+        double xyzFound = 0;
+        for (size_t f = 0; f < fields.size() && tokens >> token; ++f) {
+            if (fields[f] == "SAMPLE_ID")
+                p.id = token;
+            else if (fields[f].rfind("SPEC_", 0) == 0)
+                p.reflectance.push_back(std::stod(token));
+            else if (fields[f].rfind("XYZ_", 0) == 0) {
+                p.xyz[fields[f][4] - 'X'] = std::stod(token);
+                ++xyzFound;
+            }
+        }
+        if (!p.id.empty() && xyzFound == 3 && p.reflectance.size() == 36)
+            patches.push_back(p);
+    }
+    double maximum = 0;
+    for (const Patch& p : patches)
+        for (double r : p.reflectance)
+            maximum = std::max(maximum, r);
+    if (maximum > 1.5)
+        for (Patch& p : patches)
+            for (double& r : p.reflectance)
+                r /= 100.0;
+    return patches;
+}
+
+inline bool isBorder(const std::string& id)
+{
+    // SG names: column letter A..N, row 01..10.
+    if (id.size() < 3)
+        return false;
+    const int row = std::atoi(id.c_str() + 1);
+    return id[0] == 'A' || id[0] == 'N' || row == 1 || row == 10;
+}
+
+// The simulated shot as a chart: RGB 0..255 (the camera's raw values, no
+// white balance), the reference XYZ and Lab, and the CONTROL of each patch:
+// "LC" for the light neutrals, "BK" for the blacks and "GB" for the other
+// neutrals of the border and the centre.
+inline SyntheticChart loadCameraSimChart(const std::string& dataFolder)
+{
+    SyntheticChart chart;
+    const std::string json = readText(dataFolder + "/ssf.json");
+    const std::vector<double> ssf[3] = {jsonArray(json, "red_ssf"), jsonArray(json, "green_ssf"),
+                                        jsonArray(json, "blue_ssf")};
+    const std::vector<Patch> patches = readChart(dataFolder + "/ccsg.cie");
+    for (const auto& s : ssf)
+        if (s.size() != 33)
+            return chart; // 400..720 nm at 10 nm
+    if (patches.size() != 140)
+        return chart;
+
+    std::vector<std::array<double, 3>> raw;
+    double brightest = 0;
+    for (const Patch& p : patches) {
+        std::array<double, 3> v{0, 0, 0};
+        for (int k = 0; k < 33; ++k) {
+            const int nm = 400 + 10 * k;
+            const double light = cie::kIlluminantD50_5nm[(nm - cie::kWide5nmStart) / 5];
+            const double r = p.reflectance[size_t((nm - 380) / 10)];
+            for (int c = 0; c < 3; ++c)
+                v[size_t(c)] += ssf[c][size_t(k)] * light * r;
+        }
+        brightest = std::max({brightest, v[0], v[1], v[2]});
+        raw.push_back(v);
+    }
+    for (size_t i = 0; i < patches.size(); ++i) {
+        const Patch& p = patches[i];
+        const float xyz[3] = {float(p.xyz[0]), float(p.xyz[1]), float(p.xyz[2])};
+        float lab[3];
+        xyzToLab(xyz, lab);
+        const double chroma = std::hypot(lab[1], lab[2]);
+        const bool neutral = chroma < 4.0;
+        const char* control = "N";
+        if (neutral && lab[0] > 90)
+            control = "LC";
+        else if (neutral && lab[0] < 12)
+            control = "BK";
+        else if (neutral && (isBorder(p.id) || chroma < 2.0))
+            control = "GB";
+        chart.names.push_back(p.id);
+        chart.controls.push_back(control);
+        for (int c = 0; c < 3; ++c) {
+            chart.rgb.push_back(255.0 * kWhiteLevel * raw[i][size_t(c)] / brightest);
+            chart.xyz.push_back(p.xyz[c]);
+            chart.lab.push_back(lab[c]);
+        }
+    }
+    return chart;
+}
+
+inline bool isDark(const SyntheticChart& chart, int i)
+{
+    for (int c = 0; c < 3; ++c)
+        if (chart.rgb[size_t(3 * i + c)] >= kDarkLimit)
+            return false;
+    return true;
+}
+
+// How a written profile reproduces the chart, as a user of the file sees it:
+// lcms2 alone, absolute colorimetric intent, one exposure factor (least
+// squares on Y) for all patches, CIEDE2000 against the reference.
+struct Judgement {
+    bool opened = false;
+    std::vector<double> dE;
+    double exposure = 1.0;
+    double mean = 0, max = 0;
+    double darkMean = 0, darkMax = 0, otherMean = 0;
+    double whiteL = 0; // L* of device white (1, 1, 1), relative colorimetric
+};
+
+inline Judgement judgeProfile(const std::vector<uint8_t>& bytes, const SyntheticChart& chart)
+{
+    Judgement j;
+    cmsHPROFILE profile = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM absolute = profile ? cmsCreateTransform(profile, TYPE_RGB_DBL, lab, TYPE_Lab_DBL,
+                                                          INTENT_ABSOLUTE_COLORIMETRIC, 0)
+                                     : nullptr;
+    cmsHTRANSFORM relative = profile ? cmsCreateTransform(profile, TYPE_RGB_DBL, lab, TYPE_Lab_DBL,
+                                                          INTENT_RELATIVE_COLORIMETRIC, 0)
+                                     : nullptr;
+    const int n = chart.count();
+    if (absolute && relative && n > 0) {
+        j.opened = true;
+        std::vector<double> device(size_t(3 * n)), out(size_t(3 * n));
+        for (size_t k = 0; k < device.size(); ++k)
+            device[k] = chart.rgb[k] / 255.0;
+        cmsDoTransform(absolute, device.data(), out.data(), cmsUInt32Number(n));
+        std::vector<cmsCIEXYZ> xyz(static_cast<size_t>(n));
+        double sumProduct = 0, sumSquare = 0;
+        for (int i = 0; i < n; ++i) {
+            const cmsCIELab l{out[size_t(3 * i)], out[size_t(3 * i + 1)], out[size_t(3 * i + 2)]};
+            cmsLab2XYZ(cmsD50_XYZ(), &xyz[size_t(i)], &l);
+            sumProduct += xyz[size_t(i)].Y * chart.xyz[size_t(3 * i + 1)] / 100.0;
+            sumSquare += xyz[size_t(i)].Y * xyz[size_t(i)].Y;
+        }
+        j.exposure = sumSquare > 0 ? sumProduct / sumSquare : 1.0;
+        int dark = 0, other = 0;
+        for (int i = 0; i < n; ++i) {
+            cmsCIEXYZ scaled = xyz[size_t(i)];
+            scaled.X *= j.exposure;
+            scaled.Y *= j.exposure;
+            scaled.Z *= j.exposure;
+            cmsCIELab l;
+            cmsXYZ2Lab(cmsD50_XYZ(), &l, &scaled);
+            const cmsCIEXYZ refXYZ{chart.xyz[size_t(3 * i)] / 100.0, chart.xyz[size_t(3 * i + 1)] / 100.0,
+                                   chart.xyz[size_t(3 * i + 2)] / 100.0};
+            cmsCIELab ref;
+            cmsXYZ2Lab(cmsD50_XYZ(), &ref, &refXYZ);
+            const double dE = cmsCIE2000DeltaE(&l, &ref, 1, 1, 1);
+            j.dE.push_back(dE);
+            j.mean += dE;
+            j.max = std::max(j.max, dE);
+            if (isDark(chart, i)) {
+                j.darkMean += dE;
+                j.darkMax = std::max(j.darkMax, dE);
+                ++dark;
+            } else {
+                j.otherMean += dE;
+                ++other;
+            }
+        }
+        j.mean /= n;
+        j.darkMean = dark ? j.darkMean / dark : 0;
+        j.otherMean = other ? j.otherMean / other : 0;
+        const double white[3] = {1, 1, 1};
+        double whiteLab[3];
+        cmsDoTransform(relative, white, whiteLab, 1);
+        j.whiteL = whiteLab[0];
+    }
+    if (absolute)
+        cmsDeleteTransform(absolute);
+    if (relative)
+        cmsDeleteTransform(relative);
+    if (profile)
+        cmsCloseProfile(profile);
+    cmsCloseProfile(lab);
+    return j;
+}
+
+} // namespace camsim
