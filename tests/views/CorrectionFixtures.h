@@ -245,6 +245,16 @@ inline QByteArray mabProfileFromMft2(const QByteArray& mft2Profile)
         return QByteArray();
     const float identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     std::memcpy(model.a2b0Mab.matrix, identity, sizeof identity);
+    // The input tables the grid is sampled behind become the A curves.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(table.constData());
+    const size_t entries = table.size() > 52 ? size_t(bytes[48]) << 8 | bytes[49] : 0;
+    if (entries != model.a2b0Mab.aCurveBytes / 2u || size_t(table.size()) < 52 + 2 * entries * layout.inputs)
+        return QByteArray();
+    for (int c = 0; c < layout.inputs; ++c)
+        for (size_t k = 0; k < entries; ++k) {
+            const uint8_t* v = bytes + 52 + 2 * (c * entries + k);
+            model.a2b0Mab.aCurves[c][k] = uint16_t(v[0] << 8 | v[1]);
+        }
     for (size_t i = 0; i + 2 < legacy.size(); i += 3) {
         double lab[3];
         decodeLab16(LabEncoding::Legacy16, &legacy[i], lab);
