@@ -2,7 +2,7 @@
 
 #include "colour/PrivateWorkingFolder.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,8 +26,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qInstallMessageHandler(dropMessages);
     // Readers may ask for the application (translations, settings formats).
-    static QCoreApplication* application = new QCoreApplication(*argc, *argv);
-    (void)application;
+    static QCoreApplication* application = nullptr;
+    if (fuzz::needsGuiApplication()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = new QGuiApplication(*argc, *argv);
+    } else {
+        application = new QCoreApplication(*argc, *argv);
+    }
     if (fuzz::scratchPath("probe").empty()) {
         std::fprintf(stderr, "no private working folder\n");
         std::abort();
@@ -36,6 +41,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 }
 
 namespace fuzz {
+
+__attribute__((weak)) bool needsGuiApplication()
+{
+    return false;
+}
 
 QByteArray bytes(const uint8_t* data, size_t size)
 {

@@ -26,4 +26,8 @@ std::string scratchPath(const char* name);
 // Aborts (a finding) when a reader broke a promise it makes to its callers.
 void require(bool ok, const char* what);
 
+// A target whose reader needs pixmaps defines this to return true: the
+// process then gets a GUI application on the offscreen platform.
+bool needsGuiApplication();
+
 } // namespace fuzz

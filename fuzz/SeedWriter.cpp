@@ -1,13 +1,14 @@
 // Writes fuzz seeds with the program's own writers, into <folder>/<target>/:
 // measurement and reference files of a chart, spectral sets at 10 and 20 nm,
 // ICC profiles from the quick profile, DCPs from the engine's writer and the
-// framework's serializer, and curve files.
+// framework's serializer, curve files and a patch grid's tag file.
 // Usage: fuzz_seed_writer <folder>
 #include "colour/IccSignature.h"
 #include "colour/MeasurementFileWriter.h"
 #include "colour/MeasurementSetOps.h"
 #include "colour/SpectralWeighting.h"
 #include "engine/DcpWriter.h"
+#include "charts/PatchGrid.h"
 #include "engine/ProfileEntries.h"
 #include "framework/tSRO_ColorCurve.h"
 #include "framework/tSRO_ColorProfileDCP.h"
@@ -197,6 +198,17 @@ void writeCurves()
     }
 }
 
+void writeTagFiles()
+{
+    PatchGrid grid;
+    grid.setSize(QSize(640, 480));
+    grid.setLayout(4, 6, 0.8);
+    grid.setCorners(QPoint(12, 20), QPoint(628, 14), QPoint(18, 466), QPoint(622, 470));
+    grid.setStageTwo();
+    grid.setFixed(8);
+    check(grid.writeTagFile(seedPath("patch_grid_tags", "written.rst"), "shot.tif", 90, false), "tag file");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -214,5 +226,6 @@ int main(int argc, char** argv)
     writeProfiles();
     writeDcps();
     writeCurves();
+    writeTagFiles();
     return g_ok ? 0 : 1;
 }
