@@ -1,8 +1,12 @@
 // Reference data loaded onto a 24-patch chart, checked first and then paired
-// with the patches (spectral, XYZ or Lab), and lifted in the mid tones.
+// with the patches (spectral, XYZ or Lab), lifted in the mid tones, and
+// written into the two files of a profiling run, which must read back with
+// one sample per patch in each.
 #include "FuzzSupport.h"
 
 #include "charts/Target.h"
+#include "colour/MeasurementFileReader.h"
+#include "colour/MeasurementSetOps.h"
 
 namespace {
 
@@ -30,12 +34,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (target.loadReferenceFromISO12642(text, Target::referenceLoad) != Target::loadOk)
         return 0;
     target.adjustReferenceLightness();
+    target.setRows(4);
+    target.setColumns(6);
     for (int i = 0; i < target.patchCount(); ++i) {
-        const Patch* patch = target.patch(i);
-        for (int c = 0; c < 3; ++c) {
-            patch->referenceLab(c);
-            patch->referenceXYZ(c);
-        }
+        Patch* patch = target.patch(i);
+        patch->setChannelCount(3);
+        for (uint32_t k = 0; k < 3; ++k)
+            patch->setChartValue(k, ((i + 1) * 10 + k) * 257.0);
     }
+
+    const QString reference = QString::fromStdString(fuzz::scratchPath("run.cie"));
+    const QString device = QString::fromStdString(fuzz::scratchPath("run.pix"));
+    int64_t counter = -1, referenceOffset = 0, deviceOffset = 0;
+    int32_t badValues = -1;
+    if (target.writeMeasurementFiles(reference, device, true, true, counter, referenceOffset, deviceOffset, 0, 1,
+                                     QString(), badValues, false, nullptr, nullptr, 1.0, 0.0, false) != 1)
+        return 0;
+    int counts[2] = {-1, -1};
+    const QString paths[2] = {reference, device};
+    for (int f = 0; f < 2; ++f) {
+        MeasurementSet set;
+        initMeasurementSet(&set);
+        fuzz::require(readMeasurementFile(paths[f].toUtf8().constData(), &set) == 0, "a run file does not read back");
+        counts[f] = set.sampleCount;
+        freeMeasurementSet(&set);
+    }
+    fuzz::require(counts[0] == counts[1], "the run files hold different numbers of samples");
     return 0;
 }

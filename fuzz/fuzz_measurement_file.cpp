@@ -1,8 +1,11 @@
 // The measurement and reference file reader, then what the engine does first
-// with a device file: the gamut table.
+// with a device file (the gamut table); a set read is written with the
+// columns it has and must read back with as many samples.
 #include "FuzzSupport.h"
 
+#include "colour/IccSignature.h"
 #include "colour/MeasurementFileReader.h"
+#include "colour/MeasurementFileWriter.h"
 #include "colour/MeasurementSetOps.h"
 
 #include <cmath>
@@ -23,6 +26,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 fuzz::require(std::isfinite(s.XYZ[c]) && std::isfinite(s.Lab[c]), "a colour that is no number");
         }
         buildGamutTable(&set);
+
+        uint16_t flags = kWriteSampleId | kWriteSampleLoc | kWriteControl | kWriteLab | kWriteXYZ;
+        if (set.deviceSpace == sigRGB)
+            flags |= kWriteRGB;
+        else if (set.deviceSpace == sigCMYK)
+            flags |= kWriteCMYK;
+        else if (set.deviceSpace == sigCMY)
+            flags |= kWriteCMY;
+        if (set.deviceChannels > 4)
+            flags |= kWriteExtraChannels;
+        if (set.hasSpectra)
+            flags |= kWriteSpectrum;
+        const std::string written = fuzz::scratchPath("written.txt");
+        if (set.sampleCount > 0 && writeMeasurementFile(&set, written.c_str(), flags, 1, "fuzz") == 0) {
+            MeasurementSet again;
+            initMeasurementSet(&again);
+            fuzz::require(readMeasurementFile(written.c_str(), &again) == 0, "a written set does not read back");
+            fuzz::require(again.sampleCount == set.sampleCount, "a written set reads back with other samples");
+            freeMeasurementSet(&again);
+        }
     }
     freeMeasurementSet(&set);
 

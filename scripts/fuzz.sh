@@ -14,6 +14,7 @@
 #   OMBREL_FUZZ_JOBS        targets run at once (default 2)
 #   OMBREL_FUZZ_BUILD_JOBS  compile jobs (default: all cores)
 #   OMBREL_FUZZ_TIMEOUT     seconds one input may take (default 10)
+#   OMBREL_FUZZ_TMP         where the targets' temporary files go (default /dev/shm)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-20}
@@ -67,15 +68,23 @@ gather_seeds() {
   shopt -u nullglob
 }
 
+# The readers' temporary files (the input as a file, what the writers make)
+# go to memory where it can be had: the writers flush every file to disk.
+scratch_root=${OMBREL_FUZZ_TMP:-/dev/shm}
+[ -d "$scratch_root" ] && [ -w "$scratch_root" ] || scratch_root="$build/tmp"
+mkdir -p "$scratch_root"
+
 run_target() {
-  local name=$1 dict=()
+  local name=$1 dict=() scratch status=0
   [ "${dicts[$name]}" = "-" ] || dict=("-dict=$root/fuzz/dict/${dicts[$name]}.dict")
-  mkdir -p "$build/corpus/$name" "$build/artifacts/$name" "$build/tmp/$name"
-  # Temporary files of the readers stay inside the build folder.
-  TMPDIR="$build/tmp/$name" "$build/fuzz_$name" \
+  mkdir -p "$build/corpus/$name" "$build/artifacts/$name"
+  scratch=$(mktemp -d "$scratch_root/ombrel-fuzz-$name.XXXXXX")
+  TMPDIR="$scratch" "$build/fuzz_$name" \
     -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -max_len="${maxlens[$name]}" \
     -print_final_stats=1 "${dict[@]}" -artifact_prefix="$build/artifacts/$name/" \
-    "$build/corpus/$name" "$build/seeds/$name" >"$build/logs/$name.log" 2>&1
+    "$build/corpus/$name" "$build/seeds/$name" >"$build/logs/$name.log" 2>&1 || status=$?
+  rm -rf "$scratch"
+  return $status
 }
 
 mkdir -p "$build/logs"
