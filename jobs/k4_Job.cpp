@@ -1,7 +1,9 @@
 #include "jobs/k4_Job.h"
 
+#include "jobs/CameraName.h"
 #include "jobs/CgatsTexts.h"
 #include "jobs/JobXmlText.h"
+#include "jobs/k4_LoadImageWorker.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -34,17 +36,46 @@ k4_Job::k4_Job(const QString& filmCurveFolder, const QString& temporaryFolder, Q
     , m_filmCurveFolder(filmCurveFolder)
     , m_temporaryFolder(temporaryFolder)
 {
-    appendEmptyTargetEntry();
+    initialize();
     for (const auto& point : kDefaultFilmCurve)
         m_defaultFilmCurveSpline.addPoint(point[0], point[1]);
     m_defaultFilmCurveSpline.calculate();
+}
+
+k4_Job::k4_Job(const QString& filmCurveFolder, const QString& temporaryFolder, const QString& profileName,
+               const QString& chartImagePath, const QString& whiteImagePath, QObject* parent)
+    : k4_JobIF(parent)
+    , m_filmCurveFolder(filmCurveFolder)
+    , m_temporaryFolder(temporaryFolder)
+    , m_profileName(profileName)
+{
+    initialize();
+    if (!prepareCurrentTarget())
+        qDebug("Error, either targetdefinition or reference data are malformed");
+    setChartImagePath(chartImagePath);
+    setWhiteImagePath(whiteImagePath);
+}
+
+void k4_Job::initialize()
+{
+    appendEmptyTargetEntry();
     for (LoadingSlot* slot : {&m_c1TifSlot, &m_chartSlot, &m_whiteSlot}) {
         slot->retryTimer.setInterval(100);
         slot->retryTimer.setSingleShot(true);
     }
+    connect(&m_c1TifSlot.retryTimer, &QTimer::timeout, this, &k4_Job::startChartC1TifLoading);
+    connect(&m_chartSlot.retryTimer, &QTimer::timeout, this, &k4_Job::startChartImageLoading);
+    connect(&m_whiteSlot.retryTimer, &QTimer::timeout, this, &k4_Job::startChartWhiteLoading);
 }
 
-k4_Job::~k4_Job() = default;
+// A loader writes into its slot's image until it finishes: stop them all
+// before the slots go.
+k4_Job::~k4_Job()
+{
+    stopLoading(m_c1TifSlot);
+    stopLoading(m_chartSlot);
+    stopLoading(m_whiteSlot);
+}
 
 void k4_Job::appendEmptyTargetEntry()
 {
@@ -65,6 +96,33 @@ void k4_Job::selectTarget(int index)
     m_currentTargetIndex = index;
     while (int(m_targetModels.size()) <= index)
         appendEmptyTargetEntry();
+}
+
+void k4_Job::setFilmCurveLut(const tSRO_BezierLut& lut)
+{
+    m_filmCurveLut = lut;
+    m_filmCurveLut.calculateLut();
+}
+
+void k4_Job::setFilmCurveSpline(const tSRO_Spline1& spline)
+{
+    m_filmCurveSpline = spline;
+    m_filmCurveSpline.calculate();
+}
+
+// The film curve belongs to Capture One profiles of raw shots only.
+tSRO_BezierLut* k4_Job::filmCurveLut()
+{
+    if (isChartImageFileIcc() || isChartImageFileTxt() || !allShotsRaw() || !m_c1InsteadOfDCP)
+        return nullptr;
+    return m_filmCurveLut.isEmpty() ? nullptr : &m_filmCurveLut;
+}
+
+tSRO_Spline1* k4_Job::filmCurveSpline()
+{
+    if (isChartImageFileIcc() || isChartImageFileTxt() || !allShotsRaw() || !m_c1InsteadOfDCP)
+        return nullptr;
+    return m_filmCurveSpline.isEmpty() ? &m_defaultFilmCurveSpline : &m_filmCurveSpline;
 }
 
 QString k4_Job::name() const
@@ -173,6 +231,140 @@ QString k4_Job::chartImageFileName(int index) const
 QString k4_Job::whiteImagePath() const
 {
     return m_currentTargetIndex < m_whiteImagePaths.size() ? m_whiteImagePaths.at(m_currentTargetIndex) : QString();
+}
+
+QString k4_Job::c1TifPath() const
+{
+    return m_currentTargetIndex < m_c1TifPaths.size() ? m_c1TifPaths.at(m_currentTargetIndex) : QString();
+}
+
+bool k4_Job::isChartImageFileIcc() const
+{
+    return QFileInfo(chartImagePath(-1)).suffix().toLower() == QLatin1String("icc");
+}
+
+bool k4_Job::isChartImageFileTxt() const
+{
+    return QFileInfo(chartImagePath(-1)).suffix().toLower() == QLatin1String("txt");
+}
+
+QString k4_Job::cameraName() const
+{
+    return normalizeCameraName(cameraMake(), cameraModel(), fullImageSize(), m_isDcp);
+}
+
+QString k4_Job::cameraMake() const
+{
+    return currentChartImage()._make;
+}
+
+QString k4_Job::cameraModel() const
+{
+    return currentChartImage()._model;
+}
+
+QSize k4_Job::fullImageSize() const
+{
+    const RawImage& raw = currentChartImage()._rawImage;
+    return QSize(int(raw.fullWidth()), int(raw.fullHeight()));
+}
+
+QSize k4_Job::imageSize() const
+{
+    const RawImage& raw = currentChartImage()._rawImage;
+    return QSize(int(raw.width()), int(raw.height()));
+}
+
+namespace {
+
+bool hasCurve(const Image& image)
+{
+    return image._transferFunction.channelCount() > 0 && image._transferFunction.length() > 0;
+}
+
+} // namespace
+
+// Entries without a loaded picture (charts not shot yet) do not count.
+template <typename Test>
+bool k4_Job::everyLoadedShot(Test test) const
+{
+    for (const auto& image : m_chartImages)
+        if (image->_rawImage.type() != 0 && !test(*image))
+            return false;
+    return true;
+}
+
+bool k4_Job::allShotsHaveTransferFunction() const
+{
+    return everyLoadedShot([](const Image& image) { return image._transferFunction.channelCount() > 0; });
+}
+
+bool k4_Job::hasTransferFunction() const
+{
+    return hasCurve(currentChartImage());
+}
+
+bool k4_Job::allShotsRaw() const
+{
+    return everyLoadedShot([](const Image& image) { return image._isRaw; });
+}
+
+bool k4_Job::isCurrentShotRaw() const
+{
+    return currentChartImage()._isRaw;
+}
+
+const TransferFunction& k4_Job::transferFunction() const
+{
+    return currentChartImage()._transferFunction;
+}
+
+ExifInfo k4_Job::exifInfo() const
+{
+    return currentChartImage()._exifInfo;
+}
+
+QVector<ExifInfo> k4_Job::exifInfos() const
+{
+    QVector<ExifInfo> infos;
+    for (const auto& image : m_chartImages)
+        infos.append(image->_exifInfo);
+    return infos;
+}
+
+QPixmap k4_Job::chartPixmap() const
+{
+    return currentChartImage()._pixmap;
+}
+
+QPixmap k4_Job::chartNormalizedPixmap() const
+{
+    return currentChartImage()._normalizedPixmap;
+}
+
+bool k4_Job::normalizeValues(double* values, int count) const
+{
+    return currentChartImage().normalizeValues(values, count);
+}
+
+const RawImage* k4_Job::chartRawImage() const
+{
+    return &currentChartImage()._rawImage;
+}
+
+const RawImage* k4_Job::c1TifRawImage() const
+{
+    return &m_c1TifImages[size_t(m_currentTargetIndex)]->_rawImage;
+}
+
+QPixmap k4_Job::whitePixmap() const
+{
+    return m_whiteImages[size_t(m_currentTargetIndex)]->_pixmap;
+}
+
+const RawImage* k4_Job::whiteRawImage() const
+{
+    return &m_whiteImages[size_t(m_currentTargetIndex)]->_rawImage;
 }
 
 QString k4_Job::whiteImageFileName() const

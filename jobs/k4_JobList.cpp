@@ -104,6 +104,13 @@ bool k4_JobList::moveJob(int from, int to)
     return true;
 }
 
+k4_Job* k4_JobList::addJob(const QString& profileName, const QString& chartImagePath, const QString& whiteImagePath)
+{
+    m_jobs.push_back(std::make_unique<k4_Job>(m_filmCurveFolder, m_temporaryFolder, profileName, chartImagePath,
+                                              whiteImagePath));
+    return m_jobs.back().get();
+}
+
 k4_Job* k4_JobList::addEmptyJob()
 {
     m_jobs.push_back(std::make_unique<k4_Job>(m_filmCurveFolder, m_temporaryFolder));

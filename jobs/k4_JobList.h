@@ -27,6 +27,8 @@ public:
     JobTargetSummary jobSummary(const QString& jobId) const override;
     QPixmap jobPixmap(const QString& jobId) override;
     bool moveJob(int from, int to) override;
+    k4_Job* addJob(const QString& profileName, const QString& chartImagePath,
+                   const QString& whiteImagePath) override;
     k4_Job* addEmptyJob() override;
     void sortJobList(const QStringList& names) override;
 

@@ -39,6 +39,9 @@ public:
     // Moves the job at `from` so that it ends at `to`; false, and no change,
     // unless both lie in 0 .. count - 1.
     virtual bool moveJob(int from, int to) = 0;
+    // A new job for one shot (see k4_Job's five-argument constructor).
+    virtual k4_Job* addJob(const QString& profileName, const QString& chartImagePath,
+                           const QString& whiteImagePath) = 0;
     virtual k4_Job* addEmptyJob() = 0;
     // Puts the jobs named in `names` first, in that order; the others follow
     // in their present order.

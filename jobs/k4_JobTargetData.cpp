@@ -1,0 +1,147 @@
+// The chart model of the current chart from its description (layout,
+// definition, reference data), the placement of its patch grid, and
+// forgetting a job's shots.
+#include "jobs/k4_Job.h"
+
+#include "app/Config.h"
+#include "charts/ISO12642_Parser.h"
+#include "charts/ISO12642_QFile_Scanner.h"
+#include "engine/ProfileRequest.h"
+#include "jobs/CgatsTexts.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+int k4_Job::loadTargetData(bool reorder)
+{
+    TargetDescription* target = currentTarget();
+    if (!target)
+        return kNoCgatsData;
+    Target* model = currentTargetData();
+
+    QString reference = target->ReferenceData;
+    if (reference.isEmpty()) {
+        qDebug().noquote() << "k4_Job::loadTargetData: reference file" << target->referenceFile;
+        reference = target->readReferenceText();
+    }
+    reference = unquoteCgatsLines(reference);
+    if (!model->isCgatsText(reference))
+        return kNoCgatsData;
+
+    int result = model->loadReferenceFromISO12642(reference, Target::referenceCheck);
+    if (result == 2)
+        return kReferenceMalformed;
+    if (result == Target::loadParseError)
+        return kReferenceUnparsable;
+    if (result != 0)
+        return result;
+
+    // A definition that does not fit the layout gives way to the default one.
+    QString definition = target->targetdefinition;
+    if (target->patches != target->rows * target->columns) {
+        definition = defaultTargetDefinition(target->rows, target->columns);
+        target->patches = target->rows * target->columns;
+    }
+    if (target->field_order == QLatin1String("TRR") || target->field_order == QLatin1String("TLR"))
+        reorderByFieldOrder(target->field_order, definition);
+
+    result = model->loadDefFromISO12642(definition);
+    if (result != 0) {
+        // A failed load leaves the model without a layout.
+        model->setRows(target->rows);
+        model->setColumns(target->columns);
+        if (result == 2)
+            return kDefinitionMalformed;
+        if (result == Target::loadParseError)
+            return kDefinitionUnparsable;
+        return result;
+    }
+
+    if (reorder)
+        reorderReferenceData(target->field_order, reference);
+    result = model->loadReferenceFromISO12642(reference, Target::referenceLoad);
+    const int profileType = m_expertSettings.cameraProfileTypeCode();
+    if (result == 0 && allShotsRaw() && !m_c1InsteadOfDCP
+        && (profileType == kProfileReproPlus || profileType == kProfileGrayscale))
+        model->adjustReferenceLightness();
+    return result;
+}
+
+bool k4_Job::prepareCurrentTarget()
+{
+    const TargetDescription* target = currentTarget();
+    if (!target)
+        return false;
+    Target* model = currentTargetData();
+    model->setRows(target->rows);
+    model->setColumns(target->columns);
+    const double pitch = double(target->patchWidth) + double(target->horizontalGap);
+    model->setScale(pitch > 0 ? target->patchWidth / pitch : 1.0);
+    model->setPatchShape(target->patchShape);
+    return loadTargetData(false) == kTargetDataOk;
+}
+
+void k4_Job::checkCurrentTarget()
+{
+    if (!m_targets.empty() && !prepareCurrentTarget())
+        qDebug("Error, either targetdefinition or reference data are malformed");
+}
+
+bool k4_Job::isChartDcpData() const
+{
+    if (!isChartImageFileTxt())
+        return false;
+    QFile file(chartImagePath(-1));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    ISO12642_QFile_Scanner scanner(&file);
+    ISO12642_Parser parser(&scanner);
+    if (parser.parse() != 0)
+        return false;
+    return parser.keywordValue(QStringLiteral("DESCRIPTOR")).contains(QLatin1String("DCP Profile"));
+}
+
+bool k4_Job::loadGridTagFile(int rotation)
+{
+    const QString chart = chartImagePath(-1);
+    if (chart.isEmpty())
+        return false;
+    return currentPatchGrid()->readTagFile(Config::instance()->getRstFilePath(chart), QFileInfo(chart).fileName(),
+                                           rotation, &currentChartImage()._pixmap);
+}
+
+bool k4_Job::saveGridTagFile(int rotation)
+{
+    const QString chart = chartImagePath(-1);
+    if (chart.isEmpty())
+        return false;
+    return currentPatchGrid()->writeTagFile(Config::instance()->getRstFilePath(chart), QFileInfo(chart).fileName(),
+                                            rotation, false);
+}
+
+void k4_Job::resetPatchGrid()
+{
+    PatchGrid* grid = currentPatchGrid();
+    grid->clearFixed();
+    grid->resetCorners();
+    grid->pointMoved(-1);
+    grid->updateCenter();
+}
+
+void k4_Job::resetRuntime()
+{
+    for (const auto& target : m_targets)
+        target->clearShots();
+    selectTarget(0);
+    m_profileName.clear();
+    m_c1TifPaths.clear();
+    m_chartImagePaths.clear();
+    m_whiteImagePaths.clear();
+    m_c1TifImages.clear();
+    m_chartImages.clear();
+    m_whiteImages.clear();
+    m_targetModels.clear();
+    m_patchGrids.clear();
+    appendEmptyTargetEntry();
+}
