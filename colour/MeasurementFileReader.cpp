@@ -590,7 +590,10 @@ void completeColorimetry(MeasurementSet& set, const FileState& file)
         for (int i = 0; i < set.sampleCount; ++i)
             if (set.samples[i].XYZ[1] > 0.0f && (brightest < 0 || set.samples[i].XYZ[1] > set.samples[brightest].XYZ[1]))
                 brightest = i;
-        if (brightest >= 0 && set.samples[brightest].XYZ[1] > 100.0f) {
+        // A white needs all three components: Lab against a zero (or unset,
+        // negative) X or Z of it would be no number.
+        const auto isWhite = [](const float* xyz) { return xyz[0] > 0.0f && xyz[1] > 100.0f && xyz[2] > 0.0f; };
+        if (brightest >= 0 && isWhite(set.samples[brightest].XYZ)) {
             float white[3];
             std::memcpy(white, set.samples[brightest].XYZ, sizeof white);
             for (int i = 0; i < set.sampleCount; ++i)

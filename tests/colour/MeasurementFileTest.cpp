@@ -703,6 +703,25 @@ TEST(MeasurementFileReader, NumbersThatAreNoFloatsAreNoNumbers)
     EXPECT_FALSE(wide->hasSpectra);
 }
 
+// The brightest sample of an XYZ file is its white only with all three
+// components: a zero X or Z of it once gave Lab values that were no numbers.
+TEST(MeasurementFileReader, AWhiteWithoutXOrZIsNoWhite)
+{
+    QTemporaryDir dir;
+    const std::string path = tempFile(dir, "xyz.txt");
+    writeText(path, "BEGIN_DATA_FORMAT\nSAMPLE_ID XYZ_X XYZ_Y XYZ_Z\nEND_DATA_FORMAT\nBEGIN_DATA\n"
+                    "1 0 120 0\n2 40 50 30\nEND_DATA\n");
+    TestSet set;
+    ASSERT_EQ(readMeasurementFile(path.c_str(), set.get()), resultSuccess);
+    ASSERT_EQ(set->sampleCount, 2);
+    for (int i = 0; i < 2; ++i) {
+        float d50Lab[3];
+        xyzToLab(set[i].XYZ, d50Lab);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(set[i].Lab[c], d50Lab[c]) << "sample " << i << " component " << c;
+    }
+}
+
 // Sets of eight channels carry their further channels in MCH columns
 // numbered from the fourth channel; they read back whole.
 TEST(MeasurementFileReader, ReadsTheWritersChannelNumbering)
