@@ -4,6 +4,7 @@
 #include "app/DesktopServices.h"
 #include "app/SplashScreen.h"
 #include "app/SupportDialog.h"
+#include "app/UpdateDialog.h"
 #include "app/k4_Application.h"
 #include "app/k4_Settings.h"
 #include "app/tSROStyleFile.h"
@@ -259,9 +260,11 @@ void tSROFramework::searchUpdate(QWidget* parent, bool forced)
         m_updateCheck(parent, request);
         return;
     }
-    // Hand-off point: the update dialog (with its request client and proxy
-    // settings) takes the request from here; until it is built, a check
-    // only leaves this line.
-    qDebug("update check of %s %s %s: no update service yet", qPrintable(request.vendor),
-           qPrintable(request.product), qPrintable(request.installedVersion));
+    // The dialog lives as long as its check: it deletes itself when the check
+    // is over, or at once when an automatic check is switched off.
+    auto* dialog = new UpdateDialog(parent, this);
+    dialog->setWindowFlag(Qt::Tool);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->checkForUpdate(request.vendor, request.product, request.installedVersion, request.vendorId,
+                           request.productId, request.forced);
 }

@@ -90,7 +90,7 @@ public:
 
     // What `searchUpdate` asks the update check with.
     UpdateCheckRequest updateCheckRequest(bool forced) const;
-    // Where `searchUpdate` hands the check; without one it only logs.
+    // Where `searchUpdate` hands the check in place of the update dialog (tests, hosts).
     using UpdateCheck = std::function<void(QWidget* parent, const UpdateCheckRequest& request)>;
     void setUpdateCheck(UpdateCheck check) { m_updateCheck = std::move(check); }
 
