@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "TestSupport.h"
 
 // Sanitizer defaults live in the binary so that test discovery, which runs the
 // executable outside ctest's environment, sees them too. Qt and the font
@@ -21,17 +21,8 @@ extern "C" const char* __lsan_default_suppressions()
 int main(int argc, char** argv)
 {
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ombrel-test-home-XXXXXX"));
-    if (!home.isValid())
+    if (!testsupport::usePrivateHome(home))
         return 2;
-    const QByteArray h = QFile::encodeName(home.path());
-    setenv("HOME", h.constData(), 1);
-    setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
-    setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
-    setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
-    // Qt wants a private runtime folder; the temporary home is one (mode 0700).
-    setenv("XDG_RUNTIME_DIR", h.constData(), 1);
-    setenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8().constData(), 1);
-    setenv("QT_QUICK_BACKEND", qEnvironmentVariable("QT_QUICK_BACKEND", QStringLiteral("software")).toUtf8().constData(), 1);
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

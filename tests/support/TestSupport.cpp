@@ -4,10 +4,29 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <QFile>
+
 #include <clocale>
+#include <cstdlib>
 #include <locale>
 
 namespace testsupport {
+
+bool usePrivateHome(const QTemporaryDir& home)
+{
+    if (!home.isValid())
+        return false;
+    const QByteArray h = QFile::encodeName(home.path());
+    setenv("HOME", h.constData(), 1);
+    setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
+    setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
+    setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
+    // Qt wants a private runtime folder; the temporary home is one (mode 0700).
+    setenv("XDG_RUNTIME_DIR", h.constData(), 1);
+    setenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8().constData(), 1);
+    setenv("QT_QUICK_BACKEND", qEnvironmentVariable("QT_QUICK_BACKEND", QStringLiteral("software")).toUtf8().constData(), 1);
+    return true;
+}
 
 std::string ToolResult::transcript() const
 {

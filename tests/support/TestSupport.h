@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -31,6 +32,12 @@ QString sharedDataPath(const QString& relative);
 
 // True when a missing checker must fail the test (CI) instead of skipping it.
 bool checkersRequired();
+
+// Points HOME, the XDG folders and Qt's runtime folder at the temporary folder
+// (private to the process) and picks the offscreen platform with Qt Quick's
+// software renderer unless the environment chose others. Call before the
+// application object exists. False when the folder could not be made.
+bool usePrivateHome(const QTemporaryDir& home);
 
 // Switches the process's C and C++ locales (numbers included) for one scope.
 class ScopedLocale {

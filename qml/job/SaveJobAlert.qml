@@ -1,0 +1,30 @@
+import QtQuick 2.3
+import "../misc"
+import "../script.js" as Script
+
+// The save-job alert of the job editor with its three choices: the entered
+// name becomes the job's name, and the script saves the job (asking first when
+// a job of that name exists) and goes to the front page (START PROFILING) or
+// to the job manager (ADD NEW JOB).
+AlertSaveJob {
+    id: alert
+
+    parentItem: alert
+    saveOnly: false
+
+    // Opens with the current job's name selected.
+    function open() {
+        nameText = currentJob.name;
+        show();
+    }
+
+    function saveAndStartClicked() {
+        currentJob.name = nameText;
+        Script.saveCurrentJob(true, true, "front");
+    }
+
+    function saveAndNewClicked() {
+        currentJob.name = nameText;
+        Script.saveCurrentJob(true, true, "new");
+    }
+}
