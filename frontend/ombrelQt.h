@@ -1,0 +1,367 @@
+#pragma once
+// The controller every QML page works through. It holds the job list, the
+// current job, a scratch job for a job being created, the chart definitions
+// and the state of the pages, and it publishes that state through ten
+// property maps whose values are plain values, "|"-joined lists and XML
+// documents the pages read with XmlListModel.
+//
+// The program makes one controller (main publishes it as the context property
+// "ombrelQt"); tests make their own over temporary folders. Everything runs on
+// the GUI thread.
+//
+// The class is one facade over several areas, each in a file of its own:
+//   ombrelQt.cpp                      construction, start-up, maps, documents, refresh, menus, command line
+//   ombrelQt_TargetDefinitions.cpp    the chart definitions, the targets document, target icons and tints
+//   ombrelQt_Jobs.cpp                 current job, saving, job files, enabled jobs, job order, expert edits
+//   ombrelQt_Sets.cpp                 expert-setting sets and their files
+// An area adds its slots, operations and members in its own section below
+// and its definitions in its own ombrelQt_<Area>.cpp.
+//
+// The job-state mutex serialises the editing slots (save, expert and info
+// edits, sets, targets, shots); it is not recursive, so none of them calls
+// another while holding it, and no modal dialog may run under it: a dialog
+// spins an event loop in which QML could call a locked slot again.
+
+#include "frontend/ombrelQtFolders.h"
+#include "views/k4_QaColorCorrections.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QPoint>
+#include <QQmlPropertyMap>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DesktopServicesIF;
+class TargetDescription;
+class k4_Application;
+class k4_Job;
+class k4_JobListIF;
+class ombrelQtChartItemIF;
+
+class ombrelQt : public QObject {
+    Q_OBJECT
+
+public:
+    // Milliseconds from a monotonic clock.
+    using Clock = std::function<qint64()>;
+    // Logical dots per inch of the screen, horizontally.
+    using DpiSource = std::function<double()>;
+
+    explicit ombrelQt(const ombrelQtFolders& folders = ombrelQtFolders::standard(), QObject* parent = nullptr);
+    ~ombrelQt() override;
+    ombrelQt(const ombrelQt&) = delete;
+    ombrelQt& operator=(const ombrelQt&) = delete;
+
+    // ======================================================================
+    // Core: surroundings, start-up, maps, documents (ombrelQt.cpp)
+    // ======================================================================
+
+    // The application whose menu handlers the menu slots call; not owned.
+    void setApplication(k4_Application* application) { m_application = application; }
+    // Links, files and dialogs; not owned. Without one, nothing is opened.
+    void setDesktopServices(DesktopServicesIF* desktop) { m_desktop = desktop; }
+    // The chart item registers itself here (null when QML destroys it).
+    void setChartItem(ombrelQtChartItemIF* item) { m_chartItem = item; }
+    ombrelQtChartItemIF* chartItem() const { return m_chartItem; }
+    // The clock of the save guard; the default is the process's monotonic clock.
+    void setClock(Clock clock);
+    // Where the screen's DPI comes from; the default asks the primary screen.
+    void setDpiSource(DpiSource dpi) { m_dpiSource = std::move(dpi); }
+    // The command line `processCommandLineArgs` reads; the default is the
+    // program's own arguments.
+    void setCommandLine(const QStringList& arguments)
+    {
+        m_commandLine = arguments;
+        m_commandLineGiven = true;
+    }
+    const ombrelQtFolders& folders() const { return m_folders; }
+
+    // Start-up, in this order: initColorCorrections, then init.
+    void initColorCorrections();
+    void init(const QString& programPath);
+    void setApplicationPath(const QString& programPath);
+    void initUIScale();
+    void initUIMetrics();
+    void initQaLimits();
+    void initColorPicker();
+
+    // The "<jobs>" document of all jobs, or of the enabled jobs only.
+    QString prepareJobsUIXMLString(bool onlyEnabled) const;
+    // The names of the set files, sorted, joined by "|".
+    QString prepareSetsUIList() const;
+
+    // The ten maps the pages read.
+    QQmlPropertyMap& props() { return m_props; }
+    QQmlPropertyMap& currentJobMap() { return m_currentJob; }
+    QQmlPropertyMap& allJobs() { return m_allJobs; }
+    QQmlPropertyMap& allEnabledJobs() { return m_allEnabledJobs; }
+    QQmlPropertyMap& allTargets() { return m_allTargets; }
+    QQmlPropertyMap& allSets() { return m_allSets; }
+    QQmlPropertyMap& allProfiles() { return m_allProfiles; }
+    QQmlPropertyMap& allCurrentReferences() { return m_allCurrentReferences; }
+    QQmlPropertyMap& qaPatchInfo() { return m_qaPatchInfo; }
+    QQmlPropertyMap& qaColorPicker() { return m_qaColorPicker; }
+
+    // The current job (null while a new job is edited), the job every edit
+    // acts on (the current job, else the scratch job), and the job list.
+    k4_Job* currentJob() const { return m_currentJobPtr; }
+    k4_Job* workingJob() const;
+    k4_JobListIF* jobList() const { return m_jobList.get(); }
+    k4_QaColorCorrections& colorCorrections() { return m_corrections; }
+    QMutex& jobStateMutex() { return m_editMutex; }
+    // True while some slot holds the job-state mutex.
+    bool isJobStateLocked();
+
+    // The factor of the "FT_" keys (0.72 at 96 dots per inch).
+    double fontFactor() const { return m_fontFactor; }
+
+public slots:
+    void showIntroMenuActivated(bool show);
+    bool isIntroEnabled();
+    void setEnabledIntro(bool show);
+    void menuAction_switchIntro();
+    void menuAction_About();
+    void menuAction_CheckForUpdates();
+    void menuAction_Preferences();
+    void menuAction_Support();
+    void openPDFManual();
+    void helpFilmCurveExtraction();
+    QString versionStr(int decimals);
+    bool isVersionOmbrelRaw() { return false; }
+    bool isVersionOmbrelVideo() { return false; }
+    bool isShowQCPassed() { return true; }
+    bool isQMLMenuEnabled() { return true; }
+    int refWidth() { return int(m_referenceWidth); }
+    int refHeight() { return int(m_referenceHeight); }
+    void storePreviousMainTitle(const QString& title) { m_previousMainTitle = title; }
+    QString getPreviousMainTitle() { return m_previousMainTitle; }
+    void setMeasureMode(bool on);
+    bool isMeasureMode() { return m_measureMode; }
+    bool isSortingJobsAuto() { return m_sortingAutomatic; }
+    QString getProfilingStage() { return m_profilingStage; }
+    QString currentReferenceName() { return m_currentReferenceName; }
+    void emitSignalProfilingSuccess() { emit signalProfilingSuccess(); }
+    void readyToSelectNextTarget() { emit imageLoaded(); }
+    void processCommandLineArgs();
+    void refreshCurrentJob4UI();
+    void refreshJobs4UI();
+
+    // Shows a critical alert on the pages (until the user confirms it).
+    void alertCritical(const QString& title, const QString& message);
+
+public:
+    // Correction kinds of a text: bit 1 when it names "gray", bit 2 when it
+    // names "prim" (any letter case); and the kinds of `flags` the working
+    // job's expert settings switch on (0 without a current job).
+    static int colorCorrectionType(const QString& typeStr);
+    int colorCorrectionTypeChosen(int flags) const;
+    int colorCorrectionTypeChosen(const QString& typeStr) const;
+    // The illuminant key of the current shot's corrections: 1 (D50) for a
+    // single-illuminant job; 3 (D65) for the first target of a
+    // dual-illuminant job and 2 (A) for the others.
+    int currentIlluminantKey() const;
+
+    // ======================================================================
+    // Chart definitions and the targets document (ombrelQt_TargetDefinitions.cpp)
+    // ======================================================================
+
+    // Reads the definitions of the Targets template folder (one per "*.xml",
+    // by name); every file yields one, readable or not.
+    void parseTargetDefinitions();
+    void freeTargetDefinitions();
+    const std::vector<std::unique_ptr<TargetDescription>>& targetDefinitions() const { return m_targetDefinitions; }
+    // The first definition of that name, or null.
+    TargetDescription* findTargetDefinition(const QString& name) const;
+    // Index of the first definition the working job uses; 0 when none.
+    int firstSelectedTargetIndex() const;
+    // The "<targets>" document: the definitions the working job uses first,
+    // then the others, each group in definition order.
+    QString makeAllTargetsUIXMLString();
+
+public slots:
+    // Publishes the icons and tints of two targets of the working job and
+    // its current target index.
+    void setTargets4UIAnimation(int previous, int current);
+
+    // ======================================================================
+    // Jobs: current job, saving, job files, enabled jobs, order, expert edits
+    // (ombrelQt_Jobs.cpp)
+    // ======================================================================
+public slots:
+    bool setCurrentJob(const QString& name, const QString& origin, bool force);
+    bool setCurrentEnabledJobByIndex(int index, const QString& origin, bool force);
+    void setCurrentJobToUI();
+    void signalCurrentJobLostFocus() { emit currentJobLostFocus(); }
+    void saveCurrentJob(bool isC1InsteadOfDCP, bool changeVendor = false);
+    void reloadJob(const QString& name);
+    void resetRuntime(bool imageOnly, bool updateUI);
+    void resetColorCorrections(const QString& typeStr);
+    void createAllJobs();
+    void duplicateJob(const QString& jobName, const QString& newName);
+    void deleteJob(const QString& name);
+    bool doesJobExist(const QString& jobName);
+    bool isJobModified(const QString& jobName);
+    bool isJobD65StdAWithoutSpectral(const QString& jobName);
+    bool doesProfileExist(const QString& profileName);
+    void jobEnabled(const QString& name);
+    void jobDisabled(const QString& name);
+    void expertParamChanged(const QString& name, const QString& value, bool temporaryChange);
+    void expertParamLockChanged(const QString& name, bool locked);
+    void infoParamChanged(const QString& name, const QString& value);
+    void clearTemporaries();
+    bool isExpertModeLocked();
+    void loadAndApplySortedJobsList(bool refreshUI);
+    QStringList buildDefaultSortList();
+    void applySortedJobsList(bool refreshUI, bool onlyIfChanged);
+    void saveSortedJobsList();
+    void setSortingJobsAuto(bool isAuto);
+    void loadOptions();
+    void saveOptions();
+    void justUsedJob(const QString& jobName);
+    void movedJobPrepare(const QString& jobName, int indexFrom, int indexTo);
+    void movedJobNow();
+    void movedJobReset();
+    void movedJob(const QString& jobName, int indexFrom, int indexTo);
+
+public:
+    // Drops every name without job and every repeat, then appends the jobs
+    // the list misses, in job-list order; true when anything changed.
+    bool checkSortedListIntegrity(QStringList& list);
+    // The first job of that display name (null when none), its index in the
+    // job list and the number of enabled jobs before it (both -1 when none).
+    k4_Job* findJobByName(const QString& name, int* index = nullptr, int* enabledIndex = nullptr) const;
+    void loadAndApplyDisabledJobsList();
+    void saveDisabledJobsList(bool fromFiles);
+    // Unbinds the chart item, forgets the current job and deletes the list.
+    void clearJobList();
+    QStringList autoJobsList() const { return m_autoJobs; }
+    QStringList fixedJobsList() const { return m_fixedJobs; }
+
+    // ======================================================================
+    // Expert-setting sets (ombrelQt_Sets.cpp)
+    // ======================================================================
+public slots:
+    void applySet(const QString& name);
+    void saveSet(const QString& name);
+    void duplicateSet(const QString& name, const QString& newName);
+    void deleteSet(const QString& name);
+    bool doesSetExist(const QString& name);
+
+    // ======================================================================
+    // Targets, shots and reference files (ombrelQt_Targets.cpp)
+    // ======================================================================
+
+    // ======================================================================
+    // Spot measuring (ombrelQt_Measuring.cpp)
+    // ======================================================================
+
+    // ======================================================================
+    // Profiling stage, profile names and comparison (ombrelQt_Profiling.cpp)
+    // ======================================================================
+
+    // ======================================================================
+    // Colour corrections and colour picker (ombrelQt_Corrections.cpp)
+    // ======================================================================
+
+signals:
+    void sortingJobsChanged();
+    void imagePreLoaded();
+    void imageLoaded();
+    void currentJobIndexChanged();
+    void currentJobNameChanged();
+    void currentJobReset();
+    void currentJobLostFocus();
+    void setShowIntroMessage(bool show);
+    void targetSelectionCompleted();
+    void signalProfilingSuccess();
+    void signalCorrectionEnabledChanged();
+    void measureModeChanged();
+    void hasImageProfileChanged();
+    void referenceChanged();
+
+private:
+    // --- Core ------------------------------------------------------------------
+    // Links and dialogs; checks (in debug builds) that no editing slot holds
+    // the job-state mutex. Null without desktop services.
+    DesktopServicesIF* desktop();
+    qint64 now() const;
+    // The expert-setting keys of `currentJob` after the working job's
+    // settings changed.
+    void publishExpertKeys();
+
+    ombrelQtFolders m_folders;
+    Clock m_clock;
+    DpiSource m_dpiSource;
+    QStringList m_commandLine;
+    bool m_commandLineGiven = false;
+
+    // --- Jobs area ------------------------------------------------------------------
+    // The picture and definition file of a job's custom target.
+    void storeCustomTargetFiles(const QString& jobName, const QString& text);
+
+    QStringList m_autoJobs;
+    QStringList m_fixedJobs;
+    bool m_sortingAutomatic = true;
+    bool m_orderSaved = false;
+    QString m_movedJobName;
+    int m_movedJobFrom = -1;
+    int m_movedJobTo = -1;
+
+    // --- Core state --------------------------------------------------------------
+    bool m_commandLineDone = false;
+    double m_unitScale = 1.0;
+    double m_fontFactor = 0.72;
+    double m_referenceWidth = 1200.0;
+    double m_referenceHeight = 800.0;
+    std::unique_ptr<k4_JobListIF> m_jobList;
+    QQmlPropertyMap m_props;
+    QQmlPropertyMap m_currentJob;
+    QQmlPropertyMap m_allJobs;
+    QQmlPropertyMap m_allEnabledJobs;
+    QQmlPropertyMap m_allTargets;
+    QQmlPropertyMap m_allSets;
+    QQmlPropertyMap m_allProfiles;
+    QQmlPropertyMap m_allCurrentReferences;
+    QQmlPropertyMap m_qaPatchInfo;
+    QQmlPropertyMap m_qaColorPicker;
+    k4_QaColorCorrections m_corrections;
+    bool m_correctionsSetupAllowed = false;
+    double m_grayChromaRange = 10.0;
+    double m_grayChromaReduction = 1.0;
+    QTimer m_grayChromaRangeTimer;
+    QTimer m_grayChromaReductionTimer;
+    QPoint m_hoveredPatch{-1, -1}; // column, row
+    k4_Job* m_currentJobPtr = nullptr;
+    std::unique_ptr<k4_Job> m_scratchJob;
+    ombrelQtChartItemIF* m_chartItem = nullptr;
+    QString m_jobProfilePath;
+    QString m_compareProfilePath;
+    QString m_currentReferenceName;
+    bool m_compareProfileActive = false;
+    bool m_compareReferenceActive = false;
+    bool m_measureMode = false;
+    QMutex m_editMutex;
+    std::vector<std::unique_ptr<TargetDescription>> m_targetDefinitions;
+    QString m_previousMainTitle;
+    QString m_profileNameTag;
+    bool m_jobShown = false;
+    // Start of the save guard on the clock; -1 when not armed.
+    qint64 m_saveGuardStart = -1;
+    QString m_profilingStage;
+    k4_Application* m_application = nullptr;
+    DesktopServicesIF* m_desktop = nullptr;
+
+    // --- Targets, shots and reference files ------------------------------------
+
+    // --- Spot measuring ---------------------------------------------------------
+
+    // --- Profiling stage, profile names and comparison ----------------------------
+
+    // --- Colour corrections and colour picker -------------------------------------
+};

@@ -1,0 +1,107 @@
+#pragma once
+// A controller of its own for each test: temporary data, templates, manuals
+// and working folders, an empty settings store, a clock the test moves, a
+// fixed screen DPI, desktop services that record every call (and fail the
+// test when one comes while an editing slot holds the job-state mutex), and a
+// stub chart item.
+
+#include "app/DesktopServicesIF.h"
+#include "frontend/ombrelQt.h"
+#include "frontend/ombrelQtChartItemIF.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+// Readable failures for texts and map values.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << "{\"" << list.join(QStringLiteral("\", \"")).toStdString() << "\"}";
+}
+inline void PrintTo(const QVariant& v, std::ostream* os)
+{
+    *os << v.typeName() << " \"" << v.toString().toStdString() << '"';
+}
+
+class RecordingDesktop : public DesktopServicesIF {
+public:
+    // The controller whose mutex every call is checked against.
+    ombrelQt* controller = nullptr;
+    QList<QUrl> openedUrls;
+    int calls = 0;
+
+    bool openUrl(const QUrl& url) override;
+    bool showInFileManager(const QString& path) override;
+    QString saveFileName(const QString& caption, const QString& startPath, const QString& filter) override;
+    void showInformation(QWidget* parent, const QString& title, const QString& text) override;
+    int runDialog(QDialog& dialog) override;
+    QDateTime currentDateTime() const override;
+
+private:
+    void called(const char* what);
+};
+
+class StubChartItem : public ombrelQtChartItemIF {
+public:
+    ombrelQt* controller = nullptr;
+    QStringList boundNames;
+    QList<bool> resets; // keepRotations of each reset
+    int shotIndex = 0;
+    // Whether the job-state mutex was held at the last binding.
+    bool lockedAtLastBinding = false;
+
+    void setJobByName(const QString& name) override;
+    void resetRuntime(bool keepRotations) override { resets.append(keepRotations); }
+    int currentShotIndex() const override { return shotIndex; }
+};
+
+class ControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds and starts the controller as the program does.
+    void start(double dpi = 96.0);
+
+    // Fixture files.
+    QString dataPath(const QString& relative) const;
+    void writeFile(const QString& path, const QByteArray& bytes) const;
+    static QByteArray readFile(const QString& path);
+    // A chart definition file <Targets>/<fileName>.xml for a chart `name`.
+    void writeDefinition(const QString& fileName, const QString& name, const QString& vendor = QStringLiteral("Maker"));
+    // Makes a new job with the definitions named and saves it as `name`;
+    // then lets the save guard run out.
+    void createJob(const QString& name, const QStringList& targets = {});
+    // The job's file in the Jobs folder.
+    QString jobFile(const QString& name) const;
+    // Every file below the temporary root, relative to it.
+    QStringList allFiles() const;
+    void passSaveGuard() { clockMs += 2001; }
+
+    static QStringList keys(const QQmlPropertyMap& map);
+    QString value(const char* key) const;
+
+    QTemporaryDir root;
+    ombrelQtFolders folders;
+    std::unique_ptr<ombrelQt> controller;
+    RecordingDesktop desktop;
+    StubChartItem chart;
+    qint64 clockMs = 1000000;
+};
+
+// Every debug line logged while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    bool contains(const QString& text) const;
+    QStringList lines;
+};
