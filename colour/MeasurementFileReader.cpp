@@ -348,8 +348,9 @@ struct SampleParser {
             }
         }
         if (prefixEquals(col, "SAMPLE_ID") && nextIsLoc) {
-            // A number beyond the integers is no sample number.
-            sample.sampleId = value >= float(INT32_MIN) && value < -float(INT32_MIN) ? int32_t(value) : -1;
+            // A number beyond the integers is no sample number; neither is the
+            // lowest integer, which numbers from 1 could not count down from.
+            sample.sampleId = value > float(INT32_MIN) && value < -float(INT32_MIN) ? int32_t(value) : -1;
             if (sample.sampleId == 0)
                 file.zeroBased = true;
             return true;

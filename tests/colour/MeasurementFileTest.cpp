@@ -695,6 +695,15 @@ TEST(MeasurementFileReader, NumbersThatAreNoFloatsAreNoNumbers)
     EXPECT_EQ(set[2].sampleId, 2);
     EXPECT_STREQ(set[2].name, "A3");
 
+    // Nor is the lowest integer, which numbers counted from 1 cannot lower.
+    writeText(path, "BEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_LOC LAB_L\nEND_DATA_FORMAT\nBEGIN_DATA\n"
+                    "-2147483648 A1 50\n2 A2 60\nEND_DATA\n");
+    TestSet lowest;
+    ASSERT_EQ(readMeasurementFile(path.c_str(), lowest.get()), resultSuccess);
+    ASSERT_EQ(lowest->sampleCount, 2);
+    EXPECT_EQ(lowest[0].sampleId, 0);
+    EXPECT_EQ(lowest[1].sampleId, 2);
+
     // Wavelengths whose range would overflow name no spectrum.
     writeText(path, "BEGIN_DATA_FORMAT\nSAMPLE_ID R_-2000000000 R_2000000000\nEND_DATA_FORMAT\n"
                     "BEGIN_DATA\n1 0.5 0.5\nEND_DATA\n");
