@@ -2,6 +2,7 @@
 // handful of jobs, walks to the front page, the job list, the job manager, the
 // expert settings and the intro, and writes a screenshot of each into the
 // folder given as the argument. Fails when anything logs a QML warning.
+#include "SanitizerDefaults.h"
 #include "QmlHarness.h"
 #include "QmlTestEnvironment.h"
 

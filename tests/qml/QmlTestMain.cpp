@@ -2,6 +2,7 @@
 // test file gets a fresh engine holding the stub controller, the property maps
 // and the "targets" image provider (QmlHarness), and loads the pages from the
 // compiled-in resource, as the program does.
+#include "SanitizerDefaults.h"
 #include "QmlHarness.h"
 #include "QmlTestEnvironment.h"
 

@@ -5,18 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "SanitizerDefaults.h"
 #include "TestSupport.h"
-
-// Sanitizer defaults live in the binary so that test discovery, which runs the
-// executable outside ctest's environment, sees them too. Qt and the font
-// libraries keep process-lifetime allocations that LeakSanitizer would report.
-extern "C" const char* __asan_default_options() { return "abort_on_error=1"; }
-extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libQt5Core\nleak:libQt5Gui\nleak:libQt5Widgets\nleak:libQt5Qml\nleak:libQt5Quick\n"
-           "leak:libfontconfig\nleak:libglib\nleak:libdbus\nleak:libgobject\n";
-}
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,6 @@
 // Builds the application object from this program's own command line and
 // environment, exercises it, and prints what it found as "key=value" lines.
+#include "tests/support/SanitizerDefaults.h"
 #include "app/k4_Application.h"
 #include "app/k4_MenuActionsIF.h"
 #include "app/k4_Settings.h"

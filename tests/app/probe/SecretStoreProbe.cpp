@@ -6,6 +6,7 @@
 //   read                     the password as the program reads it, and the
 //                            proxy of a new request client
 //   lookup                   the secret as secret-tool finds it
+#include "tests/support/SanitizerDefaults.h"
 #include "app/ProxyCredentials.h"
 #include "app/ProxyDialog.h"
 #include "app/TesSOAPRequest.h"
