@@ -264,9 +264,7 @@ TEST(LivePreview, TheRealQuickProfileMatchesLcmsAndRepaintsTheShot)
         cmsDoTransform(toLab, device, &measured, 1);
         const cmsCIEXYZ x{xyz[size_t(3 * i)] / 100, xyz[size_t(3 * i + 1)] / 100, xyz[size_t(3 * i + 2)] / 100};
         cmsXYZ2Lab(cmsD50_XYZ(), &reference, &x);
-        // The linear quick profile is fitted in one stage judged by dE76, and
-        // that stage's mean is the figure the engine gives.
-        sum += cmsDeltaE(&measured, &reference);
+        sum += cmsCIE2000DeltaE(&measured, &reference, 1, 1, 1);
         // Cells run down the columns; their device values are the shot's own, as drawn.
         const int patch = (i / kRows) + kColumns * (i % kRows);
         for (int c = 0; c < 3; ++c)
@@ -280,15 +278,19 @@ TEST(LivePreview, TheRealQuickProfileMatchesLcmsAndRepaintsTheShot)
     const QByteArray srgbBytes = srgbProfile->data();
     cmsHPROFILE srgb = cmsOpenProfileFromMem(srgbBytes.constData(), cmsUInt32Number(srgbBytes.size()));
     cmsHTRANSFORM toScreen =
-        cmsCreateTransform(quick, TYPE_RGB_16, srgb, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+        cmsCreateTransform(quick, TYPE_RGB_DBL, srgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
     ASSERT_NE(toScreen, nullptr);
     ASSERT_TRUE(s.view.quickToMonitorMatch());
     const QImage shown = grab(s.view);
     for (int i : {0, 5, 13, 18, 23}) {
         SCOPED_TRACE(i);
         const auto d = s.device(i);
-        uint8_t theirs[3];
-        cmsDoTransform(toScreen, d.data(), theirs, 1);
+        const double device[3] = {d[0] / 65535.0, d[1] / 65535.0, d[2] / 65535.0};
+        double screen[3];
+        cmsDoTransform(toScreen, device, screen, 1);
+        int theirs[3];
+        for (int k = 0; k < 3; ++k)
+            theirs[k] = qBound(0, qRound(screen[k] * 255), 255);
         // A corner of the cell, away from the patch quad the overlay paints.
         const QRgb ours = shown.pixel((i % kColumns) * kCell + 2, (i / kColumns) * kCell + 2);
         EXPECT_LE(std::abs(qRed(ours) - theirs[0]), 1);
