@@ -107,15 +107,20 @@ void ombrelQt::initColorCorrections()
     m_orderSaved = false;
     m_measureMode = false;
     m_correctionsSetupAllowed = false;
-    // The corrections area hands both chroma values to the model here and
-    // connects each timer to its time-out slot.
+    catchTimedoutGrayCorrectionChromaRange();
+    catchTimedoutGrayCorrectionChromaReduction();
     for (QTimer* timer : {&m_grayChromaRangeTimer, &m_grayChromaReductionTimer}) {
         timer->setInterval(500);
         timer->setSingleShot(true);
     }
+    connect(&m_grayChromaRangeTimer, &QTimer::timeout, this, &ombrelQt::catchTimedoutGrayCorrectionChromaRange,
+            Qt::UniqueConnection);
+    connect(&m_grayChromaReductionTimer, &QTimer::timeout, this,
+            &ombrelQt::catchTimedoutGrayCorrectionChromaReduction, Qt::UniqueConnection);
     m_hoveredPatch = QPoint(-1, -1);
     m_corrections.init();
-    // The corrections area connects the model's edited-profile signal here.
+    connect(&m_corrections, &k4_QaColorCorrections::signalEditedProfilePath, this, &ombrelQt::catchEditedProfilePath,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
 }
 
 void ombrelQt::init(const QString& programPath)
@@ -147,7 +152,7 @@ void ombrelQt::init(const QString& programPath)
     m_allTargets.insert(QStringLiteral("xml"), makeAllTargetsUIXMLString());
     m_allTargets.insert(QStringLiteral("firstSelectedIndex"), firstSelectedTargetIndex());
 
-    // The profiling area builds the compare-profile list of all profiles here.
+    makeProfilesUIList(false);
 
     m_jobProfilePath.clear();
     m_compareProfilePath.clear();
@@ -314,7 +319,21 @@ void ombrelQt::refreshCurrentJob4UI()
     m_allTargets.insert(QStringLiteral("firstSelectedIndex"), firstSelectedTargetIndex());
     setCurrentJobToUI();
 
-    // The profiling area connects the current job's loading-progress signals here.
+    // The pages show the loading progress of the current job only.
+    if (m_progressJob && m_progressJob != m_currentJobPtr) {
+        disconnect(m_progressJob, &k4_JobIF::chartC1TifProgress, this, &ombrelQt::catchC1TifProgress);
+        disconnect(m_progressJob, &k4_JobIF::chartWhiteProgress, this, &ombrelQt::catchWhiteProgress);
+        disconnect(m_progressJob, &k4_JobIF::chartImageProgress, this, &ombrelQt::catchImageProgress);
+        disconnect(m_progressJob, &k4_JobIF::chartImageLoading, this, &ombrelQt::catchImageLoading);
+    }
+    m_progressJob = m_currentJobPtr;
+    if (m_currentJobPtr) {
+        const auto unique = Qt::UniqueConnection;
+        connect(m_currentJobPtr, &k4_JobIF::chartC1TifProgress, this, &ombrelQt::catchC1TifProgress, unique);
+        connect(m_currentJobPtr, &k4_JobIF::chartWhiteProgress, this, &ombrelQt::catchWhiteProgress, unique);
+        connect(m_currentJobPtr, &k4_JobIF::chartImageProgress, this, &ombrelQt::catchImageProgress, unique);
+        connect(m_currentJobPtr, &k4_JobIF::chartImageLoading, this, &ombrelQt::catchImageLoading, unique);
+    }
 
     if (m_chartItem)
         m_chartItem->setJobByName(m_currentJobPtr ? m_currentJobPtr->name() : QString());

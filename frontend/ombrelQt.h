@@ -14,6 +14,9 @@
 //   ombrelQt_TargetDefinitions.cpp    the chart definitions, the targets document, target icons and tints
 //   ombrelQt_Jobs.cpp                 current job, saving, job files, enabled jobs, job order, expert edits
 //   ombrelQt_Sets.cpp                 expert-setting sets and their files
+//   ombrelQt_Profiling.cpp            profiling stage, profile names, the compare list, progress, alerts
+//   ombrelQt_Corrections.cpp          colour corrections, patch popup and colour picker
+//   ombrelQt_Startup.cpp              copying the jobs folder of an older installation
 // An area adds its slots, operations and members in its own section below
 // and its definitions in its own ombrelQt_<Area>.cpp.
 //
@@ -26,8 +29,12 @@
 #include "views/k4_QaColorCorrections.h"
 
 #include <QMutex>
+#include <QColor>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPoint>
+#include <QPointer>
 #include <QQmlPropertyMap>
 #include <QString>
 #include <QStringList>
@@ -43,6 +50,7 @@ class k4_Application;
 class k4_Job;
 class k4_JobListIF;
 class ombrelQtChartItemIF;
+class ombrelQtMagnifierIF;
 
 class ombrelQt : public QObject {
     Q_OBJECT
@@ -264,10 +272,114 @@ public slots:
     // ======================================================================
     // Profiling stage, profile names and comparison (ombrelQt_Profiling.cpp)
     // ======================================================================
+public slots:
+    // "Quality Control" (exactly) fixes the grid, hides the lightness
+    // control and the picker and judges in absolute colorimetry; any other
+    // stage ("Adjust the Mask") frees the grid and shows the job's profile.
+    void setProfilingStage(const QString& stage);
+    // The first `prefixLength` characters are the fixed part the page shows,
+    // the rest is edited; the whole name goes to the current job. A name
+    // that could not name a profile file is refused.
+    void setProfileName(const QString& profileName, int prefixLength);
+    void setProfileNameTag(const QString& profileNameTag);
+    bool isReadOnlyProfileName();
+    void makeProfilesUIList(bool grayOnly);
+    void selectedProfileCompareChanged(const QString& profileName);
+    void setCompareProfileActiveChecked(bool checked);
+    void setCompareReferenceActiveChecked(bool checked);
+    void setCreatedProfilePath(const QString& path);
+    // Shows the last profile made for the job in the file manager.
+    void showProfileInFinder(const QString& profileName);
+    void catchC1TifProgress(double fraction);
+    void catchWhiteProgress(double fraction);
+    void catchImageProgress(double fraction);
+    void catchImageLoading(bool loading);
+    // Shows a warning on the pages (until the user confirms it).
+    void alertWarning(const QString& title, const QString& message);
+    void showHoverCenteredAtPatch(int column, int row);
+    void hideHoverCenteredAtPatch();
+    void setMoveImage(int distanceX, int distanceY);
+    bool hasJob();
+    bool isChartImageFileICC();
+    bool hasImageProfile();
+    bool hasStatDeltaE();
+
+public:
+    // The profiles offered for comparison, (name, path) in list order.
+    const QList<QPair<QString, QString>>& compareProfiles() const { return m_compareProfiles; }
+    QString jobProfilePath() const { return m_jobProfilePath; }
+    QString compareProfilePath() const { return m_compareProfilePath; }
+    // A profile's name as the compare list shows it: without a final ".dcp"
+    // or ".icc" (exactly these letters).
+    static QString profileDisplayName(const QString& name);
+    // Whether a profile name can become a profile file name: none of
+    // \ / : * ? " < > | or control characters, and not "." or "..".
+    static bool isUsableProfileName(const QString& name);
 
     // ======================================================================
     // Colour corrections and colour picker (ombrelQt_Corrections.cpp)
     // ======================================================================
+public slots:
+    bool isColorCorrectionChosen(const QString& typeStr);
+    void enableColorCorrections(const QString& typeStr, bool enable);
+    bool isColorCorrectionEnabled(const QString& typeStr);
+    bool allowDeltaLOnly(const QString& typeStr, int index);
+    bool deltaIsLab(const QString& typeStr, int index);
+    bool isColorCorrectionAllowed(const QString& profileType = QString());
+    bool isColorEditAllowed();
+    void setColorCorrectionProfile(const QString& path);
+    void setSetupColorCorrectionsAllowed(bool isAllowed = true);
+    void setupColorCorrections();
+    double getGrayCorrectionChromaMaxRange() { return kGrayChromaMaxRange; }
+    double getGrayCorrectionChromaMaxReduction() { return kGrayChromaMaxReduction; }
+    double getGrayCorrectionChromaRange() { return m_grayChromaRange; }
+    double getGrayCorrectionChromaReduction() { return m_grayChromaReduction; }
+    // A new value reaches the model 500 ms after the last change, or at once
+    // with `immediately`. Values that are no numbers are ignored; others are
+    // held to 0 .. the largest value offered.
+    void setGrayCorrectionChromaRange(double value, bool immediately = false);
+    void setGrayCorrectionChromaReduction(double value, bool immediately = false);
+    void catchTimedoutGrayCorrectionChromaRange();
+    void catchTimedoutGrayCorrectionChromaReduction();
+    void catchEditedProfilePath(const QString& profilePath);
+    void catchPatchInfo(bool show, QPoint pos, bool isGrey, bool QCisCustom, QColor refColor, QColor profColor,
+                        double refL, double refA, double refB, double refC, double refH, double profL, double profA,
+                        double profB, double profC, double profH, double delL, double delA, double delB, double delC,
+                        double delH, double delAB, double delE, double avgDE, double maxDE);
+    void catchColorPicker(QPoint pos);
+    void toggleColorPicker(bool selectedColor);
+    void hideColorPicker();
+    void catchPickerValuesChanged();
+    void catchDeltaEThresholdsChanged();
+    bool getShowSignalPatchColors();
+    void emitSignalCorrectionEnabledChanged() { emit signalCorrectionEnabledChanged(); }
+
+public:
+    static constexpr double kGrayChromaMaxRange = 100.0;
+    static constexpr double kGrayChromaMaxReduction = 10.0;
+    bool isColorCorrectionChosen(int flags) const;
+    // The colour picker's magnifier registers itself here (null when QML
+    // destroys it); not owned.
+    void setMagnifier(ombrelQtMagnifierIF* magnifier) { m_magnifier = magnifier; }
+    ombrelQtMagnifierIF* magnifier() const { return m_magnifier; }
+    bool isCorrectionsSetupAllowed() const { return m_correctionsSetupAllowed; }
+    // A number as the patch popup shows it: fixed point, one decimal, and
+    // never "-0.0".
+    static QString oneDecimalText(double value);
+
+    // ======================================================================
+    // Start-up: moving the jobs of an older installation (ombrelQt_Startup.cpp)
+    // ======================================================================
+
+    // Copies the folder tree `source` into `target`, skipping files whose
+    // bytes are already equal there and replacing (whole, never half
+    // written) those that differ. Linked files and folders are not followed:
+    // a link could reach outside the tree or loop. False when the source is
+    // no folder or a file could not be copied (the copy stops there).
+    static bool copyFolder(const QString& source, const QString& target);
+    // The SHA-1 digest of the file's bytes (20 bytes); empty when the file
+    // cannot be read.
+    static QByteArray fileSha1(const QString& path);
 
 signals:
     void sortingJobsChanged();
@@ -362,6 +474,15 @@ private:
     // --- Spot measuring ---------------------------------------------------------
 
     // --- Profiling stage, profile names and comparison ----------------------------
+    void setProgressKey(const char* key, double fraction);
+    // The job whose loading progress the pages show.
+    QPointer<k4_Job> m_progressJob;
+    QList<QPair<QString, QString>> m_compareProfiles;
 
     // --- Colour corrections and colour picker -------------------------------------
+    // Stores a gray-correction parameter and hands it on (now, or once the
+    // timer runs out).
+    void setGrayParameter(double value, bool immediately, double maximum, double& stored, QTimer& timer,
+                          void (ombrelQt::*handOver)());
+    ombrelQtMagnifierIF* m_magnifier = nullptr;
 };

@@ -5,7 +5,14 @@
 // Header-only, so the chart item can implement it without the views library
 // depending on the front end; tests give a stub.
 
+#include <QImage>
+#include <QPoint>
+#include <QSize>
 #include <QString>
+#include <QTransform>
+#include <QVector>
+
+class k4_QaColorCorrectionChartIF;
 
 class ombrelQtChartItemIF {
 public:
@@ -20,4 +27,36 @@ public:
     // Index of the shot on show among the shots handed to the item; 0 when
     // it shows none.
     virtual int currentShotIndex() const = 0;
+
+    // --- Profiling stage, profile comparison, corrections and picker ----------
+    // The grid can be dragged (grid placement) or is fixed (quality control).
+    virtual void setGridMovable(bool movable) = 0;
+    virtual void setLightnessControlVisible(bool visible) = 0;
+    // Rendering intent of the view's conversion to Lab: 1 relative, 3 absolute colorimetric.
+    virtual void setRenderingIntentToLab(int intent) = 0;
+    // Shows the shot through the job's own image profile, or through the
+    // profile at `path` (an empty path: none).
+    virtual void setImageProfileFromJob() = 0;
+    virtual void setImageProfilePath(const QString& path) = 0;
+    virtual bool hasImageProfile() = 0;
+    // Whether the item holds a delta-E histogram for its current shot.
+    virtual bool hasStatDeltaE() = 0;
+    // The hover marker and patch popup centred on a patch, and hidden again.
+    virtual void showHoverCenteredAtPatch(int column, int row) = 0;
+    virtual void hideHoverCenteredAtPatch() = 0;
+    // Moves the shown image by `distance` item pixels.
+    virtual void setMoveImage(const QPoint& distance) = 0;
+    // Image-to-item transform of the chart shot (or of the Capture One TIFF).
+    virtual QTransform imageTransform(bool fromC1Tif) = 0;
+    // The magnifier's picture around an item point, `size` source pixels.
+    virtual QImage zoomedImage(const QPoint& itemPoint, const QSize& size) = 0;
+    // Picker values around an item point: as shown (0..1 per channel), and
+    // the shot's raw values; empty outside the image.
+    virtual QVector<double> pickerValues(const QPoint& itemPoint, int radius) = 0;
+    virtual QVector<double> rawPickerValues(const QPoint& itemPoint, int radius) = 0;
+    // Repaints after the picker-values setting or the delta-E limits changed.
+    virtual void catchPickerValuesChanged() = 0;
+    virtual void catchDeltaEThresholdsChanged() = 0;
+    // The item as the colour corrections read patches through it; may be null.
+    virtual const k4_QaColorCorrectionChartIF* correctionChart() = 0;
 };

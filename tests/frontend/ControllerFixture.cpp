@@ -29,9 +29,10 @@ bool RecordingDesktop::openUrl(const QUrl& url)
     return true;
 }
 
-bool RecordingDesktop::showInFileManager(const QString&)
+bool RecordingDesktop::showInFileManager(const QString& path)
 {
     called("showInFileManager");
+    shownFiles.append(path);
     return true;
 }
 
@@ -61,6 +62,49 @@ void StubChartItem::setJobByName(const QString& name)
 {
     boundNames.append(name);
     lockedAtLastBinding = controller && controller->isJobStateLocked();
+}
+
+void StubChartItem::record(const char* name, const QVariant& argument)
+{
+    calls.append(QStringLiteral("%1(%2)").arg(QLatin1String(name), argument.toString()));
+}
+
+void StubChartItem::showHoverCenteredAtPatch(int column, int row)
+{
+    calls.append(QStringLiteral("showHoverCenteredAtPatch(%1,%2)").arg(column).arg(row));
+}
+
+void StubChartItem::setMoveImage(const QPoint& distance)
+{
+    calls.append(QStringLiteral("setMoveImage(%1,%2)").arg(distance.x()).arg(distance.y()));
+}
+
+QTransform StubChartItem::imageTransform(bool fromC1Tif)
+{
+    record("imageTransform", fromC1Tif);
+    return transform;
+}
+
+QImage StubChartItem::zoomedImage(const QPoint& itemPoint, const QSize& size)
+{
+    calls.append(QStringLiteral("zoomedImage(%1,%2,%3x%4)")
+                     .arg(itemPoint.x())
+                     .arg(itemPoint.y())
+                     .arg(size.width())
+                     .arg(size.height()));
+    return zoomed;
+}
+
+QVector<double> StubChartItem::pickerValues(const QPoint& itemPoint, int radius)
+{
+    calls.append(QStringLiteral("pickerValues(%1,%2,%3)").arg(itemPoint.x()).arg(itemPoint.y()).arg(radius));
+    return viewValues;
+}
+
+QVector<double> StubChartItem::rawPickerValues(const QPoint& itemPoint, int radius)
+{
+    calls.append(QStringLiteral("rawPickerValues(%1,%2,%3)").arg(itemPoint.x()).arg(itemPoint.y()).arg(radius));
+    return rawValues;
 }
 
 // --- Fixture -------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "app/DesktopServicesIF.h"
 #include "frontend/ombrelQt.h"
 #include "frontend/ombrelQtChartItemIF.h"
+#include "frontend/ombrelQtMagnifierIF.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -36,6 +37,7 @@ public:
     // The controller whose mutex every call is checked against.
     ombrelQt* controller = nullptr;
     QList<QUrl> openedUrls;
+    QStringList shownFiles;
     int calls = 0;
 
     bool openUrl(const QUrl& url) override;
@@ -61,6 +63,57 @@ public:
     void setJobByName(const QString& name) override;
     void resetRuntime(bool keepRotations) override { resets.append(keepRotations); }
     int currentShotIndex() const override { return shotIndex; }
+
+    // --- Profiling stage, comparison, corrections and picker ----------------------
+    // Every call below, as "name(arguments)".
+    QStringList calls;
+    bool imageProfile = false;
+    bool statDeltaE = false;
+    QTransform transform;
+    QImage zoomed;
+    QVector<double> viewValues{0.25, 0.5, 0.75};
+    QVector<double> rawValues{0.1, 0.2, 0.3};
+    const k4_QaColorCorrectionChartIF* correctionChartItem = nullptr;
+
+    void setGridMovable(bool movable) override { record("setGridMovable", movable); }
+    void setLightnessControlVisible(bool visible) override { record("setLightnessControlVisible", visible); }
+    void setRenderingIntentToLab(int intent) override { record("setRenderingIntentToLab", intent); }
+    void setImageProfileFromJob() override { calls.append(QStringLiteral("setImageProfileFromJob()")); }
+    void setImageProfilePath(const QString& path) override { record("setImageProfilePath", path); }
+    bool hasImageProfile() override { return imageProfile; }
+    bool hasStatDeltaE() override { return statDeltaE; }
+    void showHoverCenteredAtPatch(int column, int row) override;
+    void hideHoverCenteredAtPatch() override { calls.append(QStringLiteral("hideHoverCenteredAtPatch()")); }
+    void setMoveImage(const QPoint& distance) override;
+    QTransform imageTransform(bool fromC1Tif) override;
+    QImage zoomedImage(const QPoint& itemPoint, const QSize& size) override;
+    QVector<double> pickerValues(const QPoint& itemPoint, int radius) override;
+    QVector<double> rawPickerValues(const QPoint& itemPoint, int radius) override;
+    void catchPickerValuesChanged() override { calls.append(QStringLiteral("catchPickerValuesChanged()")); }
+    void catchDeltaEThresholdsChanged() override { calls.append(QStringLiteral("catchDeltaEThresholdsChanged()")); }
+    const k4_QaColorCorrectionChartIF* correctionChart() override { return correctionChartItem; }
+
+private:
+    void record(const char* name, const QVariant& argument);
+};
+
+// The magnifier of the colour picker: records what it is given.
+class StubMagnifier : public ombrelQtMagnifierIF {
+public:
+    QSize size{32, 32};
+    int images = 0;
+    QImage image;
+    QVector<double> percentValues;
+    QVector<double> colorValues;
+
+    QSize sourceSize() const override { return size; }
+    void setImage(const QImage& i, const QVector<double>& percent, const QVector<double>& colour) override
+    {
+        ++images;
+        image = i;
+        percentValues = percent;
+        colorValues = colour;
+    }
 };
 
 class ControllerTest : public ::testing::Test {

@@ -81,6 +81,7 @@ TEST_F(ControllerTest, MapsAfterInitHoldTheStartKeysAndValues)
         {"WhiteProgress", 0},                 {"imageProgress", 0},
         {"previousTint", empty},              {"currentTint", empty},
         {"previousTargetIcon", empty},        {"currentTargetIcon", empty},
+        {"compareProfileName", empty},
     };
     QStringList currentJobKeys;
     for (const Entry& e : currentJob) {
@@ -113,6 +114,7 @@ TEST_F(ControllerTest, MapsAfterInitHoldTheStartKeysAndValues)
         {"allEnabledJobs", controller->allEnabledJobs(), {"xml"}},
         {"allTargets", controller->allTargets(), {"firstSelectedIndex", "xml"}},
         {"allSets", controller->allSets(), {"list"}},
+        {"allProfiles", controller->allProfiles(), {"list"}},
         {"allCurrentReferences", controller->allCurrentReferences(), {}},
         {"qaPatchInfo", controller->qaPatchInfo(), {"limAB_ISO", "limCG", "limEG", "limE_ISO", "limLG"}},
         {"qaColorPicker", controller->qaColorPicker(), {"visible", "x", "y"}},
