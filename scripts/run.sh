@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds, and starts the application.
+# Sets up a fresh Debian 12 machine, builds, and starts the program with the
+# arguments given (for instance -jobName <name>). Without a display (no X and
+# no Wayland) the program runs on a virtual X display (Xvfb).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh" "$build"
-if [ -x "$build/frontend/ombrel" ]; then
-  exec "$build/frontend/ombrel" "$@"
+program="$build/frontend/ombrel"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: the program runs on a virtual X display (Xvfb)."
+  exec xvfb-run -a -s "-screen 0 1400x1000x24" env LIBGL_ALWAYS_SOFTWARE=1 "$program" "$@"
 fi
-echo "Everything is built; the program itself (frontend/) comes with the front-end work."
+exec "$program" "$@"

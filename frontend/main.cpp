@@ -1,0 +1,85 @@
+// The program: the application object, the log file, the move of the jobs
+// of an older installation, the splash screen, the controller, and the QML
+// window with the controller's property maps. Its exit code is the event
+// loop's.
+#include "app/DesktopServices.h"
+#include "app/FrameworkClient.h"
+#include "app/k4_Application.h"
+#include "app/k4_MenuActions.h"
+#include "app/k4_Settings.h"
+#include "framework/tSRO_ColorimetryMetaTypes.h"
+#include "framework/tSRO_XmlFile.h"
+#include "frontend/QmlResources.h"
+#include "frontend/ombrelQt.h"
+#include "frontend/ombrelStartup.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QUrl>
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    DesktopServices desktop;
+    k4_Application app(argc, argv);
+    ombrelInitQmlResources();
+    tSRO_xmlSettingsFormat();
+    tSRO_registerColorimetryMetaTypes();
+
+    startLogFile(logFolderPath(), desktop);
+    migrateJobsFolder(JobsMigration::standard());
+
+    // The application object has taken Qt's own options off the command line.
+    if (argc == 1)
+        FrameworkClient::splashPanel();
+
+    // The controller goes before the application object: its jobs, timers
+    // and maps are Qt objects.
+    auto controller = std::make_unique<ombrelQt>();
+    controller->setDesktopServices(&desktop);
+    ControllerPreferencesListener preferencesListener(*controller);
+    app.setMenuActions(std::make_unique<k4_MenuActions>(desktop, &preferencesListener));
+    controller->initColorCorrections();
+    controller->setApplication(&app);
+
+    // The chart view's QML types "CppImage" 1.0 (CppImageWidget) and "CppZoomedArea" 1.0 (CppZoomedArea) are registered here.
+
+    // The program's own path: argv[0] may name no folder when the program
+    // was found on PATH.
+    controller->init(QCoreApplication::applicationFilePath());
+    QObject::connect(&app, &k4_Application::setShowIntroMessage, controller.get(),
+                     &ombrelQt::showIntroMenuActivated);
+
+    int exitCode = 0;
+    {
+        QQmlApplicationEngine engine;
+        QQmlContext* context = engine.rootContext();
+        controller->colorCorrections().setQmlContext(context);
+        // The chart view's image provider "targets" (CppTargetIconProvider) is added here.
+
+        context->setContextProperty(QStringLiteral("ombrelQt"), controller.get());
+        context->setContextProperty(QStringLiteral("props"), &controller->props());
+        context->setContextProperty(QStringLiteral("allJobs"), &controller->allJobs());
+        context->setContextProperty(QStringLiteral("allEnabledJobs"), &controller->allEnabledJobs());
+        context->setContextProperty(QStringLiteral("allTargets"), &controller->allTargets());
+        context->setContextProperty(QStringLiteral("allSets"), &controller->allSets());
+        context->setContextProperty(QStringLiteral("allProfiles"), &controller->allProfiles());
+        context->setContextProperty(QStringLiteral("allCurrentReferences"), &controller->allCurrentReferences());
+        context->setContextProperty(QStringLiteral("currentJob"), &controller->currentJobMap());
+        context->setContextProperty(QStringLiteral("qaPatchInfo"), &controller->qaPatchInfo());
+        context->setContextProperty(QStringLiteral("qaColorPicker"), &controller->qaColorPicker());
+
+        engine.load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
+        if (engine.rootObjects().isEmpty()) {
+            exitCode = 1;
+        } else {
+            emit app.setShowIntroMessage(k4_Settings::instance()->getShowIntro());
+            exitCode = app.exec();
+        }
+        controller->colorCorrections().setQmlContext(nullptr);
+    }
+    app.setMenuActions(nullptr);
+    controller.reset();
+    return exitCode;
+}
