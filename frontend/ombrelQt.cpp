@@ -59,6 +59,7 @@ ombrelQt::ombrelQt(const ombrelQtFolders& folders, QObject* parent)
 // item belongs to QML and is only forgotten.
 ombrelQt::~ombrelQt()
 {
+    releaseInstrument();
     m_chartItem = nullptr;
     m_currentJobPtr = nullptr;
     freeTargetDefinitions();
@@ -315,6 +316,7 @@ void ombrelQt::refreshCurrentJob4UI()
     m_currentJob.insert(QStringLiteral("alertInformationTitle"), QString());
 
     setTargets4UIAnimation(-1, current);
+    overwriteAllTargetReferenceFilesWithJob(job);
     m_allTargets.insert(QStringLiteral("xml"), makeAllTargetsUIXMLString());
     m_allTargets.insert(QStringLiteral("firstSelectedIndex"), firstSelectedTargetIndex());
     setCurrentJobToUI();
@@ -458,7 +460,8 @@ void ombrelQt::processCommandLineArgs()
             jobName = m_currentJobPtr->name();
         if (!jobName.isEmpty() && setCurrentJob(jobName, QStringLiteral("dropped"), false))
             refreshCurrentJob4UI();
-        // The targets area drops the chart image on the current job here.
+        if (m_currentJobPtr)
+            dropShot(chartImage);
     }
 
     const QString outputName = k4_Application::cmdLineName(arguments, QStringLiteral("-outputName"));

@@ -17,6 +17,9 @@
 //   ombrelQt_Profiling.cpp            profiling stage, profile names, the compare list, progress, alerts
 //   ombrelQt_Corrections.cpp          colour corrections, patch popup and colour picker
 //   ombrelQt_Startup.cpp              copying the jobs folder of an older installation
+//   ombrelQt_Targets.cpp              targets of the working job, shots, drops, tints, illuminants
+//   ombrelQt_References.cpp           reference files: list, switching, import, new empty reference
+//   ombrelQt_Measuring.cpp            spot measuring with the instrument
 // An area adds its slots, operations and members in its own section below
 // and its definitions in its own ombrelQt_<Area>.cpp.
 //
@@ -262,12 +265,79 @@ public slots:
     bool doesSetExist(const QString& name);
 
     // ======================================================================
-    // Targets, shots and reference files (ombrelQt_Targets.cpp)
+    // Targets, shots and reference files (ombrelQt_Targets.cpp,
+    // ombrelQt_References.cpp)
     // ======================================================================
+public slots:
+    // Add a chart to the working job (again: one more shot of it), or take
+    // one shot of it away (the last: the chart).
+    void targetSelected(const QString& name);
+    void targetUnselected(const QString& name);
+    // Descriptions of that name in the working job.
+    int targetMultiplicity(const QString& name);
+    bool calculateTarget(const QString& targetName);
+    void selectTarget4Profiling(int index);
+    void loadShot4Profiling(int index);
+    bool selectNextTarget4Drop();
+    // "yellow" / "blue" for the targets of a dual-illuminant job, else "transparent".
+    QString getTargetTint(const QString& jobName, int targetIndex);
+    QString targetRows();
+    QString targetCols();
+    bool hasJobWithOneTarget();
+    // A shot (local-file URL or path, or "currentImage": the chart's own
+    // picture) for the working job's current target.
+    void dropShot(const QString& shotPath);
+    void dropC1Tif(const QString& path);
+    void dropWhite(const QString& path);
+    QString getCustomIlluminants();
+    void currentReferenceChanged(const QString& refName);
+    void setCurrentReference(const QString& refName);
+    void changeTargetReferenceFile(const QString& targetName, const QString& url);
+    void setCurrentTargetName();
+    void newReferenceName();
+    // An empty reference of numRows x numCols samples to be measured.
+    void createSetReference(const QString& refName, const QString& numRows, const QString& numCols);
+    // Copies a reference file into the current reference folder, a CxF file
+    // converted to a reference text on the way.
+    void copyTargetReferenceFile(const QString& targetName, const QString& url);
+
+public:
+    void setSelectedTarget(const QString& name, bool select);
+    // "file:///" + the templates folder + "/".
+    QString templatesFolderUrl() const;
+    // Lists the current target's reference folder for the pages.
+    void makeReferencesUIList();
+    // Points every definition at the reference its job uses (in memory only).
+    void overwriteAllTargetReferenceFilesWithJob(k4_Job* job);
+    // Writes the reference text of a CxF file; false (and no file) when the
+    // file cannot be read or holds no usable samples.
+    bool convertCxfToCgats(const QString& cxfPath, const QString& cgatsPath);
+    // The local path of a local-file URL, else the text as it is.
+    static QString localPathOf(const QString& urlOrPath);
+    QString referenceFolder() const { return m_referenceFolder; }
+    QStringList referenceFileNames() const { return m_referenceNames; }
 
     // ======================================================================
     // Spot measuring (ombrelQt_Measuring.cpp)
     // ======================================================================
+public slots:
+    // Prepares the chart item for measuring the chart's own picture.
+    void setMeasureTarget();
+    // Opens and calibrates the instrument; measure mode on when it worked.
+    void initMeasure();
+    void endMeasure();
+    // Takes a reading and stores it into the current reference; 0 when
+    // stored, else the instrument's or the reader's code.
+    int newMeasurement();
+    void setCurrentMeasureIndex(int currentMeasureIndex, int currentTargetIndex, int xp, int yp, int columns,
+                                int rows, bool isCntrl, bool isAlt);
+
+public:
+    // What the user is told when the instrument cannot be opened with `code`;
+    // empty for the refusals that pass without a message.
+    static QString instrumentErrorText(int code);
+    int measuredIndex() const { return m_measuredIndex; }
+    int pointerIndex() const { return m_pointerIndex; }
 
     // ======================================================================
     // Profiling stage, profile names and comparison (ombrelQt_Profiling.cpp)
@@ -470,8 +540,35 @@ private:
     DesktopServicesIF* m_desktop = nullptr;
 
     // --- Targets, shots and reference files ------------------------------------
+    // setSelectedTarget without its signal, for the slots that hold the
+    // job-state mutex and signal after releasing it; false when nothing was
+    // published.
+    bool applySelectedTarget(const QString& name, bool select);
+    // currentJob "targets" (with `current` marked) and "currentTargetShots".
+    void publishTargetsAndShots(int current);
+    // The reference folder's files (names only, by name).
+    void listReferenceFolder();
+    // <reference folder>/<name> for a plain file name in a known folder; "" otherwise.
+    QString referencePath(const QString& name) const;
+
+    QString m_referenceFolder;
+    QStringList m_referenceNames;
 
     // --- Spot measuring ---------------------------------------------------------
+    // Registers the reading hand-over and the instrument's dialogs with the
+    // driver; released with the controller.
+    void connectInstrument();
+    void releaseInstrument();
+    // The columns and rows of the grid measured; false when there is none.
+    bool measuredGrid(int& columns, int& rows) const;
+    // Moves the pointer index over ignored patches.
+    void skipIgnoredPatches();
+    // The sample a reading or click belongs to in a set of `count` samples.
+    int sampleIndexFor(int count, int columns, int rows) const;
+
+    int m_measuredIndex = 0;
+    int m_pointerIndex = 0;
+    bool m_instrumentConnected = false;
 
     // --- Profiling stage, profile names and comparison ----------------------------
     void setProgressKey(const char* key, double fraction);

@@ -14,6 +14,8 @@
 
 class k4_QaColorCorrectionChartIF;
 
+class PatchIF;
+
 class ombrelQtChartItemIF {
 public:
     virtual ~ombrelQtChartItemIF() = default;
@@ -59,4 +61,30 @@ public:
     virtual void catchDeltaEThresholdsChanged() = 0;
     // The item as the colour corrections read patches through it; may be null.
     virtual const k4_QaColorCorrectionChartIF* correctionChart() = 0;
+
+    // --- Shots, white frames and spot measuring ------------------------------
+    // Takes a shot (a local-file URL or a path) as the item's shot and starts
+    // loading it into the bound job's current chart.
+    virtual void setShot(const QString& shot) = 0;
+    // Shows a loaded shot again, in the light of illuminant `illuminantKey`
+    // (1 D50, 2 A, 3 D65).
+    virtual void selectShot(const QString& shot, int illuminantKey) = 0;
+    // Hand a Capture One TIFF, respectively a white frame, to the bound job.
+    virtual void dropC1Tif(const QString& path) = 0;
+    virtual void dropWhite(const QString& path) = 0;
+    // Measuring patch by patch; `custom` for a chart the user defined.
+    virtual void setMeasureMode(bool on, bool custom) = 0;
+    // The grid's columns and rows; left as they are without a grid.
+    virtual void getColsRows(int& columns, int& rows) = 0;
+    // The patch of the cell `index` (row-major); an index past the last cell
+    // is first set to 0. Null without grid or chart.
+    virtual PatchIF* getPatch(int& index) = 0;
+    // Whether every patch is measured, and the reference name whose picture
+    // is exported; true when the flag turned on.
+    virtual bool setAllMeasured(bool on, const QString& refName) = 0;
+    // The cell the next reading goes into.
+    virtual void setPointToMeasureIndex(int index) = 0;
+    // The chart's reference is listed column by column against its grid.
+    virtual bool isReferenceReversed() const = 0;
+    virtual void setReferenceReversed(bool reversed) = 0;
 };

@@ -174,7 +174,7 @@ void ombrelQt::setCompareReferenceActiveChecked(bool checked)
 {
     qDebug().noquote() << "setCompareReferenceActiveChecked:" << yesNo(checked);
     m_compareReferenceActive = checked;
-    // The targets area makes the remembered reference current here: setCurrentReference(m_currentReferenceName).
+    setCurrentReference(m_currentReferenceName);
 }
 
 void ombrelQt::setCreatedProfilePath(const QString& path)

@@ -1,5 +1,7 @@
 #include "ControllerFixture.h"
 
+#include "charts/Patch.h"
+
 #include "app/k4_Settings.h"
 #include "jobs/TargetDescription.h"
 #include "jobs/TargetList.h"
@@ -42,9 +44,10 @@ QString RecordingDesktop::saveFileName(const QString&, const QString&, const QSt
     return QString();
 }
 
-void RecordingDesktop::showInformation(QWidget*, const QString&, const QString&)
+void RecordingDesktop::showInformation(QWidget*, const QString& title, const QString& text)
 {
     called("showInformation");
+    informations.append(title + QLatin1Char('|') + text);
 }
 
 int RecordingDesktop::runDialog(QDialog&)
@@ -105,6 +108,37 @@ QVector<double> StubChartItem::rawPickerValues(const QPoint& itemPoint, int radi
 {
     calls.append(QStringLiteral("rawPickerValues(%1,%2,%3)").arg(itemPoint.x()).arg(itemPoint.y()).arg(radius));
     return rawValues;
+}
+
+void StubChartItem::getColsRows(int& c, int& r)
+{
+    if (columns <= 0 || rows <= 0)
+        return;
+    c = columns;
+    r = rows;
+}
+
+PatchIF* StubChartItem::getPatch(int& index)
+{
+    if (!target || columns <= 0 || rows <= 0)
+        return nullptr;
+    if (index >= columns * rows || index < 0)
+        index = 0;
+    return target->patchAt(index % columns, index / columns);
+}
+
+bool StubChartItem::setAllMeasured(bool on, const QString& refName)
+{
+    measuringThread = QThread::currentThread();
+    const bool turnedOn = on && (allMeasured.isEmpty() || !allMeasured.last().startsWith(QLatin1String("1|")));
+    allMeasured.append(QString::number(on) + QLatin1Char('|') + refName);
+    return turnedOn;
+}
+
+void StubChartItem::setPointToMeasureIndex(int index)
+{
+    measuringThread = QThread::currentThread();
+    pointerIndexes.append(index);
 }
 
 // --- Fixture -------------------------------------------------------------------

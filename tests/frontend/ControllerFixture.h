@@ -6,12 +6,14 @@
 // stub chart item.
 
 #include "app/DesktopServicesIF.h"
+#include "charts/TargetIF.h"
 #include "frontend/ombrelQt.h"
 #include "frontend/ombrelQtChartItemIF.h"
 #include "frontend/ombrelQtMagnifierIF.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -38,6 +40,8 @@ public:
     ombrelQt* controller = nullptr;
     QList<QUrl> openedUrls;
     QStringList shownFiles;
+    // Every information box as "<title>|<text>".
+    QStringList informations;
     int calls = 0;
 
     bool openUrl(const QUrl& url) override;
@@ -59,6 +63,25 @@ public:
     int shotIndex = 0;
     // Whether the job-state mutex was held at the last binding.
     bool lockedAtLastBinding = false;
+
+    // Shots and drops as handed over; selected shots as "<shot>|<key>".
+    QStringList shots;
+    QStringList selectedShots;
+    QStringList c1Tifs;
+    QStringList whites;
+    // Last values set; -1 / unset before.
+    int measureMode = -1;
+    int measureCustom = -1;
+    // Each setAllMeasured as "<on>|<name>", each pointer index set.
+    QStringList allMeasured;
+    QList<int> pointerIndexes;
+    bool referenceReversed = false;
+    // The grid: its size and the chart whose patches it shows (may be null).
+    int columns = 0;
+    int rows = 0;
+    const TargetIF* target = nullptr;
+    // The thread of the last call that came from spot measuring.
+    QThread* measuringThread = nullptr;
 
     void setJobByName(const QString& name) override;
     void resetRuntime(bool keepRotations) override { resets.append(keepRotations); }
@@ -92,6 +115,26 @@ public:
     void catchPickerValuesChanged() override { calls.append(QStringLiteral("catchPickerValuesChanged()")); }
     void catchDeltaEThresholdsChanged() override { calls.append(QStringLiteral("catchDeltaEThresholdsChanged()")); }
     const k4_QaColorCorrectionChartIF* correctionChart() override { return correctionChartItem; }
+
+    // --- Shots, drops and spot measuring ---------------------------------------------
+    void setShot(const QString& shot) override { shots.append(shot); }
+    void selectShot(const QString& shot, int illuminantKey) override
+    {
+        selectedShots.append(shot + QLatin1Char('|') + QString::number(illuminantKey));
+    }
+    void dropC1Tif(const QString& path) override { c1Tifs.append(path); }
+    void dropWhite(const QString& path) override { whites.append(path); }
+    void setMeasureMode(bool on, bool custom) override
+    {
+        measureMode = on;
+        measureCustom = custom;
+    }
+    void getColsRows(int& c, int& r) override;
+    PatchIF* getPatch(int& index) override;
+    bool setAllMeasured(bool on, const QString& refName) override;
+    void setPointToMeasureIndex(int index) override;
+    bool isReferenceReversed() const override { return referenceReversed; }
+    void setReferenceReversed(bool reversed) override { referenceReversed = reversed; }
 
 private:
     void record(const char* name, const QVariant& argument);

@@ -1,0 +1,274 @@
+// The reference files of the current target's folder: the list the pages
+// show, switching to another file, the name proposed for a new reference,
+// empty references to measure, and importing CGATS and CxF files.
+#include "ReferenceFixture.h"
+
+#include "charts/Patch.h"
+#include "colour/MeasurementFileReader.h"
+#include "colour/MeasurementSetOps.h"
+#include "frontend/ReferenceSet.h"
+#include "jobs/TargetDescription.h"
+#include "jobs/k4_Job.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+namespace {
+
+const QByteArray kSmallReference = "IT8.7/2\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\n"
+                                   "END_DATA_FORMAT\nNUMBER_OF_SETS 1\nBEGIN_DATA\nA01 50 0 0\nEND_DATA\n";
+
+// A CxF file of two patches with Lab and a four-band spectrum.
+const QByteArray kSmallCxf =
+    "<?xml version='1.0' encoding='UTF-8'?>\n"
+    "<cc:CxF xmlns:cc='http://colorexchangeformat.com/CxF3-core'><cc:Resources><cc:ObjectCollection>\n"
+    "<cc:Object Id='A1'><cc:ColorValues><cc:ColorCIELab><cc:L>50</cc:L><cc:A>1</cc:A><cc:B>2</cc:B></cc:ColorCIELab>"
+    "<cc:ReflectanceSpectrum>0.1 0.2 0.3 0.4</cc:ReflectanceSpectrum></cc:ColorValues></cc:Object>\n"
+    "<cc:Object Id='A2'><cc:ColorValues><cc:ColorCIELab><cc:L>60</cc:L><cc:A>3</cc:A><cc:B>4</cc:B></cc:ColorCIELab>"
+    "<cc:ReflectanceSpectrum>0.5 0.6 0.7 0.8</cc:ReflectanceSpectrum></cc:ColorValues></cc:Object>\n"
+    "</cc:ObjectCollection><cc:ColorSpecificationCollection><cc:ColorSpecification Id='CS0'><cc:MeasurementSpec>"
+    "<cc:WavelengthRange StartWL='400' Increment='100'/></cc:MeasurementSpec></cc:ColorSpecification>"
+    "</cc:ColorSpecificationCollection></cc:Resources></cc:CxF>\n";
+
+} // namespace
+
+class ControllerReferences : public ReferenceTest {};
+
+TEST_F(ControllerReferences, ListLeavesOutReadmesBackupsArchivesAndCxfFiles)
+{
+    for (const char* name : {"Read_me.txt", "a.bak", "X.CXF", "b.ZIP", "Notes"})
+        writeFile(ref(QLatin1String(name)), "x");
+    QDir().mkpath(ref(QStringLiteral("folder.d")));
+    startWithReference(QStringLiteral("ref.txt"), kSmallReference);
+    EXPECT_EQ(controller->allCurrentReferences().value("list"),
+              QVariant(QStringLiteral("Import new reference file…|ref.txt")));
+    EXPECT_EQ(value("currentReference"), QStringLiteral("ref.txt"));
+
+    writeFile(ref(QStringLiteral("0 first.txt")), kSmallReference);
+    controller->currentJobMap().insert(QStringLiteral("currentReference"), QStringLiteral("gone.txt"));
+    controller->makeReferencesUIList();
+    EXPECT_EQ(listedReferences(), QStringList({"0 first.txt", "ref.txt"}));
+    EXPECT_EQ(value("currentReference"), QStringLiteral("0 first.txt")) << "the first file stands in";
+    EXPECT_EQ(controller->currentReferenceName(), QStringLiteral("0 first.txt"));
+
+    QFile::remove(ref(QStringLiteral("0 first.txt")));
+    QFile::remove(ref(QStringLiteral("ref.txt")));
+    controller->makeReferencesUIList();
+    EXPECT_EQ(controller->allCurrentReferences().value("list"), QVariant(QStringLiteral("Import new reference file…")));
+    EXPECT_EQ(value("currentReference"), QString()) << "no file, no current reference";
+    EXPECT_EQ(controller->currentReferenceName(), QString());
+}
+
+TEST_F(ControllerReferences, SwitchingFindsTheFileOfThatExactName)
+{
+    writeFile(ref(QStringLiteral("0A.txt")), kSmallReference);
+    startWithReference(QStringLiteral("A.txt"), kSmallReference);
+    controller->currentReferenceChanged(QStringLiteral("0A.txt"));
+    EXPECT_EQ(controller->currentReferenceName(), QStringLiteral("0A.txt"));
+    controller->currentReferenceChanged(QStringLiteral("A.txt"));
+    EXPECT_EQ(controller->currentReferenceName(), QStringLiteral("A.txt")) << "not the longer name listed first";
+    EXPECT_EQ(value("currentReference"), QStringLiteral("A.txt"));
+    EXPECT_EQ(job()->currentReferenceFilePath(), ref(QStringLiteral("A.txt")));
+    EXPECT_EQ(controller->findTargetDefinition(QStringLiteral("Chart"))->referenceFile, ref(QStringLiteral("A.txt")));
+    ASSERT_FALSE(chart.shots.isEmpty()) << "the chart's picture is shown again";
+    EXPECT_TRUE(chart.shots.last().endsWith(QStringLiteral("Images/Chart.png")));
+
+    // A file written since the list was made is found.
+    writeFile(ref(QStringLiteral("B.txt")), kSmallReference);
+    controller->currentReferenceChanged(QStringLiteral("B.txt"));
+    EXPECT_EQ(controller->currentReferenceName(), QStringLiteral("B.txt"));
+
+    // The import entry, names of no file and names leaving the folder change nothing.
+    for (const QString& name : {QStringLiteral("Import new reference file…"), QStringLiteral("Nope.txt"),
+                                QStringLiteral("../refs/A.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        controller->currentReferenceChanged(name);
+        EXPECT_EQ(controller->currentReferenceName(), QStringLiteral("B.txt"));
+        EXPECT_EQ(job()->currentReferenceFilePath(), ref(QStringLiteral("B.txt")));
+    }
+
+    QSignalSpy changed(controller.get(), &ombrelQt::referenceChanged);
+    controller->setCurrentReference(QString());
+    EXPECT_EQ(changed.count(), 0);
+    controller->setCurrentReference(QStringLiteral("A.txt"));
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(ControllerReferences, CxfFilesArePointedAtOnlyThroughTheImport)
+{
+    startWithReference(QStringLiteral("A.txt"), kSmallReference);
+    controller->changeTargetReferenceFile(QStringLiteral("Chart"), QUrl::fromLocalFile(ref(QStringLiteral("x.CXF"))).toString());
+    EXPECT_EQ(desktop.informations, QStringList({"Error|Please import this CxF file in Reference Review mode!"}));
+    EXPECT_EQ(job()->currentReferenceFilePath(), ref(QStringLiteral("A.txt")));
+    EXPECT_EQ(controller->findTargetDefinition(QStringLiteral("Chart"))->referenceFile, ref(QStringLiteral("A.txt")));
+}
+
+TEST_F(ControllerReferences, NewReferenceNameFromTheChartAndTheTime)
+{
+    startWithReference(QStringLiteral("A.txt"), kSmallReference);
+    controller->setCurrentTargetName();
+    EXPECT_EQ(value("currentTargetName"), QStringLiteral("Chart"));
+    EXPECT_EQ(value("newReferenceName"), QStringLiteral("Chart 2024-03-05-14-07.txt"));
+    EXPECT_EQ(controller->currentJobMap().value("isRefNameEditingAllowed"), QVariant(true));
+    EXPECT_EQ(value("Rows"), QStringLiteral("4"));
+    EXPECT_EQ(value("Cols"), QStringLiteral("6"));
+    EXPECT_EQ(value("targetName"), QStringLiteral("Chart"));
+    EXPECT_EQ(value("targetVendor"), QStringLiteral("Maker"));
+
+    job()->currentTarget()->TargetVendor = QStringLiteral("Tessaro custom");
+    controller->newReferenceName();
+    EXPECT_EQ(value("newReferenceName"), QStringLiteral("Chart.txt"));
+    EXPECT_EQ(controller->currentJobMap().value("isRefNameEditingAllowed"), QVariant(false));
+
+    job()->currentTarget()->name = QStringLiteral("IT8.7/2");
+    controller->newReferenceName();
+    EXPECT_EQ(value("newReferenceName"), QStringLiteral("IT8.7_2.txt")) << "a name the folder can hold";
+}
+
+TEST_F(ControllerReferences, EmptyReferenceKeepsTheSamplesOfTheGridItFits)
+{
+    OMBREL_NEED_COLORCHECKER(colorChecker);
+    startWithReference(QStringLiteral("ColorChecker.cie"), colorChecker);
+    const QString name = QStringLiteral("Chart 2024-03-05-14-07.txt");
+    controller->createSetReference(name, QStringLiteral("4"), QStringLiteral("6"));
+    EXPECT_FALSE(QFileInfo::exists(ref(name))) << "only in measure mode";
+
+    controller->setMeasureMode(true);
+    controller->createSetReference(name, QStringLiteral("4"), QStringLiteral("6"));
+    ReferenceSet written;
+    ASSERT_EQ(written.read(ref(name)), 0);
+    ASSERT_EQ(written.count(), 24);
+    EXPECT_TRUE(written.set().hasSpectra);
+    for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        const MeasurementSample& s = written.sample(i);
+        EXPECT_EQ(s.sampleId, i);
+        EXPECT_STREQ(s.control, "N");
+        EXPECT_EQ(s.spectrum.start, 400);
+        EXPECT_EQ(s.spectrum.end, 700);
+        EXPECT_DOUBLE_EQ(s.spectrum.values[0], 40.0);
+        EXPECT_DOUBLE_EQ(s.spectrum.values[30], 40.0);
+    }
+    // The chart takes its reference colours from the flat 40 % spectra.
+    ASSERT_TRUE(job()->prepareCurrentTarget());
+    for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        const Patch* patch = job()->currentTargetData()->patch(i);
+        ASSERT_TRUE(patch);
+        EXPECT_NEAR(patch->referenceLab(0), 69.47, 0.01);
+        EXPECT_NEAR(patch->referenceLab(1), 0.0, 0.01);
+        EXPECT_NEAR(patch->referenceLab(2), 0.0, 0.01);
+    }
+    EXPECT_EQ(readFile(ref(QStringLiteral("ColorChecker.cie"))), colorChecker);
+    EXPECT_EQ(controller->currentReferenceName(), name);
+    EXPECT_EQ(value("currentReference"), name);
+    EXPECT_TRUE(listedReferences().contains(name));
+    EXPECT_EQ(job()->currentReferenceFilePath(), ref(name));
+    EXPECT_EQ(chart.shots.size(), 1) << "the chart's picture to measure on";
+    EXPECT_EQ(job()->currentPatchGrid()->rows(), 4);
+}
+
+TEST_F(ControllerReferences, EmptyReferenceOfAnotherLayoutNamesItsCells)
+{
+    OMBREL_NEED_COLORCHECKER(colorChecker);
+    startWithReference(QStringLiteral("ColorChecker.cie"), colorChecker);
+    controller->setMeasureMode(true);
+    const QString name = QStringLiteral("Small.txt");
+    controller->createSetReference(name, QStringLiteral("2"), QStringLiteral("3"));
+    ReferenceSet written;
+    ASSERT_EQ(written.read(ref(name)), 0);
+    ASSERT_EQ(written.count(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(written.sample(i).sampleId, i);
+    EXPECT_EQ(job()->currentPatchGrid()->rows(), 2);
+    EXPECT_EQ(job()->currentPatchGrid()->columns(), 3);
+    ASSERT_EQ(job()->targets().size(), 1u);
+    EXPECT_EQ(job()->targets().front()->rows, 2);
+    EXPECT_EQ(job()->targets().front()->columns, 3);
+
+    // A layout of no cells, or too many, changes nothing.
+    for (const auto& size : {std::pair<const char*, const char*>{"0", "3"}, {"x", "3"}, {"1000", "1000"}}) {
+        controller->createSetReference(QStringLiteral("Other.txt"), QLatin1String(size.first), QLatin1String(size.second));
+        EXPECT_FALSE(QFileInfo::exists(ref(QStringLiteral("Other.txt"))));
+        EXPECT_EQ(job()->currentPatchGrid()->rows(), 2);
+    }
+}
+
+TEST_F(ControllerReferences, EmptyReferenceNeverReplacesAnotherFile)
+{
+    OMBREL_NEED_COLORCHECKER(colorChecker);
+    startWithReference(QStringLiteral("ColorChecker.cie"), colorChecker);
+    writeFile(ref(QStringLiteral("Measured.txt")), kSmallReference);
+    controller->setMeasureMode(true);
+    controller->createSetReference(QStringLiteral("Measured.txt"), QStringLiteral("4"), QStringLiteral("6"));
+    controller->createSetReference(QStringLiteral("ColorChecker.cie"), QStringLiteral("4"), QStringLiteral("6"));
+    controller->createSetReference(QStringLiteral("../escape.txt"), QStringLiteral("4"), QStringLiteral("6"));
+    EXPECT_EQ(readFile(ref(QStringLiteral("Measured.txt"))), kSmallReference);
+    EXPECT_EQ(readFile(ref(QStringLiteral("ColorChecker.cie"))), colorChecker);
+    EXPECT_FALSE(QFileInfo::exists(dataPath(QStringLiteral("escape.txt"))));
+    ASSERT_EQ(desktop.informations.size(), 3);
+    EXPECT_TRUE(desktop.informations[0].startsWith(QStringLiteral("Error|A reference file \"Measured.txt\" exists")));
+    EXPECT_EQ(controller->currentReferenceName(), QStringLiteral("ColorChecker.cie"));
+}
+
+TEST_F(ControllerReferences, CustomChartsAreMeasuredAgainIntoTheirOwnReference)
+{
+    startWithReference(QStringLiteral("Chart.txt"), kSmallReference, 4, 6, QStringLiteral("Tessaro custom"));
+    controller->setMeasureMode(true);
+    controller->createSetReference(QStringLiteral("Chart.txt"), QStringLiteral("3"), QStringLiteral("5"));
+    ReferenceSet written;
+    ASSERT_EQ(written.read(ref(QStringLiteral("Chart.txt"))), 0);
+    EXPECT_EQ(written.count(), 15);
+    EXPECT_TRUE(readFile(jobFile(QStringLiteral("J"))).contains("<TargetVendor>from custom</TargetVendor>"))
+        << "the job is saved with its chart";
+}
+
+TEST_F(ControllerReferences, ImportReplacesAFileOfTheSameNameAndKeepsOneInTheFolder)
+{
+    startWithReference(QStringLiteral("A.txt"), kSmallReference);
+    const QByteArray other = QByteArray(kSmallReference).replace("50 0 0", "40 1 1");
+    writeFile(dataPath(QStringLiteral("elsewhere/A.txt")), other);
+    controller->copyTargetReferenceFile(QStringLiteral("currentTarget"),
+                                        QUrl::fromLocalFile(dataPath(QStringLiteral("elsewhere/A.txt"))).toString());
+    EXPECT_EQ(readFile(ref(QStringLiteral("A.txt"))), other);
+    EXPECT_EQ(controller->currentReferenceName(), QStringLiteral("A.txt"));
+
+    // The folder's own file, as a plain path: nothing to copy, nothing lost.
+    controller->copyTargetReferenceFile(QStringLiteral("Chart"), ref(QStringLiteral("A.txt")));
+    EXPECT_EQ(readFile(ref(QStringLiteral("A.txt"))), other);
+    EXPECT_TRUE(desktop.informations.isEmpty());
+}
+
+TEST_F(ControllerReferences, CxfImportWritesTheReferenceTextAndMakesItCurrent)
+{
+    startWithReference(QStringLiteral("A.txt"), kSmallReference);
+    writeFile(dataPath(QStringLiteral("in/Vendor Chart.CXF")), kSmallCxf);
+    controller->copyTargetReferenceFile(QStringLiteral("currentTarget"),
+                                        QUrl::fromLocalFile(dataPath(QStringLiteral("in/Vendor Chart.CXF"))).toString());
+    const QString name = QStringLiteral("Vendor Chart.txt");
+    ASSERT_TRUE(QFileInfo::exists(ref(name)));
+    EXPECT_EQ(controller->currentReferenceName(), name);
+    EXPECT_EQ(value("currentReference"), name);
+    EXPECT_EQ(job()->currentReferenceFilePath(), ref(name));
+    EXPECT_TRUE(listedReferences().contains(name));
+    ReferenceSet written;
+    ASSERT_EQ(written.read(ref(name)), 0);
+    EXPECT_EQ(written.count(), 2);
+    EXPECT_STREQ(written.sample(1).name, "A2");
+}
+
+TEST_F(ControllerReferences, FailedCxfImportSaysWhyAndKeepsTheOldFile)
+{
+    startWithReference(QStringLiteral("A.txt"), kSmallReference);
+    writeFile(ref(QStringLiteral("Broken.txt")), kSmallReference);
+    writeFile(dataPath(QStringLiteral("in/Broken.cxf")), kSmallCxf.left(kSmallCxf.size() / 2));
+    controller->copyTargetReferenceFile(QStringLiteral("currentTarget"), dataPath(QStringLiteral("in/Broken.cxf")));
+    EXPECT_EQ(readFile(ref(QStringLiteral("Broken.txt"))), kSmallReference);
+    ASSERT_EQ(desktop.informations.size(), 1);
+    EXPECT_TRUE(desktop.informations[0].startsWith(QStringLiteral("Error|The CxF file Broken.cxf cannot be used")))
+        << desktop.informations[0].toStdString();
+    EXPECT_EQ(controller->currentReferenceName(), QStringLiteral("A.txt"));
+    EXPECT_EQ(job()->currentReferenceFilePath(), ref(QStringLiteral("A.txt")));
+}

@@ -1,0 +1,282 @@
+// The working job's targets: charts chosen once or several times, the
+// target and shot to profile, the next target to drop on, tints, shots and
+// drops, custom illuminants, the command line's chart image.
+#include "ControllerFixture.h"
+
+#include "app/k4_Settings.h"
+#include "jobs/TargetDescription.h"
+#include "jobs/TargetList.h"
+#include "jobs/k4_Job.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+namespace {
+
+// Every description of the job as "<name>:<multiplicity>[c]" (c for a per-shot copy).
+QStringList describe(const k4_Job* job)
+{
+    QStringList out;
+    for (const auto& t : job->targets())
+        out.append(QStringLiteral("%1:%2%3").arg(t->name).arg(t->targetMultiplicity).arg(t->isClone ? "c" : ""));
+    return out;
+}
+
+} // namespace
+
+class ControllerTargets : public ControllerTest {
+protected:
+    // A controller over the definitions "A" and "B", editing a new job.
+    void startNewJob()
+    {
+        writeDefinition(QStringLiteral("A"), QStringLiteral("A"));
+        writeDefinition(QStringLiteral("B"), QStringLiteral("B"));
+        start();
+        controller->setCurrentJob(QStringLiteral("New Job"), QStringLiteral("new job"), true);
+    }
+    void select(const QString& name)
+    {
+        ASSERT_TRUE(controller->setCurrentJob(name, QStringLiteral("jobsSlide"), true));
+        controller->refreshCurrentJob4UI();
+    }
+};
+
+TEST_F(ControllerTargets, SelectingAChartAgainTakesItInOneMoreShot)
+{
+    startNewJob();
+    QSignalSpy completed(controller.get(), &ombrelQt::targetSelectionCompleted);
+    const struct {
+        const char* step;
+        bool select;
+        const char* name;
+        QStringList after;
+        int emitted;
+    } steps[] = {
+        {"select A", true, "A", {"A:1"}, 1},
+        {"select A again", true, "A", {"A:2", "A:2c"}, 1},
+        {"select B", true, "B", {"A:2", "A:2c", "B:1"}, 1},
+        {"unselect A once", false, "A", {"A:1", "B:1"}, 1},
+        {"unselect A again", false, "A", {"B:1"}, 1},
+        {"unselect A, no longer held", false, "A", {"B:1"}, 0},
+        {"select a chart without definition", true, "Nope", {"B:1"}, 1},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        completed.clear();
+        if (s.select)
+            controller->targetSelected(QLatin1String(s.name));
+        else
+            controller->targetUnselected(QLatin1String(s.name));
+        EXPECT_EQ(describe(controller->workingJob()), s.after);
+        EXPECT_EQ(completed.count(), s.emitted);
+        EXPECT_FALSE(controller->isJobStateLocked());
+    }
+    controller->targetSelected(QStringLiteral("B"));
+    EXPECT_EQ(controller->targetMultiplicity(QStringLiteral("B")), 2) << "per-shot copies count";
+    EXPECT_EQ(controller->targetMultiplicity(QStringLiteral("A")), 0);
+    EXPECT_EQ(controller->currentJobMap().value("targetCount"), QVariant(2));
+    EXPECT_EQ(value("targets").count(QStringLiteral("<name>B</name>")), 2);
+    EXPECT_FALSE(value("targets").contains(QStringLiteral("current='true'")));
+    EXPECT_TRUE(controller->allTargets().value("xml").toString().contains(QStringLiteral("<target selected='true'>")));
+}
+
+TEST_F(ControllerTargets, SignalledSlotsCanBeCalledFromTheSelectionSignal)
+{
+    startNewJob();
+    int multiplicity = -1;
+    // The pages ask for the multiplicity when the selection completes: the
+    // slot must not find the job-state mutex held.
+    QObject::connect(controller.get(), &ombrelQt::targetSelectionCompleted, controller.get(),
+                     [&] { multiplicity = controller->targetMultiplicity(QStringLiteral("A")); });
+    controller->targetSelected(QStringLiteral("A"));
+    EXPECT_EQ(multiplicity, 1);
+}
+
+TEST_F(ControllerTargets, TintsMarkTheTargetsOfDualIlluminantJobs)
+{
+    writeDefinition(QStringLiteral("A"), QStringLiteral("A"));
+    start();
+    createJob(QStringLiteral("Single"), {QStringLiteral("A")});
+    createJob(QStringLiteral("Dual"), {QStringLiteral("A")});
+    select(QStringLiteral("Dual"));
+    controller->expertParamChanged(QStringLiteral("cameraIlluminant"), QStringLiteral("D65 + Std. Illuminant A"), false);
+    controller->currentJob()->splitTargetsForShots();
+    const struct {
+        const char* job;
+        int index;
+        const char* tint;
+    } cases[] = {
+        {"Single", 0, "transparent"}, {"Single", 5, "transparent"}, {"Dual", 0, "blue"},
+        {"Dual", 1, "yellow"},        {"Dual", 2, "transparent"},   {"Dual", -1, "transparent"},
+        {"Nope", 0, "transparent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.job) + " " + std::to_string(c.index));
+        EXPECT_EQ(controller->getTargetTint(QLatin1String(c.job), c.index), QLatin1String(c.tint));
+    }
+}
+
+TEST_F(ControllerTargets, NextTargetToDropOnFollowsAfter100Ms)
+{
+    startNewJob();
+    controller->targetSelected(QStringLiteral("A"));
+    controller->targetSelected(QStringLiteral("B"));
+    QSignalSpy preLoaded(controller.get(), &ombrelQt::imagePreLoaded);
+    QSignalSpy loaded(controller.get(), &ombrelQt::imageLoaded);
+
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(controller->selectNextTarget4Drop());
+    EXPECT_EQ(controller->workingJob()->currentTargetIndex(), 1);
+    EXPECT_EQ(controller->currentJobMap().value("currentTarget"), QVariant(1));
+    EXPECT_TRUE(value("previousTargetIcon").endsWith(QStringLiteral(".0")));
+    EXPECT_TRUE(value("currentTargetIcon").endsWith(QStringLiteral(".1")));
+    EXPECT_EQ(preLoaded.count(), 1);
+    EXPECT_EQ(loaded.count(), 0);
+    ASSERT_TRUE(loaded.wait(2000));
+    EXPECT_GE(timer.elapsed(), 95);
+
+    preLoaded.clear();
+    loaded.clear();
+    EXPECT_FALSE(controller->selectNextTarget4Drop()) << "the last target";
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 150);
+    EXPECT_EQ(preLoaded.count(), 0);
+    EXPECT_EQ(loaded.count(), 0);
+}
+
+TEST_F(ControllerTargets, DroppedShotsAreHeldOnceAndHandedToTheChartItem)
+{
+    startNewJob();
+    controller->dropShot(QStringLiteral("/shots/a.tif"));
+    EXPECT_TRUE(chart.shots.isEmpty()) << "no target to drop on";
+
+    controller->targetSelected(QStringLiteral("A"));
+    const QString shot = dataPath(QStringLiteral("shots/one.tif"));
+    controller->dropShot(QUrl::fromLocalFile(shot).toString());
+    controller->dropShot(shot);
+    controller->dropShot(QUrl::fromLocalFile(shot).toString());
+    const TargetDescription* target = controller->workingJob()->currentTarget();
+    EXPECT_EQ(target->shots, QStringList({QUrl::fromLocalFile(shot).toString()})) << "the same file, three times";
+    EXPECT_EQ(chart.shots.size(), 3);
+    EXPECT_EQ(chart.shots.last(), QUrl::fromLocalFile(shot).toString());
+    EXPECT_EQ(k4_Settings::instance()->getLastImagePath(), dataPath(QStringLiteral("shots")));
+    EXPECT_TRUE(value("currentTargetShots").contains(QStringLiteral("<path>file://")));
+    EXPECT_TRUE(value("targets").contains(QStringLiteral("current='true'")));
+
+    controller->dropShot(dataPath(QStringLiteral("shots/two.tif")));
+    EXPECT_EQ(target->shots.size(), 2);
+    EXPECT_EQ(chart.shots.last(), target->shots.first()) << "the chart item loads the target's first shot";
+
+    // The chart's own picture, once however often the measuring page drops it.
+    controller->targetUnselected(QStringLiteral("A"));
+    controller->targetSelected(QStringLiteral("B"));
+    TargetDescription* b = controller->workingJob()->currentTarget();
+    b->TargetFullResFilePath = QStringLiteral("Images/B.png");
+    controller->dropShot(QStringLiteral("currentImage"));
+    controller->dropShot(QStringLiteral("currentImage"));
+    EXPECT_EQ(b->shots, QStringList({b->templatesImagePath()}));
+    EXPECT_FALSE(controller->isJobStateLocked());
+}
+
+TEST_F(ControllerTargets, CaptureOneTiffsAndWhiteFramesComeAsLocalFileUrls)
+{
+    start();
+    const QString path = dataPath(QStringLiteral("white frame.tif"));
+    controller->dropWhite(QUrl::fromLocalFile(path).toString());
+    controller->dropC1Tif(QUrl::fromLocalFile(path).toString());
+    controller->dropWhite(path);
+    controller->dropC1Tif(QStringLiteral("https://example.org/x.tif"));
+    EXPECT_EQ(chart.whites, QStringList({path}));
+    EXPECT_EQ(chart.c1Tifs, QStringList({path}));
+}
+
+TEST_F(ControllerTargets, ProfilingShowsTheChosenShotInItsIlluminant)
+{
+    writeDefinition(QStringLiteral("A"), QStringLiteral("A"));
+    writeDefinition(QStringLiteral("B"), QStringLiteral("B"));
+    start();
+    createJob(QStringLiteral("Dual"), {QStringLiteral("A"), QStringLiteral("B")});
+    select(QStringLiteral("Dual"));
+    k4_Job* job = controller->currentJob();
+    job->targets()[0]->shots = QStringList({QStringLiteral("/s/a1.tif"), QStringLiteral("/s/a2.tif")});
+    job->targets()[1]->shots = QStringList({QStringLiteral("/s/b1.tif")});
+    job->selectTarget(1);
+
+    controller->selectTarget4Profiling(5);
+    EXPECT_EQ(job->currentTargetIndex(), 0) << "back to the first target";
+    EXPECT_TRUE(chart.selectedShots.isEmpty());
+
+    controller->selectTarget4Profiling(1);
+    EXPECT_EQ(chart.selectedShots, QStringList({"/s/b1.tif|1"}));
+    EXPECT_TRUE(value("targets").contains(QStringLiteral("current='true'")));
+
+    controller->expertParamChanged(QStringLiteral("cameraIlluminant"), QStringLiteral("D65 + Std. Illuminant A"), false);
+    job->selectTarget(0);
+    chart.selectedShots.clear();
+    controller->loadShot4Profiling(1);
+    controller->loadShot4Profiling(2);
+    job->selectTarget(1);
+    controller->loadShot4Profiling(0);
+    EXPECT_EQ(chart.selectedShots, QStringList({"/s/a2.tif|3", "/s/b1.tif|2"})) << "D65 first, then A";
+    EXPECT_FALSE(controller->isJobStateLocked());
+}
+
+TEST_F(ControllerTargets, FactsForThePages)
+{
+    writeDefinition(QStringLiteral("A"), QStringLiteral("A"));
+    writeDefinition(QStringLiteral("B"), QStringLiteral("B"));
+    writeFile(folders.templates + QStringLiteral("/Illuminants/Studio LED.txt"), "x");
+    writeFile(folders.templates + QStringLiteral("/Illuminants/D50.v2.txt"), "x");
+    QDir().mkpath(folders.templates + QStringLiteral("/Illuminants/Folder"));
+    start();
+    EXPECT_EQ(controller->getCustomIlluminants(), QStringLiteral("D50.v2|Studio LED"));
+    EXPECT_EQ(controller->targetRows(), QString()) << "no current job";
+    EXPECT_FALSE(controller->hasJobWithOneTarget());
+
+    createJob(QStringLiteral("One"), {QStringLiteral("A")});
+    createJob(QStringLiteral("Two"), {QStringLiteral("A"), QStringLiteral("B")});
+    select(QStringLiteral("One"));
+    controller->currentJob()->currentPatchGrid()->setLayout(4, 6, 1.0);
+    EXPECT_EQ(controller->targetRows(), QStringLiteral("4"));
+    EXPECT_EQ(controller->targetCols(), QStringLiteral("6"));
+    EXPECT_TRUE(controller->hasJobWithOneTarget()) << "the saved job writes its patch shape";
+    controller->currentJob()->targets().front()->patchShapeMissing = true;
+    EXPECT_FALSE(controller->hasJobWithOneTarget()) << "no patch shape read";
+    select(QStringLiteral("Two"));
+    EXPECT_FALSE(controller->hasJobWithOneTarget());
+
+    EXPECT_TRUE(controller->calculateTarget(QStringLiteral("B")));
+    controller->setCurrentJob(QStringLiteral("New Job"), QStringLiteral("new job"), true);
+    EXPECT_FALSE(controller->calculateTarget(QStringLiteral("B"))) << "needs a current job";
+}
+
+TEST_F(ControllerTargets, DefinitionsFollowTheReferencesOfTheJobShown)
+{
+    writeDefinition(QStringLiteral("A"), QStringLiteral("A"));
+    const QString reference = dataPath(QStringLiteral("refs/A measured.txt"));
+    writeFile(reference, "IT8.7/2\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+                         "BEGIN_DATA\n1 50 0 0\nEND_DATA\n");
+    start();
+    createJob(QStringLiteral("J"), {QStringLiteral("A")});
+    ASSERT_TRUE(controller->setCurrentJob(QStringLiteral("J"), QStringLiteral("jobsSlide"), false));
+    controller->currentJob()->targets().front()->setReferenceFile(reference);
+    EXPECT_TRUE(controller->findTargetDefinition(QStringLiteral("A"))->referenceFile.isEmpty());
+    controller->refreshCurrentJob4UI();
+    EXPECT_EQ(controller->findTargetDefinition(QStringLiteral("A"))->referenceFile, reference);
+    EXPECT_EQ(readFile(folders.targets + QStringLiteral("/A.xml")).count("refs"), 0) << "only in memory";
+}
+
+TEST_F(ControllerTargets, CommandLineChartImageIsDroppedOnTheCurrentJob)
+{
+    writeDefinition(QStringLiteral("A"), QStringLiteral("A"));
+    start();
+    createJob(QStringLiteral("J"), {QStringLiteral("A")});
+    controller->setCommandLine({QStringLiteral("ombrel"), QStringLiteral("-jobName"), QStringLiteral("J"),
+                                QStringLiteral("-chartImage"), QStringLiteral("/shots/chart.tif")});
+    controller->processCommandLineArgs();
+    ASSERT_TRUE(controller->currentJob());
+    EXPECT_EQ(controller->currentJob()->currentTarget()->shots, QStringList({"/shots/chart.tif"}));
+    EXPECT_EQ(chart.shots, QStringList({"/shots/chart.tif"}));
+}

@@ -1,0 +1,374 @@
+// Spot measuring through the simulated instrument: opening it, readings into
+// the reference cell by cell, a maker's reference left untouched, the
+// button from the instrument's thread, failed readings, and clicks that
+// classify (Ctrl) or ignore (Alt) patches.
+#include "ReferenceFixture.h"
+
+#include "charts/InstrumentBackendSimulated.h"
+#include "charts/Measure.h"
+#include "charts/Patch.h"
+#include "colour/ColourConversions.h"
+#include "frontend/PatchClassification.h"
+#include "frontend/ReferenceSet.h"
+#include "jobs/TargetDescription.h"
+#include "jobs/k4_Job.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <thread>
+
+using instrument::I1Family;
+using instrument::InstrumentBackendSimulated;
+
+namespace {
+
+std::vector<float> rampSpectrum(float offset)
+{
+    std::vector<float> v(36);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = offset + 0.01f * float(i);
+    return v;
+}
+
+// The CONTROL code of a sample location in a chart definition text.
+QString definitionControl(const QString& definition, const QString& location)
+{
+    const QRegularExpression line(QStringLiteral("^\\d+\\t%1\\t(\\S+)\\t").arg(location),
+                                  QRegularExpression::MultilineOption);
+    return line.match(definition).captured(1);
+}
+
+// A 2 x 3 Lab reference, not yet measured, with L* = 10 + the cell index.
+QByteArray labReference(bool columnByColumn)
+{
+    QByteArray text = "IT8.7/2\nKEYWORD\tCONTROL\nNUMBER_OF_FIELDS\t5\nBEGIN_DATA_FORMAT\n"
+                      "SAMPLE_ID\tCONTROL\tLAB_L\tLAB_A\tLAB_B\nEND_DATA_FORMAT\nNUMBER_OF_SETS\t6\nBEGIN_DATA\n";
+    for (int k = 0; k < 6; ++k) {
+        const int cell = columnByColumn ? (k % 2) * 3 + k / 2 : k;
+        text += QByteArray::number(k + 1) + "\tN\t" + QByteArray::number(10 + cell) + "\t0\t0\n";
+    }
+    return text + "END_DATA\n";
+}
+
+bool processEventsUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace
+
+class SpotMeasuring : public ReferenceTest {
+protected:
+    void SetUp() override
+    {
+        ReferenceTest::SetUp();
+        measure = Measure::instance();
+        measure->closeDevice();
+        measure->setInstrumentLibrary(&sim);
+        sim.pro.present = true;
+        sim.pro.spectrum = rampSpectrum(0.2f);
+        sim.pro.XYZ[0] = 96.422f;
+        sim.pro.XYZ[1] = 100.0f;
+        sim.pro.XYZ[2] = 82.521f;
+    }
+    void TearDown() override
+    {
+        measure->closeDevice();
+        QCoreApplication::processEvents();
+        ReferenceTest::TearDown();
+        measure->setInstrumentLibrary(nullptr);
+    }
+    // Opens the instrument; the calibration's own message is not an error.
+    void open()
+    {
+        desktop.informations.clear();
+        controller->initMeasure();
+        ASSERT_TRUE(controller->isMeasureMode());
+        for (const QString& info : desktop.informations)
+            ASSERT_FALSE(info.startsWith(QStringLiteral("Error|"))) << info.toStdString();
+        desktop.informations.clear();
+    }
+    QStringList controls(const QString& name) const
+    {
+        ReferenceSet set;
+        QStringList codes;
+        if (set.read(ref(name)) == 0)
+            for (int i = 0; i < set.count(); ++i)
+                codes.append(set.control(i));
+        return codes;
+    }
+
+    Measure* measure = nullptr;
+    InstrumentBackendSimulated sim;
+};
+
+TEST_F(SpotMeasuring, OpeningTheInstrumentSaysWhatWentWrong)
+{
+    const struct {
+        const char* name;
+        std::function<void(InstrumentBackendSimulated&)> script;
+        const char* message; // "" none
+    } cases[] = {
+        {"no instrument", [](auto& s) { s.pro.present = false; }, "Error, could not find a supported instrument"},
+        {"off the calibration plate", [](auto& s) { s.pro.calibrateResult = 54; }, "Error, not on calibration plate"},
+        {"calibration fails", [](auto& s) { s.pro.calibrateResult = 7; }, "Error initializing instrument"},
+    };
+    startWithReference(QStringLiteral("A.txt"), labReference(false), 2, 3);
+    QSignalSpy modeChanged(controller.get(), &ombrelQt::measureModeChanged);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstrumentBackendSimulated fresh = {};
+        fresh.pro.present = true;
+        c.script(fresh);
+        measure->setInstrumentLibrary(&fresh);
+        desktop.informations.clear();
+        modeChanged.clear();
+        controller->initMeasure();
+        EXPECT_FALSE(controller->isMeasureMode());
+        EXPECT_EQ(modeChanged.count(), 1);
+        EXPECT_TRUE(desktop.informations.contains(QStringLiteral("Error|") + QLatin1String(c.message)));
+        EXPECT_EQ(fresh.openInstruments(), 0) << "closed again";
+        EXPECT_EQ(chart.measureMode, 0);
+        measure->setInstrumentLibrary(&sim);
+    }
+
+    const struct {
+        int code;
+        const char* text;
+    } texts[] = {{-1, "Error, could not find a supported instrument"}, {-2, "Error opening device"},
+                 {54, "Error, not on calibration plate"}, {7, "Error initializing instrument"},
+                 {-3, ""}, {-4, ""}, {-5, ""}};
+    for (const auto& t : texts)
+        EXPECT_EQ(ombrelQt::instrumentErrorText(t.code), QLatin1String(t.text)) << t.code;
+
+    open();
+    EXPECT_EQ(chart.measureMode, 1);
+    EXPECT_EQ(chart.measureCustom, 0);
+    EXPECT_EQ(chart.allMeasured, QStringList({"0|"}));
+    EXPECT_EQ(chart.pointerIndexes, QList<int>({0}));
+    EXPECT_EQ(value("currentTargetName"), QStringLiteral("Chart"));
+    EXPECT_EQ(value("newReferenceName"), QStringLiteral("Chart 2024-03-05-14-07.txt"));
+    controller->endMeasure();
+    EXPECT_FALSE(controller->isMeasureMode());
+    EXPECT_EQ(sim.openInstruments(), 0);
+    EXPECT_EQ(chart.measureMode, 0);
+}
+
+TEST_F(SpotMeasuring, ReadingsFillANewReferenceCellByCell)
+{
+    startWithReference(QStringLiteral("Maker.txt"), labReference(false), 2, 3);
+    open();
+    controller->createSetReference(QStringLiteral("Fresh.txt"), QStringLiteral("2"), QStringLiteral("3"));
+    ASSERT_EQ(controller->currentReferenceName(), QStringLiteral("Fresh.txt"));
+    chart.allMeasured.clear();
+
+    for (int k = 0; k < 7; ++k) {
+        SCOPED_TRACE(k);
+        sim.pro.spectrum = rampSpectrum(0.1f + 0.1f * float(k % 6));
+        ASSERT_EQ(controller->newMeasurement(), 0);
+        ReferenceSet set;
+        ASSERT_EQ(set.read(ref(QStringLiteral("Fresh.txt"))), 0);
+        ASSERT_EQ(set.count(), 6);
+        const int sample = k % 6;
+        EXPECT_EQ(set.control(sample), QStringLiteral("M"));
+        const SpectralData& s = set.sample(sample).spectrum;
+        EXPECT_EQ(s.start, 380);
+        EXPECT_EQ(s.end, 730);
+        EXPECT_NEAR(s.values[0], 100.0 * (0.1 + 0.1 * (k % 6)), 1e-3);
+        EXPECT_NEAR(s.values[35], 100.0 * (0.1 + 0.1 * (k % 6) + 0.35), 1e-3);
+        if (k < 5) {
+            // Samples not yet measured: their 400-700 nm spectra on the reading's bands.
+            EXPECT_EQ(set.control(5), QStringLiteral("N"));
+            EXPECT_EQ(set.sample(5).spectrum.start, 380);
+            EXPECT_DOUBLE_EQ(set.sample(5).spectrum.values[0], 0.0);
+            EXPECT_DOUBLE_EQ(set.sample(5).spectrum.values[2], 40.0);
+        }
+        EXPECT_EQ(controller->pointerIndex(), (k + 1) % 6);
+        EXPECT_EQ(controller->measuredIndex(), (k + 1) % 6);
+        EXPECT_EQ(chart.pointerIndexes.last(), (k + 1) % 6);
+        EXPECT_EQ(chart.allMeasured.last().startsWith(QLatin1String("1|")), k >= 5);
+    }
+    EXPECT_TRUE(chart.allMeasured.last().endsWith(QStringLiteral("Images/Fresh.png")))
+        << chart.allMeasured.last().toStdString();
+    EXPECT_EQ(controller->currentReferenceName(), QStringLiteral("Fresh.txt"));
+    EXPECT_EQ(job()->currentReferenceFilePath(), ref(QStringLiteral("Fresh.txt")));
+    EXPECT_EQ(readFile(ref(QStringLiteral("Maker.txt"))), labReference(false));
+}
+
+TEST_F(SpotMeasuring, AMakersReferenceIsNeverWrittenReadingsGoToItsNewCopy)
+{
+    OMBREL_NEED_COLORCHECKER(colorChecker);
+    startWithReference(QStringLiteral("ColorChecker.cie"), colorChecker);
+    const QString before = sha1(readFile(ref(QStringLiteral("ColorChecker.cie"))));
+    open();
+    ASSERT_EQ(controller->newMeasurement(), 0);
+    sim.pro.XYZ[0] = 20.0f;
+    ASSERT_EQ(controller->newMeasurement(), 0);
+
+    EXPECT_EQ(sha1(readFile(ref(QStringLiteral("ColorChecker.cie")))), before);
+    const QString copy = QStringLiteral("ColorChecker_NEW.txt");
+    EXPECT_EQ(controller->currentReferenceName(), copy);
+    EXPECT_EQ(value("currentReference"), copy);
+    EXPECT_TRUE(listedReferences().contains(copy));
+    EXPECT_EQ(job()->currentReferenceFilePath(), ref(copy));
+    ReferenceSet set;
+    ASSERT_EQ(set.read(ref(copy)), 0);
+    ASSERT_EQ(set.count(), 24);
+    EXPECT_EQ(set.control(0), QStringLiteral("M"));
+    EXPECT_EQ(set.control(1), QStringLiteral("M")) << "the second reading goes into the copy too";
+    // The D50 white reads as L* 100; the maker's other values stay.
+    EXPECT_NEAR(set.sample(0).Lab[0], 100.0, 0.01);
+    EXPECT_NEAR(set.sample(0).Lab[1], 0.0, 0.01);
+    EXPECT_NEAR(set.sample(0).Lab[2], 0.0, 0.01);
+    EXPECT_NEAR(set.sample(2).Lab[0], 49.93, 0.01);
+    EXPECT_NEAR(set.sample(2).Lab[2], -21.93, 0.01);
+}
+
+TEST_F(SpotMeasuring, TheButtonOnTheInstrumentsThreadMeasuresOnceOnTheGuiThread)
+{
+    startWithReference(QStringLiteral("A.txt"), labReference(false), 2, 3);
+    open();
+    chart.measuringThread = nullptr;
+    std::thread library([this] { sim.raiseI1Event(I1Family::Pro, instrument::kI1ButtonPressed); });
+    library.join();
+    EXPECT_EQ(controls(QStringLiteral("A.txt")).count(QStringLiteral("M")), 0) << "queued, not taken on that thread";
+    ASSERT_TRUE(processEventsUntil([this] { return chart.measuringThread != nullptr; }));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(chart.measuringThread, qApp->thread());
+    EXPECT_EQ(controls(QStringLiteral("A.txt")), QStringList({"M", "N", "N", "N", "N", "N"}));
+    EXPECT_EQ(controller->pointerIndex(), 1);
+}
+
+TEST_F(SpotMeasuring, AFailedReadingKeepsThePreviousOneAndSaysSo)
+{
+    startWithReference(QStringLiteral("A.txt"), labReference(false), 2, 3);
+    open();
+    ASSERT_EQ(controller->newMeasurement(), 0);
+    const QByteArray stored = readFile(ref(QStringLiteral("A.txt")));
+    sim.pro.triggerResult = 9;
+    EXPECT_EQ(controller->newMeasurement(), 9);
+    EXPECT_EQ(readFile(ref(QStringLiteral("A.txt"))), stored);
+    EXPECT_EQ(controller->pointerIndex(), 1);
+    ASSERT_EQ(desktop.informations.size(), 1);
+    EXPECT_TRUE(desktop.informations[0].startsWith(QStringLiteral("Error|The measurement failed (instrument error 9)")));
+
+    sim.pro.triggerResult = 0;
+    controller->endMeasure();
+    EXPECT_NE(controller->newMeasurement(), 0) << "no instrument open: nothing taken";
+    EXPECT_EQ(readFile(ref(QStringLiteral("A.txt"))), stored);
+}
+
+TEST_F(SpotMeasuring, AReferenceListedColumnByColumnIsPutInGridOrderOnce)
+{
+    startWithReference(QStringLiteral("A.txt"), labReference(true), 2, 3);
+    open();
+    chart.referenceReversed = true;
+    ASSERT_EQ(controller->newMeasurement(), 0);
+    EXPECT_FALSE(chart.referenceReversed) << "the file is in grid order now";
+    ASSERT_EQ(controller->newMeasurement(), 0);
+    ReferenceSet set;
+    ASSERT_EQ(set.read(ref(QStringLiteral("A.txt"))), 0);
+    ASSERT_EQ(set.count(), 6);
+    EXPECT_EQ(controls(QStringLiteral("A.txt")), QStringList({"M", "M", "N", "N", "N", "N"}));
+    for (int i = 2; i < 6; ++i)
+        EXPECT_NEAR(set.sample(i).Lab[0], 10.0 + i, 0.01) << "cell " << i;
+}
+
+TEST_F(SpotMeasuring, PatchColoursClassifyByHueAndChroma)
+{
+    const struct {
+        double chroma;
+        double hue;
+        int primaries;
+        const char* code;
+    } cases[] = {
+        {3, 200, 0, "GB"},  {5, 30, 0, "GB"},   {50, 92, 0, "PY"},  {50, 180, 0, "SX"}, {20, 30, 0, "SX"},
+        {31, 21, 0, "PR"},  {31, 20, 0, "SX"},  {50, 355, 0, "PM"}, {50, 0.5, 0, "SX"}, {50, 340.5, 0, "PM"}, {50, 290, 5, "PB"},
+        {50, 290, 6, "SX"}, {4, 290, 6, "GB"},  {30, 140, 0, "SX"}, {60, 225, 0, "PC"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(classifyPatchColour(c.chroma, c.hue, c.primaries), QLatin1String(c.code))
+            << "C " << c.chroma << " h " << c.hue << " primaries " << c.primaries;
+}
+
+TEST_F(SpotMeasuring, CtrlClickClassifiesTheColorCheckersPatches)
+{
+    OMBREL_NEED_COLORCHECKER(colorChecker);
+    startWithReference(QStringLiteral("ColorChecker.cie"), colorChecker, 4, 6, QStringLiteral("Maker"),
+                       {QStringLiteral("A1=I")});
+    auto ctrlClick = [&](int column, int row) {
+        const int cell = row * 6 + column;
+        controller->setCurrentMeasureIndex(cell, cell, column, row, 6, 4, true, false);
+    };
+    auto code = [&](const char* location) {
+        return definitionControl(job()->currentTarget()->targetdefinition, QLatin1String(location));
+    };
+    const struct {
+        const char* location;
+        const char* code;
+    } expected[] = {{"C1", "PB"}, {"C2", "PG"}, {"C3", "PR"}, {"C4", "PY"}, {"C5", "PM"}, {"C6", "PC"},
+                    {"D1", "GB"}, {"D2", "GB"}, {"D3", "GB"}, {"D4", "GB"}, {"D5", "GB"}, {"D6", "GB"}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.location);
+        ctrlClick(e.location[1] - '1', e.location[0] - 'A');
+        EXPECT_EQ(code(e.location), QLatin1String(e.code));
+    }
+    ctrlClick(0, 0);
+    EXPECT_EQ(code("A1"), QStringLiteral("I")) << "an ignored patch keeps its role";
+    EXPECT_EQ(readFile(ref(QStringLiteral("ColorChecker.cie"))), colorChecker) << "the reference is not written";
+
+    // With the chart's six primaries known, a colourful patch is a special one,
+    // and a gray patch clicked again is a plain one.
+    ASSERT_TRUE(job()->prepareCurrentTarget());
+    chart.target = job()->currentTargetData();
+    ctrlClick(1, 1); // B2: C* 47, hue 283
+    EXPECT_EQ(code("B2"), QStringLiteral("SX"));
+    ctrlClick(0, 3);
+    EXPECT_EQ(code("D1"), QStringLiteral("N"));
+    EXPECT_EQ(job()->currentTargetData()->patchAt(0, 3)->type(), int(patchNormal));
+}
+
+TEST_F(SpotMeasuring, AltClickIgnoresAndRestoresInACopyMadeOnce)
+{
+    startWithReference(QStringLiteral("A.txt"), labReference(false), 2, 3);
+    auto altClick = [&] { controller->setCurrentMeasureIndex(4, 4, 1, 1, 3, 2, false, true); };
+    altClick();
+    EXPECT_EQ(controller->currentReferenceName(), QStringLiteral("A_trans.txt"));
+    EXPECT_EQ(controls(QStringLiteral("A_trans.txt")), QStringList({"N", "N", "N", "N", "I", "N"}));
+    EXPECT_EQ(definitionControl(job()->currentTarget()->targetdefinition, QStringLiteral("B2")), QStringLiteral("I"));
+    EXPECT_EQ(job()->currentTargetData()->patchAt(1, 1)->type(), int(patchIgnored));
+    EXPECT_EQ(job()->currentReferenceFilePath(), ref(QStringLiteral("A_trans.txt")));
+    EXPECT_TRUE(listedReferences().contains(QStringLiteral("A_trans.txt")));
+
+    altClick();
+    EXPECT_EQ(controller->currentReferenceName(), QStringLiteral("A_trans.txt"));
+    EXPECT_EQ(controls(QStringLiteral("A_trans.txt")), QStringList({"N", "N", "N", "N", "N", "N"}));
+    EXPECT_EQ(definitionControl(job()->currentTarget()->targetdefinition, QStringLiteral("B2")), QStringLiteral("N"));
+    EXPECT_EQ(job()->currentTargetData()->patchAt(1, 1)->type(), int(patchNormal));
+    EXPECT_FALSE(QFileInfo::exists(ref(QStringLiteral("A_trans_trans.txt"))));
+    EXPECT_EQ(readFile(ref(QStringLiteral("A.txt"))), labReference(false));
+}
+
+TEST_F(SpotMeasuring, IgnoredCellsAreSkippedAndCountAsDone)
+{
+    startWithReference(QStringLiteral("Maker.txt"), labReference(false), 2, 3, QStringLiteral("Maker"),
+                       {QStringLiteral("A2=I")});
+    open();
+    controller->createSetReference(QStringLiteral("Fresh.txt"), QStringLiteral("2"), QStringLiteral("3"));
+    EXPECT_EQ(controls(QStringLiteral("Fresh.txt")), QStringList({"N", "I", "N", "N", "N", "N"}));
+    chart.allMeasured.clear();
+    for (int k = 0; k < 5; ++k)
+        ASSERT_EQ(controller->newMeasurement(), 0);
+    EXPECT_EQ(controls(QStringLiteral("Fresh.txt")), QStringList({"M", "I", "M", "M", "M", "M"}));
+    EXPECT_EQ(chart.pointerIndexes.mid(chart.pointerIndexes.size() - 5), QList<int>({2, 3, 4, 5, 0}))
+        << "the pointer passes over the ignored cell";
+    EXPECT_TRUE(chart.allMeasured.last().startsWith(QLatin1String("1|")));
+}
