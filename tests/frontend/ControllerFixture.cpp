@@ -53,6 +53,7 @@ void RecordingDesktop::showInformation(QWidget*, const QString& title, const QSt
 int RecordingDesktop::runDialog(QDialog&)
 {
     called("runDialog");
+    ++dialogs;
     return QDialog::Rejected;
 }
 

@@ -40,8 +40,9 @@ public:
     ombrelQt* controller = nullptr;
     QList<QUrl> openedUrls;
     QStringList shownFiles;
-    // Every information box as "<title>|<text>".
+    // Every information box as "<title>|<text>"; dialogs run.
     QStringList informations;
+    int dialogs = 0;
     int calls = 0;
 
     bool openUrl(const QUrl& url) override;

@@ -372,3 +372,17 @@ TEST_F(SpotMeasuring, IgnoredCellsAreSkippedAndCountAsDone)
         << "the pointer passes over the ignored cell";
     EXPECT_TRUE(chart.allMeasured.last().startsWith(QLatin1String("1|")));
 }
+
+TEST_F(SpotMeasuring, TheChartItemAndTheInstrumentsDialogsAreSetUpForMeasuring)
+{
+    startWithReference(QStringLiteral("A.txt"), labReference(false), 2, 3);
+    controller->setMeasureTarget();
+    EXPECT_EQ(chart.calls, QStringList({"setGridMovable(false)", "setLightnessControlVisible(true)",
+                                        "setRenderingIntentToLab(3)"}));
+
+    // An instrument that asks for its measurement condition asks through the
+    // desktop services, like every dialog of the program.
+    sim.pro.hardwareRevision = "E";
+    open();
+    EXPECT_EQ(desktop.dialogs, 1);
+}
