@@ -192,6 +192,7 @@ ApplicationWindow {
             objectName: "profilingPage"
             anchors.fill: parent
             usableHeight: mainRect.usableHeight
+            measuring: measureTarget.visible
         }
         ProfilingProgress {
             id: profilingProgress

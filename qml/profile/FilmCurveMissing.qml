@@ -1,28 +1,47 @@
 import QtQuick 2.3
 import "../misc"
+import "../script.js" as Script
 
-// The request for the Capture One TIFF from which the camera's film curve is taken.
-// alert (text) shows the generic alert with the text as its title; the page
-// body comes with the profiling pages.
+// No film curve is known for the camera: the panel says how to make the
+// Capture One TIFF it is taken from; its info icon opens the help, OK goes
+// on to the page that takes the TIFF. alert (text) shows the generic alert
+// with the text as its title.
 Rectangle {
     id: page
 
     property real usableHeight: height + props.u50
+    readonly property alias panel: panel
 
     visible: false
-    color: "white"
+    color: "#3A3C44"
 
     function alert(text) {
         pageAlert.titleText = text;
         pageAlert.visible = true;
     }
 
-    Text {
-        anchors.centerIn: parent
-        text: qsTr("Film Curve Missing")
-        color: "#A0A0A0"
-        font.family: robotoLight.name
-        font.pointSize: props.FT_24
+    function helpClicked() {
+        ombrelQt.helpFilmCurveExtraction();
+    }
+
+    AlertBase {
+        id: panel
+        objectName: "missingPanel"
+        visible: true
+        z: 0
+        helpItem: page
+        titleText: qsTr("Could not find a Film Curve!")
+        messageText: qsTr("Please load the corresponding TIFF processed in Capture One with these settings:\nICC Profile: 'Embed camera profile'\nCurve: 'Linear Response'")
+
+        AlertButton {
+            objectName: "okButton"
+            x: panel.dialogLeft
+            y: panel.buttonsTop
+            width: panel.dialogWidth
+            color: "#7CBF6F"
+            label: qsTr("OK")
+            onClicked: Script.goFilmCurveExtraction()
+        }
     }
 
     AlertGeneric {

@@ -2,31 +2,33 @@ import QtQuick 2.3
 
 // The profiling page: grid placement with the chart item, and in
 // quality-control mode the verdict, patch information and corrections. The
-// window's navigation calls show (qa) and hide; the page body comes with the
-// profiling pages.
+// window's navigation calls show (qa) and hide; measuring is on while the
+// measuring page shows.
 Rectangle {
     id: profilingPage
 
     property real usableHeight: height + props.u50
-    property bool qualityControl: false
+    property bool measuring: false
+    readonly property alias gridPlacement: gridPlacement
+    readonly property var chartItem: gridPlacement.chartItem
 
     visible: false
-    color: "#23242B"
+    color: "white"
 
     function show(qa) {
-        qualityControl = qa;
         visible = true;
+        gridPlacement.show(qa);
     }
 
     function hide() {
         visible = false;
     }
 
-    Text {
-        anchors.centerIn: parent
-        text: profilingPage.qualityControl ? qsTr("Quality Control") : qsTr("Place the Grid")
-        color: "#9C9FA7"
-        font.family: robotoLight.name
-        font.pointSize: props.FT_24
+    GridPlacement {
+        id: gridPlacement
+        objectName: "gridPlacement"
+        anchors.fill: parent
+        usableHeight: profilingPage.usableHeight
+        measuring: profilingPage.measuring
     }
 }

@@ -1,28 +1,56 @@
 import QtQuick 2.3
 import "../misc"
+import "../bottom"
+import "../script.js" as Script
 
-// Where the white image for the shading correction is dropped.
-// alert (text) shows the generic alert with the text as its title; the page
-// body comes with the profiling pages.
+// The job corrects uneven lighting and needs a white image (a shot of a
+// gray or white card): dropped or browsed here, it is loaded with its
+// progress shown. BACK returns to the jobs. alert (text) shows the generic
+// alert with the text as its title.
 Rectangle {
     id: page
 
     property real usableHeight: height + props.u50
+    readonly property alias dropArea: dropArea
 
     visible: false
-    color: "white"
+    color: "#3A3C44"
 
     function alert(text) {
         pageAlert.titleText = text;
         pageAlert.visible = true;
     }
 
-    Text {
+    function filesChosen(url) {
+        ombrelQt.dropWhite(url);
+    }
+
+    ImageDropArea {
+        id: dropArea
+        objectName: "whiteDropArea"
         anchors.centerIn: parent
-        text: qsTr("Supply White Image for Shading")
-        color: "#A0A0A0"
-        font.family: robotoLight.name
-        font.pointSize: props.FT_24
+        anchors.verticalCenterOffset: -props.u50
+        parentItem: page
+        browseText: qsTr("or click to browse White Image for Shading")
+        progressValue: currentJob.WhiteProgress
+    }
+
+    BottomBar {
+        y: page.usableHeight - props.u125
+        BasicButton {
+            id: backButton
+            objectName: "backButton"
+            parentItem: backButton
+            x: props.u40
+            anchors.verticalCenter: parent.verticalCenter
+            label: qsTr("BACK")
+            icon: "qrc:/images/chevron_left_white.svg"
+            iconLeft: true
+            function onClicked() {
+                ombrelQt.resetRuntime(false, true);
+                Script.goFrontPage(false);
+            }
+        }
     }
 
     AlertGeneric {

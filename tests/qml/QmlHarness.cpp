@@ -1,5 +1,7 @@
 #include "QmlHarness.h"
 
+#include "FakeChartItems.h"
+
 #include <QColor>
 #include <QHash>
 #include <QImage>
@@ -183,7 +185,11 @@ QmlHarness::QmlHarness(QObject* parent) : QObject(parent)
 
 bool QmlHarness::install(QQmlEngine* engine)
 {
+    registerFakeChartItems();
+    engine_ = engine;
     QQmlContext* context = engine->rootContext();
+    setContextList(QStringLiteral("grayCorrectionList"), {});
+    setContextList(QStringLiteral("primCorrectionList"), {});
     for (auto it = maps_.cbegin(); it != maps_.cend(); ++it)
         context->setContextProperty(it.key(), it.value());
     context->setContextProperty(QStringLiteral("harness"), this);
@@ -206,6 +212,18 @@ void QmlHarness::resetAll()
         map->reset();
     if (controller_)
         QMetaObject::invokeMethod(controller_, "reset");
+    if (engine_) {
+        setContextList(QStringLiteral("grayCorrectionList"), {});
+        setContextList(QStringLiteral("primCorrectionList"), {});
+    }
+}
+
+void QmlHarness::setContextList(const QString& name, const QVariantList& objects)
+{
+    QList<QObject*> list;
+    for (const QVariant& entry : objects)
+        list.append(entry.value<QObject*>());
+    engine_->rootContext()->setContextProperty(name, QVariant::fromValue(list));
 }
 
 QString QmlHarness::jobsXml(const QVariantList& jobs, bool enabledOnly) const
@@ -236,6 +254,56 @@ QString QmlHarness::jobsXml(const QVariantList& jobs, bool enabledOnly) const
         text += QStringLiteral("</job>\n");
     }
     return text + QStringLiteral("</jobs>\n");
+}
+
+QString QmlHarness::targetsXml(const QVariantList& targets, int current) const
+{
+    QString text = QStringLiteral("<targets>\n");
+    for (int i = 0; i < targets.size(); ++i) {
+        const QVariantMap target = targets.at(i).toMap();
+        const QString name = target.value(QStringLiteral("name"), QStringLiteral("ColorChecker SG")).toString();
+        auto line = [](const char* tag, const QString& value) {
+            return QStringLiteral("    ") + element(tag, value);
+        };
+        text += i == current ? QStringLiteral("<target current='true'>\n")
+              : target.value(QStringLiteral("selected")).toBool() ? QStringLiteral("<target selected='true'>\n")
+                                                                  : QStringLiteral("<target>\n");
+        text += line("name", name);
+        text += line("index", QString::number(i));
+        text += line("isClone", target.value(QStringLiteral("isClone")).toBool() ? QStringLiteral("true")
+                                                                                : QStringLiteral("false"));
+        text += line("model", target.value(QStringLiteral("model"), name + QStringLiteral(" 2019")).toString());
+        text += line("profileType", QStringLiteral("ICC"));
+        text += line("referenceName", target.value(QStringLiteral("reference"), name + QStringLiteral(".txt")).toString());
+        text += line("referenceFolder", target.value(QStringLiteral("referenceFolder"),
+                                                     QStringLiteral("file:///tmp/Targets/")).toString());
+        text += line("imageFolder", QStringLiteral("file:///tmp/Shots/"));
+        text += line("qcSet", QStringLiteral("Unknown"));
+        text += line("targetIcon", target.value(QStringLiteral("icon"), QStringLiteral("image://targets/") + name
+                                                                           + QStringLiteral(".") + QString::number(i))
+                                       .toString());
+        text += line("targetTint", QString());
+        text += line("shotsCount", QString::number(target.value(QStringLiteral("shots"), 1).toInt()));
+        text += line("manufacturer", target.value(QStringLiteral("manufacturer"), QStringLiteral("X-Rite")).toString());
+        text += line("patches", QString::number(target.value(QStringLiteral("patches"), 140).toInt()));
+        text += line("rows", QString::number(target.value(QStringLiteral("rows"), 10).toInt()));
+        text += line("columns", QString::number(target.value(QStringLiteral("columns"), 14).toInt()));
+        text += QStringLiteral("</target>\n");
+    }
+    return text + QStringLiteral("</targets>\n");
+}
+
+QString QmlHarness::shotsXml(const QStringList& paths, int current) const
+{
+    QString text = QStringLiteral("<shots>\n");
+    for (int i = 0; i < paths.size(); ++i) {
+        text += i == current ? QStringLiteral("<shot current='true'>\n") : QStringLiteral("<shot>\n");
+        text += element("index", QString::number(i + 1));
+        text += element("path", paths.at(i));
+        text += QStringLiteral("<targetIcon>image://targets/shot.%1</targetIcon>").arg(i);
+        text += QStringLiteral("</shot>\n");
+    }
+    return text + QStringLiteral("</shots>\n");
 }
 
 QString QmlHarness::expertXml(const QVariantList& items) const

@@ -1,9 +1,11 @@
 #pragma once
 // What the QML pages meet in a test instead of the program: the property maps
 // the controller publishes, a stub controller (StubController.qml) that
-// records every call and answers from a table the test fills, a "targets"
-// image provider that draws a small chart per job and target, and a recorder
-// of QML warnings, so that a page that prints one fails its test.
+// records every call and answers from a table the test fills, the two
+// correction lists, stand-ins for the chart item and the magnifier under the
+// program's QML type names, a "targets" image provider that draws a small
+// chart per job and target, and a recorder of QML warnings, so that a page
+// that prints one fails its test.
 
 #include <QObject>
 #include <QQmlPropertyMap>
@@ -41,13 +43,26 @@ public:
     bool install(QQmlEngine* engine);
     QObject* controller() const { return controller_; }
 
-    // Restores every map and clears the stub controller's calls and answers.
+    // Restores every map, empties the correction lists and clears the stub
+    // controller's calls and answers.
     Q_INVOKABLE void resetAll();
+
+    // Publishes a list of objects under a context name, as the correction
+    // model publishes "grayCorrectionList" and "primCorrectionList".
+    Q_INVOKABLE void setContextList(const QString& name, const QVariantList& objects);
 
     // The jobs document the controller publishes, built from a list of
     // {name, targets, enabled, model, reference, set, c1, currentTarget} objects;
     // texts are escaped as the controller escapes them.
     Q_INVOKABLE QString jobsXml(const QVariantList& jobs, bool enabledOnly) const;
+    // A targets document as the controller writes it for the pages, from a
+    // list of {name, model, manufacturer, reference, referenceFolder, icon,
+    // selected, isClone, shots, patches, rows, columns}; the target at
+    // `current` is marked current (-1: none). The index of each target is
+    // its position.
+    Q_INVOKABLE QString targetsXml(const QVariantList& targets, int current) const;
+    // The shots document of a target: one shot per path, `current` marked.
+    Q_INVOKABLE QString shotsXml(const QStringList& paths, int current) const;
     // An expert-settings document of items {name, value, scope, locked, lockFixed, valueFixed}
     // (scope "itemAll" when left out).
     Q_INVOKABLE QString expertXml(const QVariantList& items) const;
@@ -64,4 +79,5 @@ public:
 private:
     QMap<QString, TestPropertyMap*> maps_;
     QObject* controller_ = nullptr;
+    QQmlEngine* engine_ = nullptr;
 };

@@ -1,7 +1,11 @@
 // Loads the whole window (qrc:/qml/main.qml) over the stub controller with a
 // handful of jobs, walks to the front page, the job list, the job manager, the
-// expert settings and the intro, and writes a screenshot of each into the
-// folder given as the argument. Fails when anything logs a QML warning.
+// expert settings, the intro, the target pages, grid placement, the
+// progress and quality-control pages and the pages that ask for an image,
+// and writes a screenshot of each into the folder given as the first
+// argument. With "--shader" as the second argument it takes only the pages
+// with shader effects (run it on a display with OpenGL). Fails when anything
+// logs a QML warning.
 #include "SanitizerDefaults.h"
 #include "QmlHarness.h"
 #include "QmlTestEnvironment.h"
@@ -14,6 +18,7 @@
 #include <QQmlExpression>
 #include <QQmlPropertyMap>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QScreen>
 
 #include <cstdio>
@@ -55,6 +60,7 @@ int main(int argc, char** argv)
         return 2;
     QApplication app(argc, argv);
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("shots");
+    const bool shaderPages = argc > 2 && QByteArray(argv[2]) == "--shader";
     QDir().mkpath(outDir);
 
     QmlHarness harness; // outlives the engine, which reads its maps until it is gone
@@ -93,8 +99,7 @@ int main(int argc, char** argv)
                            {QStringLiteral("lockFixed"), fixed},
                            {QStringLiteral("valueFixed"), false}};
     };
-    put(engine, "currentJob", "expert",
-        harness.expertXml({item("profileTypeCamera", "Art Repro / Archival", "itemCamera", false, false),
+    const QString expert = harness.expertXml({item("profileTypeCamera", "Art Repro / Archival", "itemCamera", false, false),
                            item("profileOptimization", "\xCE\x94" "E 2000", "itemAll", false, false),
                            item("ICCIlluminant", "CIE_D50", "itemAll", false, false),
                            item("observer", "2-Degree", "itemAll", true, false),
@@ -103,7 +108,10 @@ int main(int argc, char** argv)
                            item("cameraIlluminant", "As Shot", "itemCamera", true, true),
                            item("grayCorrection", "On", "itemAll", false, false),
                            item("primCorrection", "On", "itemAll", false, false),
-                           item("shading", "Off", "itemAll", true, true)}));
+                           item("shading", "Off", "itemAll", true, true)});
+    put(engine, "currentJob", "expert", expert);
+    put(engine, "currentJob", "expertTrimmed", expert);
+    put(engine, "currentJob", "profileNameTag", QStringLiteral("DCP"));
 
     engine.load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
     if (engine.rootObjects().isEmpty())
@@ -114,25 +122,108 @@ int main(int argc, char** argv)
         return 1;
 
     bool ok = true;
+    if (shaderPages && window->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL) {
+        std::fprintf(stderr, "the shader pages need OpenGL; this window renders without it\n");
+        return 1;
+    }
     auto shot = [&](const char* name, const QString& js) {
         ok = run(root, js) && ok;
-        settle(400);
+        settle(250);
         const QString path = outDir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
-        // The offscreen platform's screen hands out the window's backing store.
-        const QImage image = window->screen()->grabWindow(window->winId()).toImage();
+        // The offscreen platform's screen hands out the software renderer's
+        // backing store; an OpenGL window renders its scene once more.
+        const bool software = window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+        const QImage image = software ? window->screen()->grabWindow(window->winId()).toImage() : window->grabWindow();
         if (image.isNull() || !image.save(path)) {
             std::fprintf(stderr, "could not write %s\n", qPrintable(path));
             ok = false;
         }
     };
+    auto target = [](const char* name, const char* model, const char* maker, bool selected, int shots) {
+        return QVariantMap{{QStringLiteral("name"), QString::fromUtf8(name)},
+                           {QStringLiteral("model"), QString::fromUtf8(model)},
+                           {QStringLiteral("manufacturer"), QString::fromUtf8(maker)},
+                           {QStringLiteral("selected"), selected},
+                           {QStringLiteral("shots"), shots}};
+    };
+    const QVariantList definitions{target("ColorChecker SG", "ColorChecker Digital SG", "X-Rite", true, 1),
+                                   target("ColorChecker 24", "ColorChecker Classic", "X-Rite", true, 2),
+                                   target("IT8.7-2", "IT8.7/2 R190", "LaserSoft", false, 1),
+                                   target("Golden Thread", "Object Level Target", "Image Science", false, 1)};
+    put(engine, "allTargets", "xml", harness.targetsXml(definitions, -1));
+    put(engine, "currentJob", "targets", harness.targetsXml(definitions.mid(0, 3), 0));
+    put(engine, "currentJob", "currentTargetShots",
+        harness.shotsXml({QStringLiteral("/tmp/Shots/sg-1.dng"), QStringLiteral("/tmp/Shots/sg-2.dng")}, 0));
+    put(engine, "currentJob", "profileNamePrefix", QStringLiteral("Nikon D850 "));
+    put(engine, "currentJob", "profileName", QStringLiteral("Studio Daylight"));
+    put(engine, "currentJob", "profileNameTag", QStringLiteral("DCP"));
+    put(engine, "currentJob", "compareProfileName", QStringLiteral("Nikon D850 Camera Standard"));
+    put(engine, "allProfiles", "list", QStringLiteral("Nikon D850 Camera Standard|Nikon D850 Studio"));
+    put(engine, "allCurrentReferences", "list",
+        QString::fromUtf8("Import new reference file\u2026|ColorChecker SG 2019.txt|ColorChecker SG_NEW.txt"));
+    put(engine, "currentJob", "currentReference", QStringLiteral("ColorChecker SG 2019.txt"));
+    put(engine, "currentJob", "newReferenceName", QStringLiteral("ColorChecker SG 2024-03-05-14-07.txt"));
+    put(engine, "currentJob", "isRefNameEditingAllowed", true);
+    const QString patchInfo = QStringLiteral(
+        "for (var k in v) qaPatchInfo[k] = v[k];");
+    const QString correctionEntries = QStringLiteral(
+        "var rows = [['#5A5A58', 0, 3, 38.2, 0.4, -0.8], ['#8C8C8A', 1, 3, 55.1, -0.3, 0.2], "
+        "            ['#BEBEBC', 2, 3, 72.6, 0.9, 1.1], ['#E6E6E4', 3, 3, 91.4, -0.2, 0.6]];"
+        "var list = rows.map(function (r) { return Qt.createQmlObject('import QtQuick 2.0; QtObject {"
+        "  property string color: \"' + r[0] + '\"; property int patchCol: ' + r[1] + '; property int patchRow: ' + r[2] + ';"
+        "  property real inLab_L: ' + r[3] + '; property real inLab_a: ' + r[4] + '; property real inLab_b: ' + r[5] + ';"
+        "  property real inLab_C: 1; property real inLab_h: 40; property real deltaLab_L: 0.6; property real deltaLab_a: -0.4;"
+        "  property real deltaLab_b: 0.8; property real deltaLab_C: 0; property real deltaLab_h: 0;"
+        "  property bool deltaIsLab: true; property bool allowDeltaLOnly: false }', profilingPage); });"
+        "harness.setContextList('grayCorrectionList', list);");
+
     settle(500);
-    shot("front-page", QStringLiteral("Script.goFrontPage(false); ombrelQt.currentJobIndexChanged()"));
-    shot("job-list", QStringLiteral("Script.goJobsSlide()"));
-    shot("job-manager", QStringLiteral("Script.goManageJobs()"));
-    shot("expert-settings", QStringLiteral("Script.goSelectTargets(); selectTargets.showExpertMode()"));
-    shot("save-job", QStringLiteral("selectTargets.expertPage.saveClicked()"));
-    shot("welcome", QStringLiteral("selectTargets.expertPage.saveAlert.hide(true); Script.setShowIntro(true)"));
-    shot("intro-2", QStringLiteral("Script.goIntroPage(2)"));
+    if (shaderPages) {
+        shot("front-page-shader", QStringLiteral("Script.goFrontPage(false); ombrelQt.currentJobIndexChanged()"));
+        shot("color-picker-shader",
+             QStringLiteral("Script.goProfiling(true); qaColorPicker.x = 500; qaColorPicker.y = 260;"
+                            "qaColorPicker.visible = true;"
+                            "profilingPage.chartItem.colorPicker.zoom.setPixel('#ff4a7ab0', ' 29.0%', ' 47.8%', ' 69.0%')"));
+    } else {
+        shot("front-page", QStringLiteral("Script.goFrontPage(false); ombrelQt.currentJobIndexChanged()"));
+        shot("job-list", QStringLiteral("Script.goJobsSlide()"));
+        shot("job-manager", QStringLiteral("Script.goManageJobs()"));
+        shot("expert-settings", QStringLiteral("Script.goSelectTargets(); selectTargets.showExpertMode()"));
+        shot("save-job", QStringLiteral("selectTargets.expertPage.saveClicked()"));
+        shot("select-targets", QStringLiteral("selectTargets.expertPage.saveAlert.hide(true);"
+                                              "currentJob.targetCount = 2; Script.goSelectTargets()"));
+        shot("targets-overview", QStringLiteral("Script.goTargetOverview(3)"));
+        shot("grid-placement", QStringLiteral("currentJob.targetCount = 3; Script.goProfiling(false);"
+                                              "profilingPage.chartItem.signalImageHasProfile(true);"
+                                              "profilingPage.chartItem.setState('deltaEValue', '2.4')"));
+        shot("grid-expert-settings", QStringLiteral("profilingPage.gridPlacement.showExpertSettings()"));
+        shot("profiling-progress", QStringLiteral("profilingPage.gridPlacement.expertPage.hide();"
+                                                  "currentJob.progressValue = '50';"
+                                                  "Script.goProfilingProgress(profilingPage.chartItem)"));
+        shot("quality-control",
+             QStringLiteral("profilingPage.chartItem.qaMethodValue = '\u0394E 2000';"
+                            "profilingPage.chartItem.qcMethodValue = 'FADGI';"
+                            "profilingPage.chartItem.qualityControlPassed = true;"
+                            "Script.goProfiling(true); var v = { x: 560, y: 420, refColor: '#5f8cc0', profColor: '#5a88c4',"
+                            "  refL: '56.3', refA: '-4.1', refB: '-31.2', refC: '31.5', refH: '262.5',"
+                            "  delL: '0.8', delA: '-0.6', delB: '1.2', delC: '1.1', delH: '0.9',"
+                            "  profL: '57.1', profA: '-4.7', profB: '-30.0', profC: '30.4', profH: '261.1',"
+                            "  delAB: '1.3', delE: '1.1', avgDE: '1.4', maxDE: '3.9', visible: true };")
+                 + patchInfo);
+        shot("color-picker", QStringLiteral("qaPatchInfo.visible = false; qaColorPicker.x = 500; qaColorPicker.y = 260;"
+                                            "qaColorPicker.visible = true; profilingPage.chartItem.colorPicker.zoom"
+                                            ".setPixel('#ff4a7ab0', ' 29.0%', ' 47.8%', ' 69.0%')"));
+        shot("gray-corrections", QStringLiteral("qaColorPicker.visible = false;") + correctionEntries
+                                     + QStringLiteral("profilingPage.gridPlacement.toggleCorrectionPanel('gray')"));
+        shot("white-shading", QStringLiteral("profilingPage.gridPlacement.toggleCorrectionPanel('gray');"
+                                             "Script.goWhiteShading()"));
+        shot("film-curve-missing", QStringLiteral("Script.goFilmCurveMissing()"));
+        shot("film-curve-extraction", QStringLiteral("currentJob.C1TifProgress = 40; Script.goFilmCurveExtraction()"));
+        shot("measuring", QStringLiteral("currentJob.targetCount = 1; ombrelQt.answer('isMeasureMode', true);"
+                                         "Script.goMeasureTarget(); ombrelQt.measureModeChanged()"));
+        shot("welcome", QStringLiteral("Script.setShowIntro(true)"));
+        shot("intro-2", QStringLiteral("Script.goIntroPage(2)"));
+    }
 
     const QStringList warnings = harness.warnings();
     for (const QString& w : warnings)

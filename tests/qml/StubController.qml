@@ -2,7 +2,8 @@ import QtQuick 2.3
 
 // Stands in for the controller "ombrelQt": every slot the pages call records
 // its name and arguments and returns what the test set with answer(name,
-// value), else what the controller gives after start-up. The signals are the
+// value), else what the controller gives after start-up. An answer that is a
+// function is called with the slot's arguments. The signals are the
 // controller's; a test emits them by calling them.
 QtObject {
     id: stub
@@ -41,8 +42,12 @@ QtObject {
     function record(name, args) {
         store.calls.push({ name: name, args: Array.prototype.slice.call(args) });
     }
-    function result(name, fallback) {
-        return store.results.hasOwnProperty(name) ? store.results[name] : fallback;
+    function result(name, fallback, args) {
+        if (!store.results.hasOwnProperty(name))
+            return fallback;
+        var value = store.results[name];
+        return typeof value === "function" ? value.apply(null, args === undefined ? [] : Array.prototype.slice.call(args))
+                                           : value;
     }
     // The calls of one slot, oldest first, each as its list of arguments.
     function callsTo(name) {
@@ -109,10 +114,72 @@ QtObject {
     function deleteSet(name) { record("deleteSet", arguments); }
     function doesSetExist(name) { record("doesSetExist", arguments); return result("doesSetExist", false); }
 
-    // Targets, shots and the profiling stage.
+    // Targets, shots and reference files.
+    function targetSelected(name) { record("targetSelected", arguments); }
+    function targetUnselected(name) { record("targetUnselected", arguments); }
+    function targetMultiplicity(name) { record("targetMultiplicity", arguments); return result("targetMultiplicity", 0, arguments); }
+    function hasJobWithOneTarget() { record("hasJobWithOneTarget", arguments); return result("hasJobWithOneTarget", false); }
+    function changeTargetReferenceFile(targetName, url) { record("changeTargetReferenceFile", arguments); }
+    function selectTarget4Profiling(index) { record("selectTarget4Profiling", arguments); }
+    function loadShot4Profiling(index) { record("loadShot4Profiling", arguments); }
     function dropShot(url) { record("dropShot", arguments); }
-    function getTargetTint(jobName, targetIndex) { record("getTargetTint", arguments); return result("getTargetTint", "blue"); }
+    function dropC1Tif(url) { record("dropC1Tif", arguments); }
+    function dropWhite(url) { record("dropWhite", arguments); }
+    function getTargetTint(jobName, targetIndex) {
+        record("getTargetTint", arguments);
+        return result("getTargetTint", "blue", arguments);
+    }
     function getCustomIlluminants() { record("getCustomIlluminants", arguments); return result("getCustomIlluminants", ""); }
+    function currentReferenceChanged(refName) { record("currentReferenceChanged", arguments); }
+    function copyTargetReferenceFile(targetName, url) { record("copyTargetReferenceFile", arguments); }
+    function createSetReference(refName, numRows, numCols) { record("createSetReference", arguments); }
+
+    // Spot measuring.
     function setMeasureTarget() { record("setMeasureTarget", arguments); }
+    function initMeasure() { record("initMeasure", arguments); }
+    function endMeasure() { record("endMeasure", arguments); }
+    function isMeasureMode() { record("isMeasureMode", arguments); return result("isMeasureMode", false); }
+
+    // Profiling stage, profile names and comparison.
     function setProfilingStage(stage) { record("setProfilingStage", arguments); }
+    function isExpertModeLocked() { record("isExpertModeLocked", arguments); return result("isExpertModeLocked", false); }
+    function hasStatDeltaE() { record("hasStatDeltaE", arguments); return result("hasStatDeltaE", false); }
+    function hasImageProfile() { record("hasImageProfile", arguments); return result("hasImageProfile", false); }
+    function setProfileName(profileName, prefixLength) { record("setProfileName", arguments); }
+    function isReadOnlyProfileName() { record("isReadOnlyProfileName", arguments); return result("isReadOnlyProfileName", false); }
+    function doesProfileExist(profileName) { record("doesProfileExist", arguments); return result("doesProfileExist", false, arguments); }
+    function setCompareProfileActiveChecked(checked) { record("setCompareProfileActiveChecked", arguments); }
+    function selectedProfileCompareChanged(profileName) { record("selectedProfileCompareChanged", arguments); }
+    function showProfileInFinder(profileName) { record("showProfileInFinder", arguments); }
+    function showHoverCenteredAtPatch(col, row) { record("showHoverCenteredAtPatch", arguments); }
+    function hideHoverCenteredAtPatch() { record("hideHoverCenteredAtPatch", arguments); }
+    function setMoveImage(distX, distY) { record("setMoveImage", arguments); }
+    function isShowQCPassed() { record("isShowQCPassed", arguments); return result("isShowQCPassed", true); }
+    function helpFilmCurveExtraction() { record("helpFilmCurveExtraction", arguments); }
+
+    // Colour corrections and the colour picker.
+    function isColorCorrectionChosen(typeStr) {
+        record("isColorCorrectionChosen", arguments);
+        return result("isColorCorrectionChosen", true, arguments);
+    }
+    function isColorEditAllowed() { record("isColorEditAllowed", arguments); return result("isColorEditAllowed", true); }
+    function isColorCorrectionEnabled(typeStr) {
+        record("isColorCorrectionEnabled", arguments);
+        return result("isColorCorrectionEnabled", false, arguments);
+    }
+    function enableColorCorrections(typeStr, enable) { record("enableColorCorrections", arguments); }
+    function resetColorCorrections(typeStr) { record("resetColorCorrections", arguments); }
+    function allowDeltaLOnly(typeStr, index) { record("allowDeltaLOnly", arguments); return result("allowDeltaLOnly", false, arguments); }
+    function deltaIsLab(typeStr, index) { record("deltaIsLab", arguments); return result("deltaIsLab", false, arguments); }
+    function getGrayCorrectionChromaMaxRange() { record("getGrayCorrectionChromaMaxRange", arguments); return 100; }
+    function getGrayCorrectionChromaRange() { record("getGrayCorrectionChromaRange", arguments); return 10; }
+    function getGrayCorrectionChromaMaxReduction() { record("getGrayCorrectionChromaMaxReduction", arguments); return 10; }
+    function getGrayCorrectionChromaReduction() { record("getGrayCorrectionChromaReduction", arguments); return 1; }
+    function setSetupColorCorrectionsAllowed(isAllowed) { record("setSetupColorCorrectionsAllowed", arguments); }
+    function emitSignalCorrectionEnabledChanged() { record("emitSignalCorrectionEnabledChanged", arguments); }
+    function getShowSignalPatchColors() {
+        record("getShowSignalPatchColors", arguments);
+        return result("getShowSignalPatchColors", true);
+    }
+    function toggleColorPicker(selectedColor) { record("toggleColorPicker", arguments); }
 }

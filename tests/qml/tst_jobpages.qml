@@ -199,6 +199,7 @@ Item {
             allEnabledJobs.put("currentIndex", 0);
             page.show(false);
             ombrelQt.clearCalls();
+            wait(0); // the strip lays out its cells on the next frame
             mouseClick(findChild(findChild(page.strip, "cell1"), "dot"));
             compare(page.carousel.currentIndex, 1);
             compare(ombrelQt.callsTo("setCurrentEnabledJobByIndex"), [[1, "FrontPage", false]]);

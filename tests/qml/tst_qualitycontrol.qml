@@ -1,0 +1,233 @@
+import QtQuick 2.3
+import QtTest 1.0
+
+// Quality control, the progress page and the pages that ask for an image,
+// in the whole window over the stub controller and the stand-in chart item:
+// the delta-E group, the quality-control bar, the stage alerts, the run's
+// progress and its end.
+Item {
+    id: scene
+    width: 200
+    height: 200
+
+    WindowTestCase {
+        name: "QualityControl"
+
+        function init() {
+            harness.resetAll();
+            currentJob.name = "Studio";
+            currentJob.targets = harness.targetsXml([{ name: "ColorChecker SG", shots: 1 },
+                                                     { name: "ColorChecker 24", shots: 2 },
+                                                     { name: "IT8.7-2", shots: 1 }], 0);
+            currentJob.currentTargetShots = harness.shotsXml(["/shots/a.dng", "/shots/b.dng"], 0);
+            currentJob.targetCount = 3;
+            currentJob.profileNamePrefix = "Nikon D850 ";
+            currentJob.profileName = "Studio Daylight";
+            currentJob.profileNameTag = "DCP";
+            currentJob.compareProfileName = "Nikon D850 Standard";
+            allProfiles.put("list", "Nikon D850 Standard|Nikon D850 Studio");
+        }
+
+        // ---- the delta-E group
+
+        function test_deltaEGroupFollowsTheImageProfile() {
+            var placement = openPlacement(false);
+            var group = findChild(placement.qaTopBar, "deltaEGroup");
+            verify(!group.visible);
+            placement.chartItem.signalImageHasProfile(true);
+            verify(group.visible);
+            verify(findChild(group, "formulaLabel").visible, "labels outside quality control");
+            verify(!findChild(group, "formulaCombo").visible);
+            placement.chartItem.signalImageHasProfile(false);
+            verify(!group.visible);
+        }
+
+        function test_deltaEGroupInQualityControl() {
+            var placement = openPlacement(true);
+            var chart = placement.chartItem;
+            chart.signalImageHasProfile(true);
+            var group = findChild(placement.qaTopBar, "deltaEGroup");
+            verify(findChild(group, "formulaCombo").visible);
+            verify(findChild(group, "methodCombo").visible);
+            verify(!findChild(group, "methodLabel").visible);
+            compare(String(findChild(group, "verdict").color), "#e83613");
+            chart.qualityControlPassed = true;
+            compare(String(findChild(group, "verdict").color), "#9be08e");
+
+            findChild(group, "formulaCombo").selectionChanged("\u0394E 76", "\u0394E 76");
+            compare(chart.qaMethodValue, "\u0394E 76");
+            findChild(group, "methodCombo").selectionChanged("FADGI", "FADGI");
+            compare(chart.qcMethodValue, "FADGI");
+            findChild(group, "qaSlider").zoomChanged(0.5);
+            compare(chart.qaSliderValue, 0.5);
+            chart.qaSliderValue = 0.1;
+            compare(findChild(group, "qaSlider").percentage, 0.1, "the slider follows the chart item");
+            chart.setState("deltaEValue", "3.2");
+            compare(findChild(group, "deltaEValue").text, "3.2");
+            clickButton(findChild(group, "reportButton"));
+            compare(chart.actions(), ["writeReport"]);
+        }
+
+        // ---- the quality-control bar
+
+        function test_qualityControlBar() {
+            var placement = openPlacement(true);
+            var bar = placement.qaBar;
+            compare(findChild(bar, "profileName").text, "Nikon D850 Studio Daylight");
+            var finder = findChild(bar, "showProfileButton");
+            mouseClick(finder, finder.width / 2, finder.height / 2);
+            compare(ombrelQt.callsTo("showProfileInFinder"), [["Nikon D850 Studio Daylight"]]);
+
+            clickButton(bar.compareCheck);
+            compare(ombrelQt.callNames().slice(-2), ["setCompareProfileActiveChecked", "selectedProfileCompareChanged"]);
+            compare(ombrelQt.callsTo("setCompareProfileActiveChecked"), [[true]]);
+            compare(ombrelQt.callsTo("selectedProfileCompareChanged"), [["Nikon D850 Standard"]]);
+            bar.compareCombo.selectionChanged("Nikon D850 Studio", "Nikon D850 Studio");
+            compare(ombrelQt.callsTo("selectedProfileCompareChanged")[1], ["Nikon D850 Studio"]);
+
+            clickButton(findChild(bar, "startButton"));
+            compare(ombrelQt.callsTo("resetRuntime"), [[false, true]]);
+            verify(item("frontPage").visible);
+        }
+
+        // ---- the stage alerts of grid placement
+
+        function test_gridPlacementAlerts() {
+            var placement = openPlacement(false);
+            currentJob.alertWarningTitle = "Error loading Job";
+            currentJob.alertWarningMessage = "Error, either targetdefinition or reference data are malformed";
+            var warning = findChild(placement.alerts, "warningAlert");
+            verify(warning.visible);
+            compare(warning.messageText, "Error, either targetdefinition or reference data are malformed");
+            verify(String(findChild(warning, "resultImage").source).indexOf("failure") >= 0);
+            clickButton(findChild(warning, "okButton"));
+            compare(currentJob.alertWarningTitle, "");
+            verify(!warning.visible);
+            verify(item("profilingPage").visible, "a warning keeps the page");
+
+            currentJob.alertCriticalTitle = "Error";
+            var critical = findChild(placement.alerts, "criticalAlert");
+            verify(critical.visible);
+            clickButton(findChild(critical, "okButton"));
+            compare(currentJob.alertCriticalTitle, "");
+            compare(ombrelQt.callsTo("resetRuntime"), [[false, true]]);
+            verify(item("frontPage").visible);
+        }
+
+        // ---- the progress page
+
+        function openProgress(progress) {
+            var placement = openPlacement(false);
+            currentJob.progressValue = progress;
+            window.contentItem.forceActiveFocus();
+            item("profilingPage").hide();
+            var page = item("profilingProgress");
+            page.clientTarget = placement.chartItem;
+            page.visible = true;
+            return page;
+        }
+
+        function test_progress_data() {
+            return [
+                { tag: "0", p: 0, bars: [0, 0, 0], cancel: true },
+                { tag: "32", p: "32", bars: [96, 0, 0], cancel: true },
+                { tag: "33", p: "33", bars: [100, 0, 0], cancel: true },
+                { tag: "50", p: "50", bars: [100, 51, 0], cancel: true },
+                { tag: "65", p: "65", bars: [100, 96, 0], cancel: true },
+                { tag: "66", p: "66", bars: [100, 100, 0], cancel: true },
+                { tag: "98.9", p: "98.9", bars: [100, 100, 98.7], cancel: true },
+                { tag: "99", p: "99", bars: [100, 100, 99], cancel: false },
+                { tag: "100", p: "100", bars: [100, 100, 100], cancel: false }
+            ];
+        }
+
+        function test_progress(data) {
+            var page = openProgress(data.p);
+            for (var i = 0; i < 3; ++i) {
+                var bar = findChild(page, "bar" + (i + 1));
+                compare(bar.value, data.bars[i], "bar " + (i + 1));
+                compare(String(bar.progressColor), data.bars[i] >= 100 ? "#497b3f" : "#ffffff");
+            }
+            compare(findChild(page, "cancelButton").visible, data.cancel);
+            compare(findChild(page, "progressText").text, Math.floor(Number(data.p)) + "% complete");
+        }
+
+        function test_cancelAndSuccess() {
+            var page = openProgress("40");
+            clickButton(findChild(page, "cancelButton"));
+            compare(page.clientTarget.actions(), ["cancelProfiling"]);
+            ombrelQt.signalProfilingSuccess();
+            verify(item("profilingPage").visible);
+            verify(!page.visible);
+            compare(window.mainTitle, "  Quality Control");
+            verify(item("gridPlacement").qualityControl);
+            compare(ombrelQt.callsTo("setProfilingStage"), [["Quality Control"]]);
+        }
+
+        function test_progressAlerts_data() {
+            return [
+                { tag: "warning", key: "alertWarningTitle", alert: "warningAlert", qa: false, success: false },
+                { tag: "critical", key: "alertCriticalTitle", alert: "criticalAlert", qa: false, success: false },
+                { tag: "information", key: "alertInformationTitle", alert: "informationAlert", qa: true, success: true }
+            ];
+        }
+
+        function test_progressAlerts(data) {
+            var page = openProgress("20");
+            currentJob[data.key] = "Aborted by user";
+            var alert = findChild(page.alerts, data.alert);
+            verify(alert.visible);
+            compare(alert.titleText, "Aborted by user");
+            verify(String(findChild(alert, "resultImage").source).indexOf(data.success ? "success" : "failure") >= 0);
+            clickButton(findChild(alert, "okButton"));
+            compare(currentJob[data.key], "");
+            verify(item("profilingPage").visible);
+            compare(item("gridPlacement").qualityControl, data.qa);
+            compare(ombrelQt.callsTo("resetRuntime"), [], "the progress page resets nothing");
+        }
+
+        // ---- the pages that ask for an image
+
+        function test_imagePages() {
+            openWindow();
+            var white = item("whiteShading");
+            white.filesChosen("file:///shots/white.tif");
+            compare(ombrelQt.callsTo("dropWhite"), [["file:///shots/white.tif"]]);
+            var whiteDrop = findChild(white, "whiteDropArea");
+            compare(whiteDrop.state, "NORMAL");
+            currentJob.WhiteProgress = 45;
+            compare(whiteDrop.state, "LOADING");
+            compare(findChild(whiteDrop, "progressText").text, "45%");
+            currentJob.WhiteProgress = 100;
+            compare(whiteDrop.state, "NORMAL");
+            var urls = [];
+            whiteDrop.chooseFile = function () { urls.push("asked"); };
+            white.visible = true;
+            mouseClick(whiteDrop, whiteDrop.width / 2, 20);
+            compare(urls, ["asked"]);
+            clickButton(findChild(white, "backButton"));
+            compare(ombrelQt.callsTo("resetRuntime"), [[false, true]]);
+            verify(item("frontPage").visible);
+
+            var tiff = item("filmCurveExtraction");
+            findChild(tiff, "tiffDropArea").filesChosen(["file:///shots/c1.tif", "file:///shots/other.tif"]);
+            compare(ombrelQt.callsTo("dropC1Tif"), [["file:///shots/c1.tif"]]);
+            compare(findChild(tiff, "tiffDropArea").nameFilters, ["Capture One TIFF files (*.tif)"]);
+            tiff.visible = true;
+            clickButton(findChild(tiff, "helpButton"));
+            compare(ombrelQt.callsTo("helpFilmCurveExtraction").length, 1);
+
+            var missing = item("filmCurveMissing");
+            missing.visible = true;
+            var panel = missing.panel;
+            compare(panel.titleText, "Could not find a Film Curve!");
+            compare(panel.messageText, "Please load the corresponding TIFF processed in Capture One with these settings:\n"
+                                       + "ICC Profile: 'Embed camera profile'\nCurve: 'Linear Response'");
+            clickButton(findChild(panel, "helpIcon"));
+            compare(ombrelQt.callsTo("helpFilmCurveExtraction").length, 2);
+            clickButton(findChild(panel, "okButton"));
+            verify(tiff.visible);
+            compare(window.mainTitle, "  Extract Film Curve");
+        }
+    }
+}
