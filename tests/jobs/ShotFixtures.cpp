@@ -82,6 +82,18 @@ bool writeTiff(const QString& path, const TiffSpec& spec)
 
 bool writeCfaDng(const QString& path, int rBase, int bBase, uint32_t width, uint32_t height)
 {
+    return writeCfaDng(path, width, height, [=](uint32_t x, uint32_t y) {
+        const bool evenRow = y % 2 == 0, evenColumn = x % 2 == 0;
+        return evenRow && evenColumn     ? uint16_t(rBase + 100 * int(x))
+               : !evenRow && !evenColumn ? uint16_t(bBase + 100 * int(y))
+                                         : uint16_t(3000);
+    });
+}
+
+bool writeCfaDng(const QString& path, uint32_t width, uint32_t height,
+                 const std::function<uint16_t(uint32_t x, uint32_t y)>& value, const std::string& make,
+                 const std::string& model)
+{
     TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!t)
         return false;
@@ -95,15 +107,16 @@ bool writeCfaDng(const QString& path, int rBase, int bBase, uint32_t width, uint
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, 32803); // colour filter array
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, std::min<uint32_t>(h, 64));
-    TIFFSetField(t, TIFFTAG_MAKE, "TestMake");
-    TIFFSetField(t, TIFFTAG_MODEL, "TestModel");
+    TIFFSetField(t, TIFFTAG_MAKE, make.c_str());
+    TIFFSetField(t, TIFFTAG_MODEL, model.c_str());
     uint16_t dims[2] = {2, 2};
     TIFFSetField(t, TIFFTAG_CFAREPEATPATTERNDIM, dims);
     uint8_t pattern[4] = {0, 1, 1, 2}; // R G / G B
     TIFFSetField(t, TIFFTAG_CFAPATTERN, 4, pattern);
     uint8_t version[4] = {1, 4, 0, 0};
     TIFFSetField(t, TIFFTAG_DNGVERSION, version);
-    TIFFSetField(t, TIFFTAG_UNIQUECAMERAMODEL, "TestMake TestModel");
+    const std::string unique = make + " " + model;
+    TIFFSetField(t, TIFFTAG_UNIQUECAMERAMODEL, unique.c_str());
     float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     TIFFSetField(t, TIFFTAG_COLORMATRIX1, 9, matrix);
     uint16_t illuminant = 21; // D65
@@ -115,12 +128,8 @@ bool writeCfaDng(const QString& path, int rBase, int bBase, uint32_t width, uint
     std::vector<uint16_t> row(w);
     bool ok = true;
     for (uint32_t y = 0; y < h && ok; ++y) {
-        for (uint32_t x = 0; x < w; ++x) {
-            const bool evenRow = y % 2 == 0, evenColumn = x % 2 == 0;
-            row[x] = evenRow && evenColumn     ? uint16_t(rBase + 100 * int(x))
-                     : !evenRow && !evenColumn ? uint16_t(bBase + 100 * int(y))
-                                               : uint16_t(3000);
-        }
+        for (uint32_t x = 0; x < w; ++x)
+            row[x] = value(x, y);
         ok = TIFFWriteScanline(t, row.data(), y, 0) == 1;
     }
     TIFFClose(t);

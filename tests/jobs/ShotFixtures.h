@@ -45,6 +45,12 @@ bool writeTiff(const QString& path, const TiffSpec& spec);
 // R at even x of even rows = rBase + 100 x, G = 3000, B at odd x of odd rows
 // = bBase + 100 y (both wrapping at 16 bits).
 bool writeCfaDng(const QString& path, int rBase = 2000, int bBase = 1000, uint32_t width = 64, uint32_t height = 48);
+// An RGGB DNG of 16-bit samples, `value(x, y)` at every site (which colour a
+// site records follows from its place in the pattern: R at even x of even
+// rows, B at odd x of odd rows), with the camera's make and model.
+bool writeCfaDng(const QString& path, uint32_t width, uint32_t height,
+                 const std::function<uint16_t(uint32_t x, uint32_t y)>& value, const std::string& make = "TestMake",
+                 const std::string& model = "TestModel");
 
 QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);
