@@ -323,8 +323,14 @@ void ombrelQt::reloadJob(const QString& name)
     qDebug().noquote() << "path=" << path;
     if (path.isEmpty())
         return;
-    deleteAllTargets(job->targets());
-    job->readFromXML(path);
+    // A job without a readable file (never saved, its save failed, the file
+    // broken since) keeps what it holds: reading would empty it.
+    if (isReadableJobFile(path)) {
+        deleteAllTargets(job->targets());
+        job->readFromXML(path);
+    } else {
+        qDebug().noquote() << "job file" << path << "cannot be read; the job is kept as it is";
+    }
     refreshJobs4UI();
     m_currentJobPtr = job;
     // Emptied first, so the page reloads the document even when it reads the same.

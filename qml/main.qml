@@ -232,5 +232,13 @@ ApplicationWindow {
             objectName: "alertGeneric"
             z: 100
         }
+        // The controller's messages while a job page shows (a job that could
+        // not be saved, ...); the profiling pages show them themselves.
+        StageAlerts {
+            id: windowAlerts
+            objectName: "windowAlerts"
+            visible: !profilingPage.visible && !profilingProgress.visible
+            z: 210
+        }
     }
 }

@@ -322,4 +322,10 @@ bool installChart(const Chart& chart, const QString& templatesFolder)
         && writeText(templatesFolder + QStringLiteral("/Targets/") + chart.name + QStringLiteral(".xml"), xml.toUtf8());
 }
 
+bool installRoadCharts(const QString& templatesFolder, const QString& cameraSimulationFolder)
+{
+    return installChart(colorChecker24(), templatesFolder)
+        && installChart(colorCheckerSG(cameraSimulationFolder), templatesFolder);
+}
+
 } // namespace road

@@ -83,5 +83,7 @@ bool writeDng(const QString& path, const Chart& chart, const Placement& placemen
 // reference "<templates>/References/<referenceName>" and its picture
 // "<templates>/Images/<name>.png"; false when a file cannot be written.
 bool installChart(const Chart& chart, const QString& templatesFolder);
+// Both charts; false when a chart's data are missing or a file cannot be written.
+bool installRoadCharts(const QString& templatesFolder, const QString& cameraSimulationFolder);
 
 } // namespace road

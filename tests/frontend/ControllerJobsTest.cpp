@@ -2,6 +2,7 @@
 // job files and custom-target files, duplicating and deleting, enabled jobs,
 // the two job orders, expert and information edits.
 #include "ControllerFixture.h"
+#include "TestSupport.h"
 
 #include "app/k4_Settings.h"
 #include "jobs/TargetList.h"
@@ -13,34 +14,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include <csignal>
-#include <sys/resource.h>
-
-namespace {
-
-// Makes every write beyond `bytes` fail, as a full disk would (works as root).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit tiny = old_;
-        tiny.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &tiny);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, handler_);
-    }
-
-private:
-    struct rlimit old_ {};
-    void (*handler_)(int) = nullptr;
-};
-
-} // namespace
+using testsupport::FileSizeLimit;
 
 class ControllerJobs : public ControllerTest {
 protected:
@@ -258,6 +232,12 @@ TEST_F(ControllerJobs, AFailedSaveKeepsTheOldFileAndTheEdits)
     }
     EXPECT_FALSE(QFileInfo::exists(jobFile(QStringLiteral("N"))));
     EXPECT_EQ(currentName(), QStringLiteral("N"));
+    // The job editor reloads the job from its file first: without a file
+    // the job keeps what it holds.
+    controller->reloadJob(QStringLiteral("N"));
+    ASSERT_TRUE(controller->currentJob());
+    EXPECT_EQ(currentName(), QStringLiteral("N"));
+    EXPECT_EQ(controller->currentJob()->targets().size(), 1u);
     controller->saveCurrentJob(false);
     EXPECT_TRUE(readFile(jobFile(QStringLiteral("N"))).contains("<ExpertWhitePoint>Auto Exposure</ExpertWhitePoint>"));
 }

@@ -196,6 +196,26 @@ Item {
             verify(!manage.visible);
         }
 
+        // A message of the controller while a job page shows (a job that
+        // could not be saved) is shown there until the user confirms it.
+        function test_jobPagesShowTheControllersMessages() {
+            openJobManager();
+            var alerts = item("windowAlerts");
+            verify(!alerts.critical.visible);
+            currentJob.alertCriticalTitle = "Job not saved";
+            currentJob.alertCriticalMessage = "The job \"Studio\" could not be saved.";
+            verify(alerts.critical.visible);
+            compare(alerts.critical.titleText, "Job not saved");
+            clickButton(findChild(alerts.critical, "okButton"));
+            compare(currentJob.alertCriticalTitle, "");
+            verify(!alerts.critical.visible);
+            verify(item("manageJobs").visible, "the page stays");
+
+            item("profilingPage").show(false);
+            currentJob.alertWarningTitle = "Error loading Job";
+            verify(!alerts.warning.visible, "the profiling pages show their own");
+        }
+
         function test_tileActions() {
             openJobManager();
             var tile = item("tile_R&D");

@@ -7,6 +7,8 @@
 #include <QFile>
 
 #include <clocale>
+#include <csignal>
+#include <sys/resource.h>
 #include <cstdlib>
 #include <locale>
 
@@ -79,6 +81,31 @@ QString sharedDataPath(const QString& relative)
 bool checkersRequired()
 {
     return OMBREL_REQUIRE_CHECKERS != 0 || qEnvironmentVariableIsSet("CI");
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long bytes)
+{
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return;
+    oldSoft_ = limit.rlim_cur;
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = bytes;
+    active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    if (!active_)
+        std::signal(SIGXFSZ, oldHandler_);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    struct rlimit limit {};
+    if (!active_)
+        return;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = oldSoft_;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::signal(SIGXFSZ, oldHandler_);
 }
 
 ScopedLocale::ScopedLocale(const char* name)

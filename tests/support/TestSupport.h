@@ -52,6 +52,22 @@ private:
     bool active_ = false;
 };
 
+// Makes every write past `bytes` fail for as long as it lives, as a full disk
+// would (root too): the process's file-size limit, with SIGXFSZ ignored so
+// the write returns an error instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long bytes);
+    ~FileSizeLimit();
+    bool active() const { return active_; }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+private:
+    unsigned long oldSoft_ = 0;
+    void (*oldHandler_)(int) = nullptr;
+    bool active_ = false;
+};
+
 // The comma-decimal locale the tests use to prove files do not depend on the user's locale.
 constexpr const char* kCommaDecimalLocale = "de_DE.UTF-8";
 

@@ -1,0 +1,297 @@
+#include "RoadProgram.h"
+
+#include "app/k4_Application.h"
+#include "app/k4_MenuActions.h"
+#include "app/k4_Settings.h"
+#include "framework/tSRO_ColorimetryMetaTypes.h"
+#include "framework/tSRO_XmlFile.h"
+#include "frontend/QmlResources.h"
+#include "frontend/ombrelStartup.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QThread>
+
+namespace road {
+
+bool RecordingDesktop::openUrl(const QUrl& url)
+{
+    openedUrls.append(url);
+    return true;
+}
+
+bool RecordingDesktop::showInFileManager(const QString& path)
+{
+    shownFiles.append(path);
+    return true;
+}
+
+QString RecordingDesktop::saveFileName(const QString& caption, const QString&, const QString&)
+{
+    saveCaptions.append(caption);
+    return savePath;
+}
+
+void RecordingDesktop::showInformation(QWidget*, const QString& title, const QString& text)
+{
+    informations.append(title + QLatin1Char('|') + text);
+}
+
+int RecordingDesktop::runDialog(QDialog&)
+{
+    return QDialog::Rejected;
+}
+
+Program::Program() = default;
+
+Program::~Program()
+{
+    if (auto* app = qobject_cast<k4_Application*>(QCoreApplication::instance()))
+        app->setMenuActions(nullptr);
+    if (controller_)
+        controller_->colorCorrections().setQmlContext(nullptr);
+    engine_.reset();
+    controller_.reset();
+    settle(50);
+}
+
+bool Program::start()
+{
+    auto* app = qobject_cast<k4_Application*>(QCoreApplication::instance());
+    if (!app)
+        return false;
+    // As main does, in its order.
+    ombrelInitQmlResources();
+    tSRO_xmlSettingsFormat();
+    tSRO_registerColorimetryMetaTypes();
+    startLogFile(logFolderPath(), desktop_);
+    migrateJobsFolder(JobsMigration::standard());
+
+    controller_ = std::make_unique<ombrelQt>();
+    controller_->setDesktopServices(&desktop_);
+    listener_ = std::make_unique<ControllerPreferencesListener>(*controller_);
+    app->setMenuActions(std::make_unique<k4_MenuActions>(desktop_, listener_.get()));
+    controller_->initColorCorrections();
+    controller_->setApplication(app);
+    controller_->init(QCoreApplication::applicationFilePath());
+    QObject::connect(app, &k4_Application::setShowIntroMessage, controller_.get(), &ombrelQt::showIntroMenuActivated);
+
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    QQmlContext* context = engine_->rootContext();
+    controller_->colorCorrections().setQmlContext(context);
+    ombrelQt& c = *controller_;
+    context->setContextProperty(QStringLiteral("ombrelQt"), &c);
+    context->setContextProperty(QStringLiteral("props"), &c.props());
+    context->setContextProperty(QStringLiteral("allJobs"), &c.allJobs());
+    context->setContextProperty(QStringLiteral("allEnabledJobs"), &c.allEnabledJobs());
+    context->setContextProperty(QStringLiteral("allTargets"), &c.allTargets());
+    context->setContextProperty(QStringLiteral("allSets"), &c.allSets());
+    context->setContextProperty(QStringLiteral("allProfiles"), &c.allProfiles());
+    context->setContextProperty(QStringLiteral("allCurrentReferences"), &c.allCurrentReferences());
+    context->setContextProperty(QStringLiteral("currentJob"), &c.currentJobMap());
+    context->setContextProperty(QStringLiteral("qaPatchInfo"), &c.qaPatchInfo());
+    context->setContextProperty(QStringLiteral("qaColorPicker"), &c.qaColorPicker());
+    engine_->load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
+    if (engine_->rootObjects().isEmpty())
+        return false;
+    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
+    if (!window_)
+        return false;
+    emit app->setShowIntroMessage(k4_Settings::instance()->getShowIntro());
+    return QTest::qWaitForWindowExposed(window_, 10000);
+}
+
+namespace {
+
+// As the pages' own tests look: through object children and visual
+// children (items a view or loader made have only the latter); every item
+// of that name once.
+void findItems(QObject* below, const QString& name, QList<QQuickItem*>& found)
+{
+    if (!below)
+        return;
+    QList<QObject*> children = below->children();
+    if (auto* item = qobject_cast<QQuickItem*>(below))
+        for (QQuickItem* child : item->childItems())
+            if (!children.contains(child))
+                children.append(child);
+    for (QObject* child : children) {
+        auto* item = qobject_cast<QQuickItem*>(child);
+        if (item && item->objectName() == name && !found.contains(item))
+            found.append(item);
+        findItems(child, name, found);
+    }
+}
+
+} // namespace
+
+QQuickItem* Program::find(const QString& name, int ms) const
+{
+    return window_ ? find(window_->contentItem(), name, ms) : nullptr;
+}
+
+QQuickItem* Program::find(QQuickItem* below, const QString& name, int ms) const
+{
+    // A page keeps its hidden twins (alerts of other pages): the one shown wins.
+    QQuickItem* found = nullptr;
+    QQuickItem* hidden = nullptr;
+    waitFor(
+        [&] {
+            QList<QQuickItem*> items;
+            findItems(below, name, items);
+            for (QQuickItem* item : items) {
+                if (item->isVisible()) {
+                    found = item;
+                    return true;
+                }
+            }
+            hidden = items.isEmpty() ? nullptr : items.first();
+            return false;
+        },
+        ms);
+    return found ? found : hidden;
+}
+
+bool Program::waitFor(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void Program::settle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+bool Program::click(QQuickItem* item)
+{
+    return item && clickAt(item, QPointF(item->width() / 2, item->height() / 2));
+}
+
+bool Program::clickAt(QQuickItem* item, const QPointF& at)
+{
+    if (!item || !window_)
+        return false;
+    settle(30);
+    if (!item->isVisible())
+        return false;
+    const QPoint point = item->mapToScene(at).toPoint();
+    QTest::mouseMove(window_, point);
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, point);
+    settle(30);
+    return true;
+}
+
+void Program::hover(QQuickItem* item, const QPointF& at)
+{
+    if (item && window_)
+        QTest::mouseMove(window_, item->mapToScene(at).toPoint());
+    settle(30);
+}
+
+void Program::type(const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window_, c.toLatin1());
+    settle(30);
+}
+
+bool Program::drop(QQuickItem* item, const QStringList& paths)
+{
+    if (!item || !window_)
+        return false;
+    settle(30);
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls.append(QUrl::fromLocalFile(p));
+    data.setUrls(urls);
+    const QPoint point = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_, &move);
+    QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_, &drop);
+    settle(30);
+    return drop.isAccepted();
+}
+
+QString Program::pictureFolder() const
+{
+    return QStringLiteral(OMBREL_ROAD_SHOTS_DIR);
+}
+
+QImage Program::picture(const QString& name)
+{
+    settle(150);
+    const QImage image = window_ ? window_->grabWindow() : QImage();
+    QDir().mkpath(pictureFolder());
+    image.save(pictureFolder() + QLatin1Char('/') + QString::number(++pictures_).rightJustified(2, QLatin1Char('0'))
+               + QLatin1Char('-') + name + QStringLiteral(".png"));
+    return image;
+}
+
+bool Program::skipIntro()
+{
+    QQuickItem* intro = find(QStringLiteral("intro"), 500);
+    return !intro || !intro->isVisible()
+        || click(find(find(intro, QStringLiteral("introBar")), QStringLiteral("rightLink")));
+}
+
+bool Program::newJobUpToSave(const QString& chart, const QString& name)
+{
+    if (!click(find(QStringLiteral("editorHalf"))) || !click(find(QStringLiteral("newButton"))))
+        return false;
+    QQuickItem* row = find(QStringLiteral("targetRow_") + chart);
+    if (!row)
+        return false;
+    // The row's right half adds the chart (the mouse shows the choice first).
+    const QPointF right(row->width() * 3 / 4, row->height() / 3);
+    hover(row, right);
+    if (!clickAt(row, right) || !click(find(find(QStringLiteral("targetBar")), QStringLiteral("saveButton"))))
+        return false;
+    type(name);
+    return true;
+}
+
+QStringList Program::alerts() const
+{
+    QStringList shown;
+    const QQmlPropertyMap& job = controller_->currentJobMap();
+    for (const char* kind : {"Warning", "Critical", "Information"}) {
+        const QString title = job.value(QStringLiteral("alert%1Title").arg(QLatin1String(kind))).toString();
+        if (!title.isEmpty())
+            shown << title + QLatin1Char('|')
+                    + job.value(QStringLiteral("alert%1Message").arg(QLatin1String(kind))).toString();
+    }
+    return shown;
+}
+
+void Program::confirmAlerts()
+{
+    for (const char* kind : {"Warning", "Critical", "Information"})
+        controller_->currentJobMap().insert(QStringLiteral("alert%1Title").arg(QLatin1String(kind)), QString());
+    settle(50);
+}
+
+} // namespace road
