@@ -11,7 +11,10 @@
 #include "framework/tSRO_XmlFile.h"
 #include "frontend/QmlResources.h"
 #include "frontend/ombrelQt.h"
+#include "frontend/ombrelQtChartHost.h"
 #include "frontend/ombrelStartup.h"
+#include "views/ChartItemHost.h"
+#include "views/CppTargetIconProvider.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -43,7 +46,11 @@ int main(int argc, char** argv)
     controller->initColorCorrections();
     controller->setApplication(&app);
 
-    // The chart view's QML types "CppImage" 1.0 (CppImageWidget) and "CppZoomedArea" 1.0 (CppZoomedArea) are registered here.
+    // The chart view and the picker's magnifier find the controller through
+    // the host when QML makes them.
+    ombrelQtChartHost chartHost(*controller, &desktop);
+    setChartItemHost(&chartHost);
+    registerChartViewQmlTypes();
 
     // The program's own path: argv[0] may name no folder when the program
     // was found on PATH.
@@ -56,7 +63,7 @@ int main(int argc, char** argv)
         QQmlApplicationEngine engine;
         QQmlContext* context = engine.rootContext();
         controller->colorCorrections().setQmlContext(context);
-        // The chart view's image provider "targets" (CppTargetIconProvider) is added here.
+        engine.addImageProvider(QStringLiteral("targets"), new CppTargetIconProvider(&chartHost));
 
         context->setContextProperty(QStringLiteral("ombrelQt"), controller.get());
         context->setContextProperty(QStringLiteral("props"), &controller->props());
@@ -80,6 +87,7 @@ int main(int argc, char** argv)
         controller->colorCorrections().setQmlContext(nullptr);
     }
     app.setMenuActions(nullptr);
+    setChartItemHost(nullptr);
     controller.reset();
     return exitCode;
 }

@@ -5,6 +5,7 @@
 #include "jobs/TargetDescription.h"
 #include "jobs/TargetList.h"
 #include "jobs/k4_Job.h"
+#include "views/TargetIconAddress.h"
 
 #include <QDebug>
 #include <QDir>
@@ -78,9 +79,7 @@ void ombrelQt::setTargets4UIAnimation(int previous, int current)
     const TargetList& targets = job->targets();
     auto exists = [&](int index) { return index >= 0 && index < int(targets.size()); };
     auto icon = [&](int index) {
-        return exists(index) ? QStringLiteral("image://targets/") + job->name() + QLatin1Char('.')
-                + QString::number(index)
-                             : QString();
+        return exists(index) ? targetIconUrl(job->name(), index) : QString();
     };
     // A dual-illuminant job tints every slot, a per-shot copy yellow.
     auto tint = [&](int index) {

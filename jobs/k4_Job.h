@@ -213,6 +213,8 @@ public:
 
     // Makes `index` current, growing every per-chart list to hold it.
     void selectTarget(int index);
+    // The ICC profile embedded in the current chart shot; empty without one.
+    QByteArray chartIccProfile() const { return currentChartImage()._iccData; }
     // Stores the current chart's Capture One TIFF and starts loading it.
     void setC1TifPath(const QString& path);
     QString c1TifPath() const;

@@ -145,8 +145,11 @@ Item {
         property string jobName: ""
         property int targetCount: 0
         property int targetIndex: 0
+        // "%", "#" and "?" of the name escaped as the controller's addresses
+        // escape them, so the image provider gets the whole name back.
         readonly property string imageSource: jobName === "" ? ""
-            : "image://targets/" + jobName + "." + targetIndex
+            : "image://targets/" + jobName.replace(/%/g, "%25").replace(/#/g, "%23").replace(/\?/g, "%3F")
+              + "." + targetIndex
         visible: false
         width: props.u180
         height: props.u125 + props.u20

@@ -15,15 +15,14 @@ namespace profiling {
 
 const char* const kColorCheckerReference = "/usr/share/color/argyll/ref/ColorChecker.cie";
 
-bool renderColorChecker(const QString& path, RenderedChart& chart, bool linear, const std::string& make,
-                        const std::string& model, int cell, int margin)
+std::vector<std::array<double, 3>> colorCheckerDeviceValues(bool linear)
 {
     const std::vector<std::array<double, 3>> lab = colorCheckerLab();
     if (lab.size() != 24)
-        return false;
+        return {};
     CameraSimulation camera;
     camera.linear = linear;
-    chart.rgb.clear();
+    std::vector<std::array<double, 3>> values;
     for (const auto& l : lab) {
         const float labF[3] = {float(l[0]), float(l[1]), float(l[2])};
         float xyzF[3];
@@ -31,8 +30,17 @@ bool renderColorChecker(const QString& path, RenderedChart& chart, bool linear, 
         const double xyz[3] = {xyzF[0], xyzF[1], xyzF[2]};
         std::array<double, 3> rgb{};
         camera.deviceFromXYZ(xyz, rgb.data());
-        chart.rgb.push_back(rgb);
+        values.push_back(rgb);
     }
+    return values;
+}
+
+bool renderColorChecker(const QString& path, RenderedChart& chart, bool linear, const std::string& make,
+                        const std::string& model, int cell, int margin)
+{
+    chart.rgb = colorCheckerDeviceValues(linear);
+    if (chart.rgb.empty())
+        return false;
     chart.width = 2 * margin + 6 * cell;
     chart.height = 2 * margin + 4 * cell;
     chart.topLeft = QPoint(margin, margin);

@@ -29,6 +29,11 @@ struct RenderedChart {
     std::vector<std::array<double, 3>> rgb;             // device values 0..255, patch order
 };
 
+// The ColorChecker's 24 reference colours as the tests' camera records them
+// (device values 0..255, patch order); `linear` as a raw converter gives
+// them. Empty when the reference is missing.
+std::vector<std::array<double, 3>> colorCheckerDeviceValues(bool linear = false);
+
 // Renders the chart into `path`: cells of `cell` pixels inside `margin`,
 // make and model in the TIFF tags; `linear` as a raw converter gives it (no
 // gamma), else as a camera's rendered TIFF. False when the reference is

@@ -8,10 +8,15 @@
 
 #include "views/k4_ImageWidget.h"
 
+#include "framework/tSRO_ProfileCreators.h"
+#include "framework/tSRO_ProfileFolders.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -77,6 +82,18 @@ inline QImage grab(k4_ImageWidget& view)
     QPainter painter(&image);
     view.paint(&painter);
     return image;
+}
+
+// A built-in profile (type as tSRO_builtInProfilePath takes it) written as
+// `name` into `dir`; empty when it could not be written.
+inline QString writeBuiltInProfile(const QTemporaryDir& dir, int type, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    const QByteArray bytes = tSRO_readBuiltInProfile(tSRO_builtInProfilePath(type));
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
 }
 
 // Sets (or, with an empty path, removes) the display-profile setting for one scope.

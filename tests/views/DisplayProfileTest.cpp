@@ -18,16 +18,6 @@ namespace {
 
 using ProfilePtr = std::unique_ptr<tSRO_ColorProfileIF>;
 
-QString writeBuiltIn(const QTemporaryDir& dir, int type, const QString& name)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    const QByteArray bytes = tSRO_readBuiltInProfile(tSRO_builtInProfilePath(type));
-    if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        return QString();
-    return path;
-}
-
 // An X server of the test's own, on a display number it chose itself; it
 // keeps the root window's properties when its last client leaves.
 class PrivateXServer {
@@ -101,7 +91,7 @@ TEST(DisplayProfile, TheSettingComesFirstThenSrgb)
         EXPECT_EQ(p->data(), srgb->data());
     }
     {
-        ScopedDisplayProfile setting(writeBuiltIn(dir, 2, QStringLiteral("wide.icc")));
+        ScopedDisplayProfile setting(writeBuiltInProfile(dir, 2, QStringLiteral("wide.icc")));
         const ProfilePtr p(createViewDisplayProfile());
         ASSERT_TRUE(p);
         EXPECT_EQ(p->data(), tSRO_readBuiltInProfile(tSRO_builtInProfilePath(2)));
@@ -110,7 +100,7 @@ TEST(DisplayProfile, TheSettingComesFirstThenSrgb)
         SCOPED_TRACE(name);
         // A display cannot show Lab, and a file that is not there is none.
         ScopedDisplayProfile setting(QString::fromLatin1(name) == QLatin1String("lab.icc")
-                                         ? writeBuiltIn(dir, 0, QStringLiteral("lab.icc"))
+                                         ? writeBuiltInProfile(dir, 0, QStringLiteral("lab.icc"))
                                          : dir.filePath(QStringLiteral("missing.icc")));
         const ProfilePtr p(createViewDisplayProfile());
         ASSERT_TRUE(p);
