@@ -8,6 +8,7 @@
 #include "jobs/TargetDescription.h"
 #include "jobs/TargetList.h"
 #include "jobs/k4_Job.h"
+#include "views/k4_RenderTarget.h"
 
 #include <QDebug>
 #include <QDir>
@@ -110,8 +111,12 @@ bool ombrelQt::calculateTarget(const QString& targetName)
         return false;
     if (!findTargetByName(m_currentJobPtr->targets(), targetName))
         setSelectedTarget(targetName, true);
-    // The chart view renders each definition of that name into
-    // "RenderedTarget.png" here, once its target renderer exists.
+    // The pages show the chart as its reference data looks; the render's
+    // result is not needed here (a missing picture shows as none).
+    for (const auto& definition : m_targetDefinitions) {
+        if (definition && definition->name == targetName)
+            k4_RenderTarget render(*definition, nullptr);
+    }
     return true;
 }
 

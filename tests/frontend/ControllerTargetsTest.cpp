@@ -7,10 +7,12 @@
 #include "jobs/TargetDescription.h"
 #include "jobs/TargetList.h"
 #include "jobs/k4_Job.h"
+#include "views/k4_RenderTarget.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QSignalSpy>
 
 namespace {
@@ -279,4 +281,23 @@ TEST_F(ControllerTargets, CommandLineChartImageIsDroppedOnTheCurrentJob)
     ASSERT_TRUE(controller->currentJob());
     EXPECT_EQ(controller->currentJob()->currentTarget()->shots, QStringList({"/shots/chart.tif"}));
     EXPECT_EQ(chart.shots, QStringList({"/shots/chart.tif"}));
+}
+
+TEST_F(ControllerTargets, CalculatingATargetDrawsItsReferenceData)
+{
+    writeDefinition(QStringLiteral("A"), QStringLiteral("A"));
+    const QString reference = dataPath(QStringLiteral("refs/A.txt"));
+    writeFile(reference, "IT8.7/2\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\nSAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\n"
+                         "NUMBER_OF_SETS 2\nBEGIN_DATA\n1 50 0 0\n2 70 20 -10\nEND_DATA\n");
+    start();
+    createJob(QStringLiteral("J"), {QStringLiteral("A")});
+    ASSERT_TRUE(controller->setCurrentJob(QStringLiteral("J"), QStringLiteral("jobsSlide"), false));
+    controller->currentJob()->targets().front()->setReferenceFile(reference);
+    controller->refreshCurrentJob4UI();
+
+    const QString picture = k4_RenderTarget::renderedTargetPath();
+    ASSERT_FALSE(picture.isEmpty());
+    QFile::remove(picture);
+    EXPECT_TRUE(controller->calculateTarget(QStringLiteral("A")));
+    EXPECT_FALSE(QImage(picture).isNull()) << "the pages show the chart drawn from its reference";
 }
