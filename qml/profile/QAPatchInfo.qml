@@ -31,6 +31,12 @@ Item {
         return value === undefined ? "" : String(value);
     }
 
+    // A value after its sign; nothing without a value.
+    function labelled(sign, key) {
+        var value = text(key);
+        return value === "" ? "" : sign + " " + value;
+    }
+
     function colour(key) {
         var value = qaPatchInfo[key];
         return value === undefined || value === "" ? "transparent" : value;
@@ -86,7 +92,7 @@ Item {
                 [" C:", popup.text("refC"), popup.text("delC"), popup.text("profC")],
                 [" H:", popup.text("refH"), popup.text("delH"), popup.text("profH")],
                 ["\u0394ab:", "", popup.text("delAB"), ""],
-                ["\u0394E:", "\u00f8 " + popup.text("avgDE"), popup.text("delE"), qsTr("max") + " " + popup.text("maxDE")]
+                ["\u0394E:", popup.labelled("\u00f8", "avgDE"), popup.text("delE"), popup.labelled(qsTr("max"), "maxDE")]
             ]
             delegate: Rectangle {
                 id: line

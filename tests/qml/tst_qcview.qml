@@ -135,6 +135,8 @@ Item {
             compare(cellText(7, 1), "\u00f8 1.4");
             compare(cellText(7, 2), "1.1");
             compare(cellText(7, 3), "max 3.9");
+            qaPatchInfo.avgDE = "";
+            compare(cellText(7, 1), "", "no sign without a mean");
             compare(String(findChild(patchInfo, "refSwatch").color), "#05c8ff");
             compare(String(findChild(findChild(patchInfo, "line1"), "cell0").parent.parent.color), "#ffffff");
             compare(String(findChild(patchInfo, "line2").color), "#00000000");
