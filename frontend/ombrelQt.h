@@ -48,6 +48,7 @@
 #include <vector>
 
 class DesktopServicesIF;
+class QQmlContext;
 class TargetDescription;
 class k4_Application;
 class k4_Job;
@@ -438,8 +439,13 @@ public:
     static QString oneDecimalText(double value);
 
     // ======================================================================
-    // Start-up: moving the jobs of an older installation (ombrelQt_Startup.cpp)
+    // Start-up: the pages' view of the controller, and moving the jobs of an
+    // older installation (ombrelQt_Startup.cpp)
     // ======================================================================
+
+    // Sets the eleven context properties the pages read: the controller
+    // itself ("ombrelQt") and its maps.
+    void publishToQml(QQmlContext* context);
 
     // Copies the folder tree `source` into `target`, skipping files whose
     // bytes are already equal there and replacing (whole, never half

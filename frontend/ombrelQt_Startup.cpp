@@ -3,6 +3,7 @@
 #include "frontend/ombrelQt.h"
 
 #include <QCryptographicHash>
+#include <QQmlContext>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,4 +76,19 @@ bool ombrelQt::copyFolder(const QString& source, const QString& target)
         if (!copyFolder(source + QLatin1Char('/') + name, target + QLatin1Char('/') + name))
             return false;
     return true;
+}
+
+void ombrelQt::publishToQml(QQmlContext* context)
+{
+    context->setContextProperty(QStringLiteral("ombrelQt"), this);
+    context->setContextProperty(QStringLiteral("props"), &props());
+    context->setContextProperty(QStringLiteral("allJobs"), &allJobs());
+    context->setContextProperty(QStringLiteral("allEnabledJobs"), &allEnabledJobs());
+    context->setContextProperty(QStringLiteral("allTargets"), &allTargets());
+    context->setContextProperty(QStringLiteral("allSets"), &allSets());
+    context->setContextProperty(QStringLiteral("allProfiles"), &allProfiles());
+    context->setContextProperty(QStringLiteral("allCurrentReferences"), &allCurrentReferences());
+    context->setContextProperty(QStringLiteral("currentJob"), &currentJobMap());
+    context->setContextProperty(QStringLiteral("qaPatchInfo"), &qaPatchInfo());
+    context->setContextProperty(QStringLiteral("qaColorPicker"), &qaColorPicker());
 }

@@ -232,17 +232,7 @@ int main(int argc, char** argv)
         QQmlContext* context = engine.rootContext();
         controller->colorCorrections().setQmlContext(context);
         engine.addImageProvider(QStringLiteral("targets"), new CppTargetIconProvider(&chartHost));
-        context->setContextProperty(QStringLiteral("ombrelQt"), controller.get());
-        context->setContextProperty(QStringLiteral("props"), &controller->props());
-        context->setContextProperty(QStringLiteral("allJobs"), &controller->allJobs());
-        context->setContextProperty(QStringLiteral("allEnabledJobs"), &controller->allEnabledJobs());
-        context->setContextProperty(QStringLiteral("allTargets"), &controller->allTargets());
-        context->setContextProperty(QStringLiteral("allSets"), &controller->allSets());
-        context->setContextProperty(QStringLiteral("allProfiles"), &controller->allProfiles());
-        context->setContextProperty(QStringLiteral("allCurrentReferences"), &controller->allCurrentReferences());
-        context->setContextProperty(QStringLiteral("currentJob"), &controller->currentJobMap());
-        context->setContextProperty(QStringLiteral("qaPatchInfo"), &controller->qaPatchInfo());
-        context->setContextProperty(QStringLiteral("qaColorPicker"), &controller->qaColorPicker());
+        controller->publishToQml(context);
         engine.load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
         if (engine.rootObjects().isEmpty())
             return 1;
