@@ -1,19 +1,12 @@
 #include "RoadProgram.h"
 
 #include "app/k4_Application.h"
-#include "app/k4_MenuActions.h"
-#include "app/k4_Settings.h"
-#include "framework/tSRO_ColorimetryMetaTypes.h"
-#include "framework/tSRO_XmlFile.h"
-#include "frontend/QmlResources.h"
-#include "frontend/ombrelStartup.h"
+#include "frontend/ombrelProgram.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMimeData>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -53,13 +46,13 @@ Program::Program() = default;
 
 Program::~Program()
 {
-    if (auto* app = qobject_cast<k4_Application*>(QCoreApplication::instance()))
-        app->setMenuActions(nullptr);
-    if (controller_)
-        controller_->colorCorrections().setQmlContext(nullptr);
-    engine_.reset();
-    controller_.reset();
+    program_.reset();
     settle(50);
+}
+
+ombrelQt& Program::controller()
+{
+    return program_->controller();
 }
 
 bool Program::start()
@@ -67,45 +60,12 @@ bool Program::start()
     auto* app = qobject_cast<k4_Application*>(QCoreApplication::instance());
     if (!app)
         return false;
-    // As main does, in its order.
-    ombrelInitQmlResources();
-    tSRO_xmlSettingsFormat();
-    tSRO_registerColorimetryMetaTypes();
-    startLogFile(logFolderPath(), desktop_);
-    migrateJobsFolder(JobsMigration::standard());
-
-    controller_ = std::make_unique<ombrelQt>();
-    controller_->setDesktopServices(&desktop_);
-    listener_ = std::make_unique<ControllerPreferencesListener>(*controller_);
-    app->setMenuActions(std::make_unique<k4_MenuActions>(desktop_, listener_.get()));
-    controller_->initColorCorrections();
-    controller_->setApplication(app);
-    controller_->init(QCoreApplication::applicationFilePath());
-    QObject::connect(app, &k4_Application::setShowIntroMessage, controller_.get(), &ombrelQt::showIntroMenuActivated);
-
-    engine_ = std::make_unique<QQmlApplicationEngine>();
-    QQmlContext* context = engine_->rootContext();
-    controller_->colorCorrections().setQmlContext(context);
-    ombrelQt& c = *controller_;
-    context->setContextProperty(QStringLiteral("ombrelQt"), &c);
-    context->setContextProperty(QStringLiteral("props"), &c.props());
-    context->setContextProperty(QStringLiteral("allJobs"), &c.allJobs());
-    context->setContextProperty(QStringLiteral("allEnabledJobs"), &c.allEnabledJobs());
-    context->setContextProperty(QStringLiteral("allTargets"), &c.allTargets());
-    context->setContextProperty(QStringLiteral("allSets"), &c.allSets());
-    context->setContextProperty(QStringLiteral("allProfiles"), &c.allProfiles());
-    context->setContextProperty(QStringLiteral("allCurrentReferences"), &c.allCurrentReferences());
-    context->setContextProperty(QStringLiteral("currentJob"), &c.currentJobMap());
-    context->setContextProperty(QStringLiteral("qaPatchInfo"), &c.qaPatchInfo());
-    context->setContextProperty(QStringLiteral("qaColorPicker"), &c.qaColorPicker());
-    engine_->load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
-    if (engine_->rootObjects().isEmpty())
+    ombrelProgram::prepare(desktop_);
+    program_ = std::make_unique<ombrelProgram>(*app, desktop_);
+    if (!program_->load())
         return false;
-    window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().first());
-    if (!window_)
-        return false;
-    emit app->setShowIntroMessage(k4_Settings::instance()->getShowIntro());
-    return QTest::qWaitForWindowExposed(window_, 10000);
+    window_ = program_->window();
+    return window_ && QTest::qWaitForWindowExposed(window_, 10000);
 }
 
 namespace {
@@ -215,6 +175,12 @@ void Program::type(const QString& text)
     settle(30);
 }
 
+void Program::pressKey(Qt::Key key)
+{
+    QTest::keyClick(window_, key);
+    settle(30);
+}
+
 bool Program::drop(QQuickItem* item, const QStringList& paths)
 {
     if (!item || !window_)
@@ -277,7 +243,7 @@ bool Program::newJobUpToSave(const QString& chart, const QString& name)
 QStringList Program::alerts() const
 {
     QStringList shown;
-    const QQmlPropertyMap& job = controller_->currentJobMap();
+    const QQmlPropertyMap& job = program_->controller().currentJobMap();
     for (const char* kind : {"Warning", "Critical", "Information"}) {
         const QString title = job.value(QStringLiteral("alert%1Title").arg(QLatin1String(kind))).toString();
         if (!title.isEmpty())
@@ -290,7 +256,7 @@ QStringList Program::alerts() const
 void Program::confirmAlerts()
 {
     for (const char* kind : {"Warning", "Critical", "Information"})
-        controller_->currentJobMap().insert(QStringLiteral("alert%1Title").arg(QLatin1String(kind)), QString());
+        program_->controller().currentJobMap().insert(QStringLiteral("alert%1Title").arg(QLatin1String(kind)), QString());
     settle(50);
 }
 

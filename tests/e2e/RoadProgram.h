@@ -1,8 +1,7 @@
 #pragma once
-// The program as main starts it (log file, jobs migration, controller with
-// the QML window and its context properties), inside the test process, with
-// desktop services that record what the program asks of the desktop and
-// answer the save dialog with a chosen path. The test then works the window
+// The program as main starts it (the same parts: ombrelProgram), inside the
+// test process, with desktop services that record what the program asks of
+// the desktop and answer the save dialog with a chosen path. The test then works the window
 // as a user does: it finds items by their object names, clicks them with
 // the mouse, drops files on them, and takes a picture of every step.
 
@@ -17,10 +16,9 @@
 #include <functional>
 #include <memory>
 
-class QQmlApplicationEngine;
 class QQuickItem;
 class QQuickWindow;
-class ControllerPreferencesListener;
+class ombrelProgram;
 
 namespace road {
 
@@ -51,7 +49,7 @@ public:
     // Starts as main does; false when the window did not load.
     bool start();
 
-    ombrelQt& controller() { return *controller_; }
+    ombrelQt& controller();
     RecordingDesktop& desktop() { return desktop_; }
     QQuickWindow* window() const { return window_; }
 
@@ -68,6 +66,7 @@ public:
     void hover(QQuickItem* item, const QPointF& at);
     // Types the text (ASCII) into the item that has the focus.
     void type(const QString& text);
+    void pressKey(Qt::Key key);
     // Drags files over the item and drops them there, as a file manager does.
     bool drop(QQuickItem* item, const QStringList& paths);
     // Settles pending work (layout, paint, queued calls) for `ms`.
@@ -93,9 +92,7 @@ public:
 
 private:
     RecordingDesktop desktop_;
-    std::unique_ptr<ombrelQt> controller_;
-    std::unique_ptr<ControllerPreferencesListener> listener_;
-    std::unique_ptr<QQmlApplicationEngine> engine_;
+    std::unique_ptr<ombrelProgram> program_;
     QQuickWindow* window_ = nullptr;
     int pictures_ = 0;
 };

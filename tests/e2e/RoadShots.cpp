@@ -195,6 +195,11 @@ Chart colorCheckerSG(const QString& cameraSimulationFolder)
     return chart;
 }
 
+std::array<double, 3> encodedCamera(const std::array<double, 3>& linear)
+{
+    return {encoded(linear[0]), encoded(linear[1]), encoded(linear[2])};
+}
+
 Outline outlineOf(const Chart& chart, const Placement& placement)
 {
     const Frame f(chart, placement);

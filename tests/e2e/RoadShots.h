@@ -63,6 +63,9 @@ Outline outlineOf(const Chart& chart, const Placement& placement);
 // The camera's linear value (0..1) at pixel (x, y) of a shot.
 std::array<double, 3> sceneAt(const Chart& chart, const Placement& placement, double x, double y);
 
+// A linear camera value as the TIFF and JPEG shots hold it (gamma 2.2).
+std::array<double, 3> encodedCamera(const std::array<double, 3>& linear);
+
 struct Camera {
     std::string make = "Road";
     std::string model = "Simulated 5";

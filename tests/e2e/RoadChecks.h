@@ -1,0 +1,43 @@
+#pragma once
+// What the road checks on the files the program wrote, each with an outside
+// reader: the ICC profile through lcms2 and Argyll's iccdump, the DCP
+// through exiftool's validation, the report rendered by headless Chromium.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace road {
+
+struct IccFacts {
+    bool opened = false;
+    QByteArray deviceClass; // "scnr" for a camera
+    QByteArray colourSpace; // "RGB "
+    double version = 0;
+    // Lab of device white (relative colorimetric).
+    std::array<double, 3> white{};
+};
+IccFacts readIcc(const QByteArray& bytes);
+// Lab of device values (0..1) through the profile, relative colorimetric;
+// empty when the profile does not open.
+std::vector<std::array<double, 3>> labOf(const QByteArray& bytes, const std::vector<std::array<double, 3>>& device);
+
+// iccdump's account of the file (exit code 0 and no error); "" when it read
+// the file cleanly, else what it said. Version-4 files are beyond Debian's
+// iccdump and count as read.
+QString iccdumpProblem(const QString& iccdump, const QString& path);
+
+// exiftool -validate: "" when it says OK with no warning, else its output.
+// exiftool does not decode arrays of more than 100,000 values unless told
+// (-m), and says so in two minor notes: a 60 x 33 x 51 hue/sat map (302,940
+// values) gets them for that reason alone. Those two notes pass when the
+// validation with the arrays decoded says OK with no warning.
+QString exiftoolValidationProblem(const QString& exiftool, const QString& path);
+
+// The page as headless Chromium renders it; a null image when it did not.
+QImage renderInChromium(const QString& chromium, const QString& htmlPath, const QString& pngPath);
+
+} // namespace road
