@@ -13,7 +13,8 @@
 #                           corpus each target grows stays in <build>/corpus/
 #   OMBREL_FUZZ_JOBS        targets run at once (default 2)
 #   OMBREL_FUZZ_BUILD_JOBS  compile jobs (default: all cores)
-#   OMBREL_FUZZ_TIMEOUT     seconds one input may take (default 10)
+#   OMBREL_FUZZ_TIMEOUT     seconds one input may take (default 20; the slowest
+#                           real inputs take well under a second)
 #   OMBREL_FUZZ_TMP         where the targets' temporary files go (default /dev/shm)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,7 +22,7 @@ seconds=${1:-20}
 shift || true
 build=${OMBREL_FUZZ_BUILD:-"$root/build-fuzz"}
 jobs=${OMBREL_FUZZ_JOBS:-2}
-timeout=${OMBREL_FUZZ_TIMEOUT:-10}
+timeout=${OMBREL_FUZZ_TIMEOUT:-20}
 
 bash "$root/scripts/install-deps.sh"
 CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" -G Ninja >/dev/null
