@@ -167,6 +167,10 @@ public:
 signals:
     void chartImageProgress(double progressFraction);
     void chartImageLoaded(bool success, QString missingCurve);
+    // After chartImageLoaded(false) when the shot itself could not be read
+    // (no picture the program opens, or a damaged file), not when its load
+    // was cancelled or overtaken by another shot.
+    void chartImageUnreadable(QString path);
     void chartImageLoading(bool loading);
     void chartC1TifProgress(double progressFraction);
     void chartC1TifLoaded(int code);

@@ -257,12 +257,21 @@ void k4_Job::catchChartImageLoaded(bool success)
     m_filmCurveSpline.clear();
     QString missingCurve;
     bool taken = false;
+    QString unreadable;
     {
         QMutexLocker lock(&m_chartSlot.mutex);
         taken = success && takeLoadedImage(m_chartSlot, m_chartImagePaths, m_chartImages);
+        const int index = m_chartSlot.targetIndex;
+        const bool stillWanted = index >= 0 && index < m_chartImagePaths.size()
+            && m_chartImagePaths.at(index) == m_chartSlot.path && m_chartSlot.worker
+            && !m_chartSlot.worker->cancelRequested();
+        if (!success && stillWanted)
+            unreadable = m_chartSlot.path;
     }
     if (!taken) {
         emit chartImageLoaded(false, QString());
+        if (!unreadable.isEmpty())
+            emit chartImageUnreadable(unreadable);
         return;
     }
 

@@ -49,6 +49,13 @@ ApplicationWindow {
         Script.setShowIntro(show);
     }
 
+    // A critical message confirmed on a job page (a shot that could not be
+    // read, a job that could not be saved): the job's shots start afresh, as
+    // confirming one on the profiling pages does.
+    function criticalConfirmed() {
+        ombrelQt.resetRuntime(false, true);
+    }
+
     FontLoader { id: robotoBold; source: "qrc:/assets/fonts/Roboto-Bold.ttf" }
     FontLoader { id: robotoMedium; source: "qrc:/assets/fonts/Roboto-Medium.ttf" }
     FontLoader { id: robotoLight; source: "qrc:/assets/fonts/Roboto-Light.ttf" }
@@ -237,6 +244,7 @@ ApplicationWindow {
         StageAlerts {
             id: windowAlerts
             objectName: "windowAlerts"
+            parentItem: mainRect
             visible: !profilingPage.visible && !profilingProgress.visible
             z: 210
         }

@@ -252,6 +252,7 @@ void CppImageWidget::bindJob(k4_Job* job)
     job_ = job;
     viewJob_ = std::make_unique<k4_ChartViewJob>(job);
     connect(job, &k4_JobIF::chartImageLoaded, this, &CppImageWidget::catchImageLoaded);
+    connect(job, &k4_JobIF::chartImageUnreadable, this, &CppImageWidget::catchImageUnreadable);
     connect(job, &k4_JobIF::chartC1TifLoaded, this, &CppImageWidget::catchC1TifLoaded);
     connect(job, &k4_JobIF::chartWhiteLoaded, this, &CppImageWidget::catchWhiteLoaded);
     // The job list owns its jobs and may drop them; the views must not keep reading one.

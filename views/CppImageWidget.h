@@ -26,6 +26,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QQuickPaintedItem>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -190,6 +191,8 @@ public slots:
     void updateQCPassed(bool passed);
     void setMeasureMode(bool on) { setMeasureMode(on, false); }
     void catchImageLoaded(bool ok, const QString& missingFilmCurve);
+    // A dropped shot the program could not read: the user is told which.
+    void catchImageUnreadable(const QString& path);
     void catchWhiteLoaded(bool ok);
     void catchC1TifLoaded(int code);
     void catchErrorExtractFilmCurve(int code);
@@ -209,7 +212,14 @@ private:
     // Places the grid at the grid view's rotation and lets it measure;
     // `score` (may be null) receives the live preview's average delta-E or -1.
     void placeGrid(float* score);
-    CornerFractions freshCorners(QImage& searchPicture, bool rendered, const QSize& pictureSize);
+    // The corners of a shot not yet placed; `finderFound` says whether they
+    // are the chart finder's (true) or stand in for a chart it did not find.
+    CornerFractions freshCorners(QImage& searchPicture, bool rendered, const QSize& pictureSize, bool& finderFound);
+    // Whether new corners come from the chart finder (not a rendered chart,
+    // a few-patch chart or chart data).
+    bool usesChartFinder(bool rendered) const;
+    // Tells the user when the last placement has not found the chart.
+    void warnWhenChartMissed(double bestScore);
     void prepareProfilingStage();
     void loadShotImage(int illuminantKey);
     void applyShotRotation();
@@ -243,6 +253,13 @@ private:
     std::unique_ptr<k4_ImagePatchGridWidget> gridWidget_;
     QMap<QString, int> shotRotations_;
     QMap<int, CornerFractions> cornerCache_;
+    // Keys of the cache whose corners stand in for a chart the finder missed.
+    QSet<int> missedCorners_;
+    // How the grid was last placed: from a stored placement or what is known
+    // of the chart (rendered, few patches, chart data), by the finder, or at
+    // the stand-in corners.
+    enum class Placement { Known, Found, Missed };
+    Placement lastPlacement_ = Placement::Known;
     bool greenDelta_ = true;
     bool yellowDelta_ = true;
     bool redDelta_ = true;

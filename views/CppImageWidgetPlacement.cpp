@@ -29,6 +29,15 @@ bool CppImageWidget::isRenderedChart() const
     return !productData.isEmpty() && job_->chartImagePath(-1).contains(productData);
 }
 
+void CppImageWidget::catchImageUnreadable(const QString& path)
+{
+    if (ombrelQtChartHostIF* h = host())
+        h->alertCritical(tr("Error loading image"),
+                         tr("\"%1\" could not be read: it is no picture the program opens (a camera raw file, "
+                            "TIFF, JPEG or PNG), or the file is damaged.")
+                             .arg(QFileInfo(path).fileName()));
+}
+
 void CppImageWidget::catchImageLoaded(bool ok, const QString& missingFilmCurve)
 {
     if (!ok || !job_)
@@ -114,6 +123,7 @@ void CppImageWidget::placeGridOnLoadedShot(bool rendered)
         return;
     k4_ImagePatchGridWidget* grid = gridWidget_.get();
     cornerCache_.clear();
+    missedCorners_.clear();
     grid->setUpdatesHeld(true);
     grid->requestFit();
     loadShotImage(0);
@@ -121,6 +131,7 @@ void CppImageWidget::placeGridOnLoadedShot(bool rendered)
     const TargetDescription* description = job_->currentTarget();
     const bool fewPatches = description && isFewPatchChart(*description);
     const bool chartData = job_->isChartImageFileIcc() || job_->isChartImageFileTxt();
+    double bestScore = -1;
     const int angle = searchRotation(rendered || fewPatches || chartData, [&](int candidate) {
         if (!gridWidget_)
             return -1.0;
@@ -128,6 +139,8 @@ void CppImageWidget::placeGridOnLoadedShot(bool rendered)
         float score = -1;
         placeGrid(&score);
         qDebug() << "rotation" << candidate << "score" << score;
+        if (score >= 0 && (bestScore < 0 || score < bestScore))
+            bestScore = score;
         return double(score);
     });
     if (!gridWidget_ || !job_)
@@ -135,6 +148,7 @@ void CppImageWidget::placeGridOnLoadedShot(bool rendered)
     grid->setRotationAngle(angle);
     shotRotations_[shot_] = grid->rotationAngle();
     placeGrid(nullptr);
+    warnWhenChartMissed(bestScore);
     setImageProfileFromJob();
     // Releasing repaints once when anything asked meanwhile.
     grid->setUpdatesHeld(false);
@@ -149,6 +163,7 @@ void CppImageWidget::placeGrid(float* score)
     k4_ImagePatchGridWidget* grid = gridWidget_.get();
     const int angle = grid->rotationAngle();
     const bool rendered = isRenderedChart();
+    lastPlacement_ = Placement::Known;
     if (!rendered && job_->loadGridTagFile(angle)) {
         grid->doMeasurement(score);
         return;
@@ -178,9 +193,14 @@ void CppImageWidget::placeGrid(float* score)
     if (cached != cornerCache_.constEnd()) {
         corners = halfTurned ? turnedHalfway(*cached) : *cached;
     } else {
-        corners = freshCorners(searchPicture, rendered, pictureSize);
+        bool found = true;
+        corners = freshCorners(searchPicture, rendered, pictureSize, found);
         cornerCache_.insert(key, halfTurned ? turnedHalfway(corners) : corners);
+        if (!found)
+            missedCorners_.insert(key);
     }
+    if (usesChartFinder(rendered))
+        lastPlacement_ = missedCorners_.contains(key) ? Placement::Missed : Placement::Found;
 
     const RawImage* raw = job_->chartRawImage();
     PatchGrid* patchGrid = job_->currentPatchGrid();
@@ -196,8 +216,35 @@ void CppImageWidget::placeGrid(float* score)
     grid->doMeasurement(score);
 }
 
-CornerFractions CppImageWidget::freshCorners(QImage& searchPicture, bool rendered, const QSize& pictureSize)
+bool CppImageWidget::usesChartFinder(bool rendered) const
 {
+    const TargetDescription* description = job_ ? job_->currentTarget() : nullptr;
+    return description && !rendered && !isFewPatchChart(*description) && !job_->isChartImageFileIcc()
+        && !job_->isChartImageFileTxt();
+}
+
+// A finder that found nothing, or a grid whose patches match no reference
+// in any turn (the live preview's delta-E stays high), has not put the grid
+// on the chart: the user places it by hand, and is told so.
+void CppImageWidget::warnWhenChartMissed(double bestScore)
+{
+    ombrelQtChartHostIF* h = host();
+    const bool missed = lastPlacement_ == Placement::Missed
+        || (lastPlacement_ == Placement::Found && bestScore >= chartplacement::kGoodScore);
+    if (!missed || !h || !job_)
+        return;
+    const TargetDescription* description = job_->currentTarget();
+    h->alertWarning(tr("Chart not found"),
+                    tr("The %1 was not found in \"%2\". Drag the grid's corners onto the chart's outer patches, "
+                       "or drop a shot that shows the whole chart.")
+                        .arg(description ? description->name : tr("chart"),
+                             QFileInfo(job_->chartImagePath(-1)).fileName()));
+}
+
+CornerFractions CppImageWidget::freshCorners(QImage& searchPicture, bool rendered, const QSize& pictureSize,
+                                             bool& finderFound)
+{
+    finderFound = true;
     const TargetDescription* description = job_ ? job_->currentTarget() : nullptr;
     if (!description)
         return fallbackCorners();
@@ -211,6 +258,7 @@ CornerFractions CppImageWidget::freshCorners(QImage& searchPicture, bool rendere
     if (findCorners(searchPicture, description->rows, description->columns, found) && finderCornersPlausible(found))
         return found;
     qDebug() << "chart not found, grid placed at 10 % .. 90 %";
+    finderFound = false;
     return fallbackCorners();
 }
 

@@ -212,8 +212,9 @@ QImage Program::picture(const QString& name)
     settle(150);
     const QImage image = window_ ? window_->grabWindow() : QImage();
     QDir().mkpath(pictureFolder());
-    image.save(pictureFolder() + QLatin1Char('/') + QString::number(++pictures_).rightJustified(2, QLatin1Char('0'))
-               + QLatin1Char('-') + name + QStringLiteral(".png"));
+    image.save(pictureFolder() + QLatin1Char('/') + pictureSet_ + QLatin1Char('-')
+               + QString::number(++pictures_).rightJustified(2, QLatin1Char('0')) + QLatin1Char('-') + name
+               + QStringLiteral(".png"));
     return image;
 }
 

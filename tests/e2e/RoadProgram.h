@@ -72,9 +72,10 @@ public:
     // Settles pending work (layout, paint, queued calls) for `ms`.
     static void settle(int ms = 100);
 
-    // A picture of the window, saved as "<NN>-<name>.png" in the road's
-    // picture folder; the picture.
+    // A picture of the window, saved as "<set>-<NN>-<name>.png" in the
+    // road's picture folder; the picture.
     QImage picture(const QString& name);
+    void setPictureSet(const QString& set) { pictureSet_ = set; }
     QString pictureFolder() const;
 
     // --- Steps every road begins with -----------------------------------------
@@ -95,6 +96,7 @@ private:
     std::unique_ptr<ombrelProgram> program_;
     QQuickWindow* window_ = nullptr;
     int pictures_ = 0;
+    QString pictureSet_ = QStringLiteral("road");
 };
 
 } // namespace road

@@ -98,7 +98,7 @@ QImage render8(const Chart& chart, const Placement& placement)
 
 QString Chart::definition() const
 {
-    QString text = QStringLiteral("IS12642\nORIGINATOR \"road test\"\nDESCRIPTOR \"%1\"\nNUMBER_OF_FIELDS 3\n"
+    QString text = QStringLiteral("IS12642\nORIGINATOR \"road test\"\nDESCRIPTOR \"%1\"\nCREATED \"2024-05-02\"\nNUMBER_OF_FIELDS 3\n"
                                   "BEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_LOC CONTROL\nEND_DATA_FORMAT\n"
                                   "NUMBER_OF_SETS %2\nBEGIN_DATA\n")
                        .arg(name)
@@ -158,7 +158,7 @@ Chart colorCheckerSG(const QString& cameraSimulationFolder)
     for (int i = 0; i < sim.count(); ++i)
         byName.insert(QString::fromStdString(sim.names[size_t(i)]), i);
     QString header = QStringLiteral("CGATS.17\nORIGINATOR \"road test, from the camera simulation data\"\n"
-                                    "DESCRIPTOR \"ColorChecker SG\"\nNUMBER_OF_FIELDS 40\nBEGIN_DATA_FORMAT\n"
+                                    "DESCRIPTOR \"ColorChecker SG\"\nCREATED \"2024-05-02\"\nNUMBER_OF_FIELDS 40\nBEGIN_DATA_FORMAT\n"
                                     "SAMPLE_ID XYZ_X XYZ_Y XYZ_Z");
     for (int nm = 380; nm <= 730; nm += 10)
         header += QStringLiteral(" SPECTRAL_NM_%1").arg(nm);

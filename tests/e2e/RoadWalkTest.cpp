@@ -44,6 +44,8 @@ protected:
                 FAIL() << "chart data missing (argyll-ref, ../shared/data/camera-sim)";
             GTEST_SKIP() << "chart data missing";
         }
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        program.setPictureSet(QStringLiteral("walk-") + QString::fromLatin1(test->name()).section(QLatin1Char('O'), 0, 0).toLower());
         ASSERT_TRUE(program.start());
         program.picture(QStringLiteral("welcome"));
         ASSERT_TRUE(program.skipIntro());

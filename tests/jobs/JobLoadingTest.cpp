@@ -102,6 +102,7 @@ TEST(JobLoading, TheLastPathSetWhileLoadingIsTheOneLoaded)
     QObject::connect(&job, &k4_JobIF::chartImageLoaded,
                      [&](bool ok, QString) { events << (ok ? "loaded" : "failed"); });
     QSignalSpy loaded(&job, &k4_JobIF::chartImageLoaded);
+    QSignalSpy unreadable(&job, &k4_JobIF::chartImageUnreadable);
 
     job.setChartImagePath(first);
     // Once the first conversion is under way:
@@ -115,6 +116,7 @@ TEST(JobLoading, TheLastPathSetWhileLoadingIsTheOneLoaded)
     settle(job);
 
     EXPECT_EQ(events, QStringList({"loading", "failed", "idle", "loading", "loaded", "idle"}));
+    EXPECT_EQ(unreadable.count(), 0) << "a load overtaken by another is no unreadable shot";
     EXPECT_TRUE(loaded.at(1).at(0).toBool());
     EXPECT_EQ(job.chartImagePath(-1), third);
     EXPECT_EQ(job.imageSize(), QSize(12, 8));
@@ -189,8 +191,11 @@ TEST(JobLoading, AFailedLoadKeepsWhatWasThere)
     EXPECT_EQ(job.whiteRawImage()->width(), 10u);
 
     // A chart shot that does not load is reported and leaves the chart without a shot.
+    QSignalSpy unreadable(&job, &k4_JobIF::chartImageUnreadable);
     EXPECT_FALSE(loadChart(job, shots.path("missing.tif")));
     settle(job);
+    ASSERT_EQ(unreadable.count(), 1);
+    EXPECT_EQ(unreadable.at(0).at(0).toString(), shots.path("missing.tif"));
     EXPECT_EQ(job.chartImagePath(-1), shots.path("missing.tif"));
     EXPECT_EQ(job.chartRawImage()->type(), 0);
 }

@@ -197,7 +197,8 @@ Item {
         }
 
         // A message of the controller while a job page shows (a job that
-        // could not be saved) is shown there until the user confirms it.
+        // could not be saved, a shot that could not be read) is shown there
+        // until the user confirms it.
         function test_jobPagesShowTheControllersMessages() {
             openJobManager();
             var alerts = item("windowAlerts");
@@ -206,8 +207,10 @@ Item {
             currentJob.alertCriticalMessage = "The job \"Studio\" could not be saved.";
             verify(alerts.critical.visible);
             compare(alerts.critical.titleText, "Job not saved");
+            ombrelQt.clearCalls();
             clickButton(findChild(alerts.critical, "okButton"));
             compare(currentJob.alertCriticalTitle, "");
+            compare(ombrelQt.callsTo("resetRuntime"), [[false, true]], "the job's shots start afresh");
             verify(!alerts.critical.visible);
             verify(item("manageJobs").visible, "the page stays");
 
