@@ -104,6 +104,9 @@ TEST_F(RoadBadInput, ShotsThatCannotBeReadAreNamedAndTheJobGoesOn)
     };
     ASSERT_TRUE(program.newJobUpToSave(chart.name, QStringLiteral("Bad shots")));
     ASSERT_TRUE(program.click(program.find(QStringLiteral("startProfilingThird"))));
+    // The front page selects the saved job once it has laid out, and that
+    // refresh clears any message: the user drops after it.
+    program.settle(1000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const QString path = dir.filePath(QLatin1String(c.file));
