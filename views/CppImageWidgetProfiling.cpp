@@ -4,6 +4,7 @@
 
 #include "app/DesktopServicesIF.h"
 #include "app/k4_Application.h"
+#include "engine/EngineResultCodes.h"
 #include "engine/ProfileRequest.h"
 #include "framework/tSRO_ColorProfileIF.h"
 #include "framework/tSRO_ProfileCreators.h"
@@ -175,9 +176,11 @@ QString CppImageWidget::profileFullPath() const
 void CppImageWidget::catchProfileCreationError(int code)
 {
     QString message;
-    if (code == 1001)
+    // The engine says 1 for an ICC profile and 1001 for a DCP it could not
+    // open or write (a full disk, a folder without write permission).
+    if (code == kEngineProfileFileError || code == kEngineDcpOpenFailed)
         message = tr("Could not write profile '%1'").arg(profileFullPath());
-    else if (code == 1002)
+    else if (code == kEngineDcpWriteFailed)
         message = tr("Could not write buffer '%1'").arg(profileFullPath());
     else
         message = tr("Profile creation returned an error code %1").arg(code);

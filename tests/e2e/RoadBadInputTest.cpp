@@ -1,19 +1,24 @@
 // Bad input along the road, each through the window: the program says what
 // went wrong on the page the user is on, and nothing is lost.
 #include "RoadProgram.h"
+#include "RoadChecks.h"
+#include "RoadFaults.h"
 #include "RoadShots.h"
 
 #include "TestSupport.h"
 #include "app/k4_Application.h"
 #include "tests/jobs/ShotFixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QQuickItem>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -34,6 +39,20 @@ protected:
 
     road::Program program;
 };
+
+// The critical message the window shows (on the page the user is on), as
+// "<title>|<message>"; "" when none shows.
+QString shownCritical(road::Program& program)
+{
+    for (const char* owner : {"windowAlerts", "gridPlacement", "profilingProgress"}) {
+        QQuickItem* alerts = program.find(QLatin1String(owner), 0);
+        QQuickItem* critical = alerts ? program.find(alerts, QStringLiteral("criticalAlert"), 0) : nullptr;
+        if (critical && critical->isVisible())
+            return critical->property("titleText").toString() + QLatin1Char('|')
+                + critical->property("messageText").toString();
+    }
+    return QString();
+}
 
 TEST_F(RoadBadInput, AFullDiskWhenSavingTheJobIsSaidAndTheJobIsKept)
 {
@@ -67,20 +86,6 @@ TEST_F(RoadBadInput, AFullDiskWhenSavingTheJobIsSaidAndTheJobIsKept)
     }
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_TRUE(program.alerts().isEmpty()) << program.alerts().join(QLatin1Char('\n')).toStdString();
-}
-
-// The critical message the window shows (on the page the user is on), as
-// "<title>|<message>"; "" when none shows.
-QString shownCritical(road::Program& program)
-{
-    for (const char* owner : {"windowAlerts", "gridPlacement", "profilingProgress"}) {
-        QQuickItem* alerts = program.find(QLatin1String(owner), 200);
-        QQuickItem* critical = alerts ? program.find(alerts, QStringLiteral("criticalAlert"), 200) : nullptr;
-        if (critical && critical->isVisible())
-            return critical->property("titleText").toString() + QLatin1Char('|')
-                + critical->property("messageText").toString();
-    }
-    return QString();
 }
 
 // Shots the program cannot read: a message names the file, and the job
@@ -122,8 +127,170 @@ TEST_F(RoadBadInput, ShotsThatCannotBeReadAreNamedAndTheJobGoesOn)
         EXPECT_TRUE(shownCritical(program).isEmpty());
     }
     ASSERT_TRUE(program.drop(program.find(QStringLiteral("dropOverlay")), {good}));
-    QQuickItem* page = program.find(QStringLiteral("gridPlacement"));
+    QQuickItem* page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
     EXPECT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 20000));
+}
+
+// A reference file that is no CGATS text, chosen for the chart: the user
+// is told when the shot is placed, no profile is made from it, and the
+// chart's own reference file is untouched.
+TEST_F(RoadBadInput, AReferenceThatIsNoCgatsTextIsSaid)
+{
+    const road::Chart chart = road::colorChecker24();
+    QTemporaryDir dir;
+    const QString shot = dir.filePath(QStringLiteral("shot.tif"));
+    ASSERT_TRUE(road::writeTiff16(shot, chart, road::Placement()));
+    const QString notes = dir.filePath(QStringLiteral("measured.txt"));
+    QFile f(notes);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Measured on Tuesday: the chart looked fine.\nA01 37.9 13.5 14.1\n");
+    f.close();
+    const QString installed = k4_Application::getTemplatesPath() + QStringLiteral("/References/ColorChecker.cie");
+    QFile original(installed);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray originalBytes = original.readAll();
+    original.close();
+
+    ASSERT_TRUE(program.newJobUpToSave(chart.name, QStringLiteral("Bad reference")));
+    // What the reference button's file dialog does when the file is chosen.
+    QQuickItem* selectTargets = program.find(QStringLiteral("selectTargets"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(selectTargets, "referenceFileChosen", Q_ARG(QVariant, chart.name),
+                                          Q_ARG(QVariant, QUrl::fromLocalFile(notes).toString())));
+    ASSERT_TRUE(program.click(program.find(QStringLiteral("startProfilingThird"))));
+    program.settle(1000);
+    ASSERT_TRUE(program.drop(program.find(QStringLiteral("dropOverlay")), {shot}));
+    QQuickItem* page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
+    ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 20000));
+    QQuickItem* warning = program.find(program.find(page, QStringLiteral("stageAlerts")), QStringLiteral("warningAlert"));
+    ASSERT_TRUE(program.waitFor([&] { return warning && warning->isVisible(); }, 5000));
+    EXPECT_EQ(warning->property("titleText").toString(), QStringLiteral("Error loading Job"));
+    EXPECT_EQ(warning->property("messageText").toString(),
+              QStringLiteral("Error, either targetdefinition or reference data are malformed"));
+    program.picture(QStringLiteral("bad-reference"));
+    ASSERT_TRUE(program.click(program.find(warning, QStringLiteral("okButton"))));
+
+    // Profiling anyway gives no profile, and says why.
+    ASSERT_TRUE(program.click(program.find(program.find(page, QStringLiteral("gridBar")), QStringLiteral("rightButton"))));
+    QQuickItem* expert = program.find(page, QStringLiteral("processExpertPage"));
+    if (expert && expert->isVisible()) {
+        ASSERT_TRUE(program.click(program.find(program.find(expert, QStringLiteral("expertBar")), QStringLiteral("saveButton"))));
+    }
+    ASSERT_TRUE(program.waitFor([&] { return shownCritical(program).startsWith(QLatin1String("Empty target|")); }, 20000))
+        << program.alerts().join(QLatin1Char('\n')).toStdString();
+    program.picture(QStringLiteral("bad-reference-run"));
+    EXPECT_TRUE(program.controller().jobProfilePath().isEmpty());
+    EXPECT_FALSE(QFile::exists(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/icc/Road Simulated 5 Bad reference.icc")));
+    QFile after(installed);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), originalBytes);
+}
+
+// A profile that cannot be written (a full disk, a folder without write
+// permission): the run ends with a message naming the profile, the profile
+// written before stays as it was, and the run works again once it can.
+class RoadProfileStorage : public RoadBadInput {
+protected:
+    // A job with a profile written, quality control showing.
+    void SetUp() override
+    {
+        RoadBadInput::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const road::Chart chart = road::colorChecker24();
+        const QString shot = dir.filePath(QStringLiteral("shot.tif"));
+        ASSERT_TRUE(road::writeTiff16(shot, chart, road::Placement()));
+        // Each test its own job (the jobs folder is the process's).
+        static int jobs = 0;
+        const QString job = QStringLiteral("Storage %1").arg(++jobs);
+        ASSERT_TRUE(program.newJobUpToSave(chart.name, job));
+        ASSERT_TRUE(program.click(program.find(QStringLiteral("startProfilingThird"))));
+        program.settle(1000);
+        ASSERT_TRUE(program.drop(program.find(QStringLiteral("dropOverlay")), {shot}));
+        page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
+        ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 20000));
+        gridBar = program.find(page, QStringLiteral("gridBar"));
+        qaBar = program.find(page, QStringLiteral("qaBar"), 100); // hidden until the profile is written
+        startRun();
+        ASSERT_TRUE(program.waitFor([&] { return qaBar->isVisible(); }, 60000));
+        folder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/icc");
+        profile = folder + QStringLiteral("/Road Simulated 5 ") + job + QStringLiteral(".icc");
+        written = readAll(profile);
+        ASSERT_FALSE(written.isEmpty());
+        files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    static QByteArray readAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // From grid placement (or quality control) to a running profile, over
+    // the expert settings and the question whether to overwrite.
+    void startRun()
+    {
+        if (qaBar->isVisible())
+            program.click(program.find(qaBar, QStringLiteral("backButton")));
+        program.click(program.find(gridBar, QStringLiteral("rightButton")));
+        QQuickItem* expert = program.find(page, QStringLiteral("processExpertPage"), 500);
+        if (expert && expert->isVisible())
+            program.click(program.find(program.find(expert, QStringLiteral("expertBar")), QStringLiteral("saveButton")));
+        QQuickItem* exists = program.find(page, QStringLiteral("profileExistsAlert"), 500);
+        if (exists && exists->isVisible())
+            program.click(program.find(exists, QStringLiteral("okButton")));
+    }
+
+    // The run that could not write: its message, the profile before
+    // untouched, nothing beside it; then, with room again, a run writes it.
+    void expectSaidAndKept(const QString& picture)
+    {
+        program.picture(picture);
+        const QString message = shownCritical(program);
+        EXPECT_EQ(message.section(QLatin1Char('|'), 0, 0), QStringLiteral("An error occured"));
+        EXPECT_TRUE(message.contains(QStringLiteral("Could not write profile")) && message.contains(profile))
+            << message.toStdString();
+        EXPECT_EQ(readAll(profile), written) << "the profile before stays whole";
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), files) << "no half-written file beside it";
+        QQuickItem* progress = program.find(QStringLiteral("profilingProgress"));
+        ASSERT_TRUE(program.click(program.find(program.find(progress, QStringLiteral("criticalAlert")), QStringLiteral("okButton"))));
+        startRun();
+        ASSERT_TRUE(program.waitFor([&] { return qaBar->isVisible(); }, 60000))
+            << program.alerts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(road::readIcc(readAll(profile)).opened);
+    }
+
+    QTemporaryDir dir;
+    QQuickItem* page = nullptr;
+    QQuickItem* gridBar = nullptr;
+    QQuickItem* qaBar = nullptr;
+    QString folder, profile;
+    QByteArray written;
+    QStringList files;
+};
+
+TEST_F(RoadProfileStorage, AFullDiskIsSaidAndTheProfileBeforeStays)
+{
+    {
+        testsupport::FileSizeLimit full(32 * 1024);
+        ASSERT_TRUE(full.active());
+        startRun();
+        ASSERT_TRUE(program.waitFor([&] { return !shownCritical(program).isEmpty(); }, 60000))
+            << program.alerts().join(QLatin1Char('\n')).toStdString();
+    }
+    expectSaidAndKept(QStringLiteral("profile-full-disk"));
+}
+
+TEST_F(RoadProfileStorage, AFolderWithoutWritePermissionIsSaidAndTheProfileBeforeStays)
+{
+    {
+        road::UnwritableFolder locked(folder);
+        if (!locked.active())
+            GTEST_SKIP() << qPrintable(locked.reason());
+        startRun();
+        ASSERT_TRUE(program.waitFor([&] { return !shownCritical(program).isEmpty(); }, 60000))
+            << program.alerts().join(QLatin1Char('\n')).toStdString();
+    }
+    expectSaidAndKept(QStringLiteral("profile-folder-locked"));
 }
 
 // A shot of a gray card with some clutter and no chart: the user is told,
@@ -151,7 +318,7 @@ TEST_F(RoadBadInput, AShotWithoutTheChartIsSaid)
     ASSERT_TRUE(program.newJobUpToSave(QStringLiteral("ColorChecker SG"), QStringLiteral("No chart")));
     ASSERT_TRUE(program.click(program.find(QStringLiteral("startProfilingThird"))));
     ASSERT_TRUE(program.drop(program.find(QStringLiteral("dropOverlay")), {card}));
-    QQuickItem* page = program.find(QStringLiteral("gridPlacement"));
+    QQuickItem* page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
     ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 20000));
     program.picture(QStringLiteral("no-chart"));
     QQuickItem* warning = program.find(program.find(page, QStringLiteral("stageAlerts")), QStringLiteral("warningAlert"));

@@ -67,7 +67,7 @@ protected:
     void dropShot(const QString& shot, const road::Chart& chart, const road::Placement& placement)
     {
         ASSERT_TRUE(program.drop(program.find(QStringLiteral("dropOverlay")), {shot}));
-        page = program.find(QStringLiteral("gridPlacement"));
+        page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
         ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 30000)) << alertsText(program).toStdString();
         program.picture(QFileInfo(shot).completeBaseName() + QStringLiteral("-grid-found"));
         k4_Job* job = program.controller().currentJob();
@@ -94,7 +94,7 @@ protected:
                 program.click(program.find(program.find(expert, QStringLiteral("expertBar")), QStringLiteral("saveButton"))));
         }
         program.picture(name + QStringLiteral("-profiling"));
-        QQuickItem* qaBar = program.find(page, QStringLiteral("qaBar"));
+        QQuickItem* qaBar = program.find(page, QStringLiteral("qaBar"), 100); // hidden until the profile is written
         ASSERT_TRUE(program.waitFor([&] { return qaBar && qaBar->isVisible(); }, 60000)) << alertsText(program).toStdString();
         program.picture(name + QStringLiteral("-quality-control"));
         profilePath = program.controller().jobProfilePath();

@@ -279,6 +279,8 @@ TEST(ChartItem, EndsOfProfileRuns)
     };
     const ErrorCase errors[] = {
         {1001, QStringLiteral("Could not write profile '%1Studio Camera.%2'").arg(folder, job.profileExtension())},
+        // The engine's code for an ICC profile it could not write.
+        {1, QStringLiteral("Could not write profile '%1Studio Camera.%2'").arg(folder, job.profileExtension())},
         {1002, QStringLiteral("Could not write buffer '%1Studio Camera.%2'").arg(folder, job.profileExtension())},
         {7, QStringLiteral("Profile creation returned an error code 7")},
     };
