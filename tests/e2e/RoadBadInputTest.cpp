@@ -108,10 +108,7 @@ TEST_F(RoadBadInput, ShotsThatCannotBeReadAreNamedAndTheJobGoesOn)
         {"cut.tif", tiff.left(tiff.size() / 3)},
     };
     ASSERT_TRUE(program.newJobUpToSave(chart.name, QStringLiteral("Bad shots")));
-    ASSERT_TRUE(program.click(program.find(QStringLiteral("startProfilingThird"))));
-    // The front page selects the saved job once it has laid out, and that
-    // refresh clears any message: the user drops after it.
-    program.settle(1000);
+    ASSERT_TRUE(program.saveAndStartProfiling());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const QString path = dir.filePath(QLatin1String(c.file));
@@ -156,8 +153,7 @@ TEST_F(RoadBadInput, AReferenceThatIsNoCgatsTextIsSaid)
     QQuickItem* selectTargets = program.find(QStringLiteral("selectTargets"));
     ASSERT_TRUE(QMetaObject::invokeMethod(selectTargets, "referenceFileChosen", Q_ARG(QVariant, chart.name),
                                           Q_ARG(QVariant, QUrl::fromLocalFile(notes).toString())));
-    ASSERT_TRUE(program.click(program.find(QStringLiteral("startProfilingThird"))));
-    program.settle(1000);
+    ASSERT_TRUE(program.saveAndStartProfiling());
     ASSERT_TRUE(program.drop(program.find(QStringLiteral("dropOverlay")), {shot}));
     QQuickItem* page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
     ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 20000));
@@ -203,8 +199,7 @@ protected:
         static int jobs = 0;
         const QString job = QStringLiteral("Storage %1").arg(++jobs);
         ASSERT_TRUE(program.newJobUpToSave(chart.name, job));
-        ASSERT_TRUE(program.click(program.find(QStringLiteral("startProfilingThird"))));
-        program.settle(1000);
+        ASSERT_TRUE(program.saveAndStartProfiling());
         ASSERT_TRUE(program.drop(program.find(QStringLiteral("dropOverlay")), {shot}));
         page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
         ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 20000));
@@ -316,7 +311,7 @@ TEST_F(RoadBadInput, AShotWithoutTheChartIsSaid)
     };
     ASSERT_TRUE(shots::writeTiff(card, spec));
     ASSERT_TRUE(program.newJobUpToSave(QStringLiteral("ColorChecker SG"), QStringLiteral("No chart")));
-    ASSERT_TRUE(program.click(program.find(QStringLiteral("startProfilingThird"))));
+    ASSERT_TRUE(program.saveAndStartProfiling());
     ASSERT_TRUE(program.drop(program.find(QStringLiteral("dropOverlay")), {card}));
     QQuickItem* page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
     ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 20000));

@@ -241,6 +241,17 @@ bool Program::newJobUpToSave(const QString& chart, const QString& name)
     return true;
 }
 
+bool Program::saveAndStartProfiling()
+{
+    if (!click(find(QStringLiteral("startProfilingThird"))))
+        return false;
+    QQuickItem* front = find(QStringLiteral("frontPage"), 0);
+    if (!waitFor([&] { return front && front->isVisible(); }, 10000))
+        return false;
+    settle(1000);
+    return true;
+}
+
 QStringList Program::alerts() const
 {
     QStringList shown;

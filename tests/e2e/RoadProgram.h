@@ -84,6 +84,10 @@ public:
     // The job editor's new job with the chart, up to the save alert with the
     // name typed.
     bool newJobUpToSave(const QString& chart, const QString& name);
+    // The save alert's START PROFILING: the job is saved and the front page
+    // shows it, settled (it selects the job once laid out, and that refresh
+    // clears any message), ready for a shot.
+    bool saveAndStartProfiling();
 
     // The alerts the pages show, as "<title>|<message>" of the controller's
     // currentJob keys (warning, critical, information), while set.

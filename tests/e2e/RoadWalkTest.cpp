@@ -57,7 +57,7 @@ protected:
     {
         ASSERT_TRUE(program.newJobUpToSave(chart.name, name));
         program.picture(name + QStringLiteral("-job-named"));
-        ASSERT_TRUE(program.click(program.find(QStringLiteral("startProfilingThird"))));
+        ASSERT_TRUE(program.saveAndStartProfiling());
         ASSERT_TRUE(QFile::exists(k4_Application::getJobsPath() + QLatin1Char('/') + name + QStringLiteral(".xml")));
         program.picture(name + QStringLiteral("-job-saved"));
     }
