@@ -35,6 +35,12 @@ bool copyFileWhole(const QString& source, const QString& target)
             break;
         }
     }
+    // The last bytes wait in the file's buffer, and a commit would rename a
+    // file cut short when writing them fails (a full disk).
+    if (!out.flush()) {
+        out.cancelWriting();
+        return false;
+    }
     return out.commit();
 }
 

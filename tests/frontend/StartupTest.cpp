@@ -167,6 +167,17 @@ TEST(Startup, CopyingFailsOnAMissingSourceOrAnUnwritableTarget)
     QDir().mkpath(target + QStringLiteral("/b.xml"));
     EXPECT_FALSE(ombrelQt::copyFolder(source, target));
     EXPECT_TRUE(QFileInfo(target + QStringLiteral("/b.xml")).isDir());
+
+    // A full disk while the last bytes of a small file are written: no file
+    // cut short takes the name.
+    const QString large = root.filePath(QStringLiteral("large"));
+    write(large + QStringLiteral("/c.xml"), QByteArray(3000, 'c'));
+    {
+        testsupport::FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.active());
+        EXPECT_FALSE(ombrelQt::copyFolder(large, root.filePath(QStringLiteral("t3"))));
+    }
+    EXPECT_EQ(tree(root.filePath(QStringLiteral("t3"))), QStringList());
 }
 
 TEST(Startup, FileDigestsAreSha1OfTheBytes)
