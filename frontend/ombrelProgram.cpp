@@ -24,6 +24,7 @@ void ombrelProgram::prepare(DesktopServicesIF& desktop)
     tSRO_registerColorimetryMetaTypes();
     startLogFile(logFolderPath(), desktop);
     migrateJobsFolder(JobsMigration::standard());
+    installShippedTemplates(ShippedTemplates::standard());
 }
 
 ombrelProgram::ombrelProgram(k4_Application& app, DesktopServicesIF& desktop)

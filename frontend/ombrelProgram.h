@@ -1,10 +1,10 @@
 #pragma once
 // The program put together as main runs it: the start-up steps before the
-// window (resources, formats, log file, the jobs of an older installation),
-// then the controller with its chart host, the chart view's QML types and the
-// QML window with the controller's property maps. main adds the splash and
-// the event loop; the road tests run the same parts with desktop services of
-// their own.
+// window (resources, formats, log file, the jobs of an older installation,
+// the chart definitions of a new one), then the controller with its chart
+// host, the chart view's QML types and the QML window with the controller's
+// property maps. main adds the splash and the event loop; the road tests run
+// the same parts with desktop services of their own.
 
 #include <QString>
 
@@ -22,7 +22,8 @@ class ombrelProgram {
 public:
     // Before anything else of the program (the application object exists):
     // resources, settings format and meta-types, the log file, the one-time
-    // move of an older installation's jobs.
+    // move of an older installation's jobs, the installation's Templates
+    // content on the first start.
     static void prepare(DesktopServicesIF& desktop);
 
     // Makes the controller and its host and registers the chart view. Both

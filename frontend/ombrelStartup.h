@@ -1,12 +1,14 @@
 #pragma once
 // The steps of the program's start-up that need more than a call: the log
 // file with its message when its folder cannot be made, the move of the jobs
-// of an older installation, and the controller as the preferences dialog's
-// listener. `main` runs them in order; tests run them over temporary folders.
+// of an older installation, the chart definitions of a new installation, and
+// the controller as the preferences dialog's listener. `main` runs them in
+// order; tests run them over temporary folders.
 
 #include "app/k4_PreferencesListenerIF.h"
 
 #include <QString>
+#include <QStringList>
 
 class DesktopServicesIF;
 class ombrelQt;
@@ -40,6 +42,27 @@ struct JobsMigration {
 // renames the old folder, so the move happens once. Without an old folder
 // nothing happens.
 void migrateJobsFolder(const JobsMigration& paths);
+
+// What a new installation puts into the user's Templates folder: the
+// program's own content (chart definitions and their pictures, installed
+// beside the program) and reference files that other packages install.
+struct ShippedTemplates {
+    QString source;         // the installation's Templates folder
+    QString target;         // the user's Templates folder
+    QStringList references; // files copied into <target>/References when present
+
+    // "Templates" beside the program into the product data's Templates
+    // folder, with Argyll's reference of the ColorChecker 24.
+    static ShippedTemplates standard();
+};
+
+// The first start: when the Templates folder does not exist yet, puts the
+// installation's content and the references present in place. The content
+// is gathered in a folder of its own beside it and renamed into place once
+// whole, so a start that fails part way leaves no half folder and the next
+// start tries again. A Templates folder that exists is never written to,
+// however little it holds. True when the content was put in place.
+bool installShippedTemplates(const ShippedTemplates& paths);
 
 // The controller hears the preferences dialog's changes of the limits and of
 // the picker values.

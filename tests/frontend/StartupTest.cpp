@@ -1,11 +1,16 @@
 // The program's start-up: copying the jobs folder of an older installation,
-// the log file and its message, and the program itself started on an X
-// display (Xvfb) with its home and data folders in a temporary place.
+// the log file and its message, the chart definitions a new installation
+// puts in place, and the program itself started on an X display (Xvfb) with
+// its home and data folders in a temporary place.
 #include "ControllerFixture.h"
 
 #include "TestSupport.h"
+#include "app/k4_Application.h"
+#include "charts/Target.h"
 #include "frontend/ombrelLogFile.h"
 #include "frontend/ombrelStartup.h"
+#include "jobs/TargetDescription.h"
+#include "jobs/k4_Job.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -18,7 +23,10 @@
 #include <QMessageBox>
 #include <QSet>
 
+#include <functional>
+#include <lcms2.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -256,6 +264,229 @@ TEST(Startup, TheLogFileBeginsWithTheWelcome)
     EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral("/Tessaro_ombrel6.log")));
 }
 
+// --- The chart definitions of a new installation -------------------------------------
+
+namespace {
+
+const QString kShippedTemplates = QStringLiteral(OMBREL_SOURCE_DIR "/frontend/Templates");
+const QString kChart = QStringLiteral("ColorChecker 24");
+
+// The installation's content as the program ships it, with a reference file
+// of our own in place of another package's.
+ShippedTemplates shippedInto(const QTemporaryDir& root)
+{
+    ShippedTemplates paths;
+    paths.source = kShippedTemplates;
+    paths.target = root.filePath(QStringLiteral("Jobs ombrel 6/Templates"));
+    paths.references << root.filePath(QStringLiteral("package/ColorChecker.cie"));
+    write(paths.references.first(), "CGATS.17\n");
+    return paths;
+}
+
+} // namespace
+
+TEST(Startup, TheFirstStartPutsTheShippedChartInPlaceOnce)
+{
+    QTemporaryDir root;
+    const ShippedTemplates paths = shippedInto(root);
+    ASSERT_TRUE(installShippedTemplates(paths));
+    QStringList expected = tree(kShippedTemplates);
+    expected << QStringLiteral("References") << QStringLiteral("References/ColorChecker.cie");
+    expected.sort();
+    EXPECT_EQ(tree(paths.target), expected);
+    EXPECT_EQ(read(paths.target + QStringLiteral("/Targets/ColorChecker 24.xml")),
+              read(kShippedTemplates + QStringLiteral("/Targets/ColorChecker 24.xml")));
+    EXPECT_EQ(read(paths.target + QStringLiteral("/References/ColorChecker.cie")), QByteArray("CGATS.17\n"));
+    EXPECT_EQ(tree(root.filePath(QStringLiteral("Jobs ombrel 6"))).filter(QStringLiteral(".Templates")), QStringList())
+        << "no gathering folder is left behind";
+
+    // The second start finds the folder and adds nothing, not even what the
+    // user removed.
+    QFile::remove(paths.target + QStringLiteral("/Images/ColorChecker 24.png"));
+    const QStringList before = tree(paths.target);
+    EXPECT_FALSE(installShippedTemplates(paths));
+    EXPECT_EQ(tree(paths.target), before);
+
+    // Standard places: beside the program, into the product data.
+    const ShippedTemplates standard = ShippedTemplates::standard();
+    EXPECT_EQ(standard.source, QCoreApplication::applicationDirPath() + QStringLiteral("/Templates"));
+    EXPECT_EQ(standard.target, k4_Application::getTemplatesPath());
+    EXPECT_EQ(standard.references, QStringList({QStringLiteral("/usr/share/color/argyll/ref/ColorChecker.cie")}));
+}
+
+// The user's Templates folder, whatever it holds (or a link in its place),
+// is never written to.
+TEST(Startup, AnExistingTemplatesFolderIsLeftAsItIs)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& target, const QString& elsewhere)> make;
+    };
+    const std::vector<Case> cases = {
+        {"an empty folder", [](const QString& t, const QString&) { QDir().mkpath(t); }},
+        {"the user's own chart",
+         [](const QString& t, const QString&) {
+             write(t + QStringLiteral("/Targets/ColorChecker 24.xml"), "<targetdescription>mine</targetdescription>");
+         }},
+        {"a link to a folder",
+         [](const QString& t, const QString& e) {
+             QDir().mkpath(e);
+             QDir().mkpath(QFileInfo(t).absolutePath());
+             QFile::link(e, t);
+         }},
+        {"a link that leads nowhere",
+         [](const QString& t, const QString& e) {
+             QDir().mkpath(QFileInfo(t).absolutePath());
+             QFile::link(e + QStringLiteral("/missing"), t);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        const ShippedTemplates paths = shippedInto(root);
+        const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+        c.make(paths.target, elsewhere);
+        const QStringList before = tree(root.path());
+        const QByteArray mine = read(paths.target + QStringLiteral("/Targets/ColorChecker 24.xml"));
+        EXPECT_FALSE(installShippedTemplates(paths));
+        EXPECT_EQ(tree(root.path()), before);
+        EXPECT_EQ(read(paths.target + QStringLiteral("/Targets/ColorChecker 24.xml")), mine);
+    }
+}
+
+// Without the other package's reference the chart still arrives (its
+// reference is missing until the user supplies one); without content
+// beside the program nothing is made; a copy that fails part way leaves no
+// Templates folder, so the next start tries again.
+TEST(Startup, TheFirstStartWithoutReferenceContentOrRoom)
+{
+    QTemporaryDir root;
+    ShippedTemplates paths = shippedInto(root);
+    paths.references = QStringList{root.filePath(QStringLiteral("package/missing.cie"))};
+    ASSERT_TRUE(installShippedTemplates(paths));
+    EXPECT_TRUE(QFileInfo::exists(paths.target + QStringLiteral("/Targets/ColorChecker 24.xml")));
+    EXPECT_TRUE(QFileInfo(paths.target + QStringLiteral("/References")).isDir());
+    EXPECT_TRUE(QDir(paths.target + QStringLiteral("/References")).isEmpty());
+
+    QTemporaryDir bare;
+    ShippedTemplates nothing = shippedInto(bare);
+    nothing.source = bare.filePath(QStringLiteral("no such folder"));
+    EXPECT_FALSE(installShippedTemplates(nothing));
+    EXPECT_FALSE(QFileInfo::exists(nothing.target));
+
+    QTemporaryDir full;
+    const ShippedTemplates fullDisk = shippedInto(full);
+    {
+        testsupport::FileSizeLimit limit(1000); // smaller than the chart's picture
+        ASSERT_TRUE(limit.active());
+        EXPECT_FALSE(installShippedTemplates(fullDisk));
+    }
+    EXPECT_FALSE(QFileInfo::exists(fullDisk.target));
+    EXPECT_EQ(tree(full.filePath(QStringLiteral("Jobs ombrel 6"))), QStringList());
+    EXPECT_TRUE(installShippedTemplates(fullDisk));
+}
+
+// On a machine where the program never ran, the controller lists the chart
+// with Argyll's reference, and a job of it loads layout, patch roles and
+// reference values; the picture shows the reference colours where the
+// layout puts the patches.
+class ShippedChart : public ControllerTest {
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        ASSERT_TRUE(dataHome.active());
+        reference = ShippedTemplates::standard().references.value(0);
+        if (!QFileInfo::exists(reference)) {
+            if (testsupport::checkersRequired())
+                FAIL() << "reference " << reference.toStdString() << " missing (Debian package argyll-ref)";
+            GTEST_SKIP() << "reference " << reference.toStdString() << " missing (Debian package argyll-ref)";
+        }
+        ShippedTemplates paths = ShippedTemplates::standard();
+        paths.source = kShippedTemplates;
+        ASSERT_FALSE(QFileInfo::exists(paths.target));
+        ASSERT_TRUE(installShippedTemplates(paths));
+        folders = ombrelQtFolders::below(k4_Application::getProductDataPath(), dataPath(QStringLiteral("manuals")),
+                                         dataPath(QStringLiteral("tmp")));
+        start();
+    }
+
+    testsupport::ScopedDataHome dataHome;
+    QString reference;
+};
+
+TEST_F(ShippedChart, IsListedWithItsReferenceAndLoadsIntoAJob)
+{
+    const TargetDescription* chart = controller->findTargetDefinition(kChart);
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->referenceFile, k4_Application::getTemplatesPath() + QStringLiteral("/References/ColorChecker.cie"));
+    EXPECT_EQ(read(chart->referenceFile), read(reference));
+    EXPECT_TRUE(QFileInfo::exists(chart->templatesImagePath()));
+    EXPECT_EQ(chart->rows, 4);
+    EXPECT_EQ(chart->columns, 6);
+    EXPECT_EQ(chart->patches, 24);
+    EXPECT_FLOAT_EQ(chart->patchWidth, 38.0f);
+    EXPECT_FLOAT_EQ(chart->horizontalGap, 5.4f);
+    EXPECT_TRUE(controller->allTargets().value(QStringLiteral("xml")).toString().contains(
+        QStringLiteral("<name>ColorChecker 24</name>")));
+
+    createJob(QStringLiteral("Studio"), {kChart});
+    k4_Job* job = controller->workingJob();
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(job->prepareCurrentTarget());
+    const Target* target = job->currentTargetData();
+    EXPECT_EQ(target->codedPatchCount(), 24);
+    // Dark skin top left, as Argyll's file has it.
+    EXPECT_NEAR(target->patchAt(0, 0)->referenceLab(0), 37.99, 0.01);
+    // The gray row: white and black gray-balance patches at its ends.
+    const struct {
+        int column;
+        int primary;
+    } grays[] = {{0, 17}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 18}};
+    for (const auto& g : grays) {
+        const PatchIF* patch = target->patchAt(g.column, 3);
+        ASSERT_TRUE(patch);
+        EXPECT_EQ(patch->type(), int32_t(patchGrayStep)) << g.column;
+        EXPECT_EQ(patch->primary(), g.primary) << g.column;
+    }
+    for (int column = 0; column < 6; ++column)
+        EXPECT_EQ(target->patchAt(column, 2)->type(), int32_t(patchNormal)) << column;
+}
+
+TEST_F(ShippedChart, ItsPictureShowsTheReferenceColours)
+{
+    const TargetDescription* chart = controller->findTargetDefinition(kChart);
+    ASSERT_TRUE(chart);
+    createJob(QStringLiteral("Studio"), {kChart});
+    ASSERT_TRUE(controller->workingJob()->prepareCurrentTarget());
+    const Target* target = controller->workingJob()->currentTargetData();
+    const QImage picture(chart->templatesImagePath());
+    ASSERT_FALSE(picture.isNull());
+
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM toScreen = cmsCreateTransform(lab, TYPE_Lab_DBL, srgb, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+    ASSERT_TRUE(toScreen);
+    // The picture is drawn at 2 pixels per millimetre with an 8 mm surround.
+    const double pitch = 2.0 * double(chart->patchWidth + chart->horizontalGap);
+    const double margin = 16.0 + double(chart->patchWidth); // to a patch's centre
+    for (int row = 0; row < chart->rows; ++row) {
+        for (int column = 0; column < chart->columns; ++column) {
+            const PatchIF* patch = target->patchAt(column, row);
+            const double labValues[3] = {patch->referenceLab(0), patch->referenceLab(1), patch->referenceLab(2)};
+            uint8_t rgb[3];
+            cmsDoTransform(toScreen, labValues, rgb, 1);
+            const QRgb shown = picture.pixel(int(margin + column * pitch), int(margin + row * pitch));
+            EXPECT_NEAR(qRed(shown), rgb[0], 2) << patch->name().toStdString();
+            EXPECT_NEAR(qGreen(shown), rgb[1], 2) << patch->name().toStdString();
+            EXPECT_NEAR(qBlue(shown), rgb[2], 2) << patch->name().toStdString();
+        }
+    }
+    cmsDeleteTransform(toScreen);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(lab);
+}
+
 // --- The program on an X display --------------------------------------------------
 
 class ProgramStart : public ::testing::Test {
@@ -326,6 +557,9 @@ TEST_F(ProgramStart, WithoutArgumentsTheSplashShowsBesideTheWindow)
     EXPECT_TRUE(run.windows.contains(QStringLiteral("\"Tessaro ombrel")));
     EXPECT_TRUE(run.windows.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_SPLASH"))) << run.windows.toStdString();
     EXPECT_TRUE(QFileInfo(home.filePath(QStringLiteral("home/data/Tessaro/Tessaro Jobs/Jobs ombrel 6/Jobs"))).isDir());
+    // The first start put the chart that ships with the program in place.
+    EXPECT_TRUE(QFileInfo::exists(
+        home.filePath(QStringLiteral("home/data/Tessaro/Tessaro Jobs/Jobs ombrel 6/Templates/Targets/ColorChecker 24.xml"))));
     ASSERT_FALSE(run.screen.isNull());
     EXPECT_GT(colours(run.screen), 20) << "the window is painted";
 }

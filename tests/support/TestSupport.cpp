@@ -108,6 +108,18 @@ FileSizeLimit::~FileSizeLimit()
     std::signal(SIGXFSZ, oldHandler_);
 }
 
+ScopedDataHome::ScopedDataHome() : previous_(qgetenv("XDG_DATA_HOME"))
+{
+    if (dir_.isValid())
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.path()));
+}
+
+ScopedDataHome::~ScopedDataHome()
+{
+    if (dir_.isValid())
+        qputenv("XDG_DATA_HOME", previous_);
+}
+
 ScopedLocale::ScopedLocale(const char* name)
 {
     const char* cur = std::setlocale(LC_ALL, nullptr);

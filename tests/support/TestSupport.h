@@ -68,6 +68,21 @@ private:
     bool active_ = false;
 };
 
+// Points the user's data location (XDG_DATA_HOME) at a new, empty folder for
+// as long as it lives, as on a machine where the program has never run.
+class ScopedDataHome {
+public:
+    ScopedDataHome();
+    ~ScopedDataHome();
+    bool active() const { return dir_.isValid(); }
+    QString path() const { return dir_.path(); }
+    ScopedDataHome(const ScopedDataHome&) = delete;
+    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
+private:
+    QTemporaryDir dir_;
+    QByteArray previous_;
+};
+
 // The comma-decimal locale the tests use to prove files do not depend on the user's locale.
 constexpr const char* kCommaDecimalLocale = "de_DE.UTF-8";
 
