@@ -83,6 +83,9 @@ EngineCode SearchPolyGammas(const MeasurementSet* deviceSet, const MeasurementSe
         if (FitPolyModel(polyModel, deviceSet, measuredSet, trial, &stats, formula) != kEngineOk)
             return -1.0;
         const double denominator = 5.0 * stats.meanDeltaE + 2.0 * stats.maxDeltaE;
+        // Figures that are no numbers would otherwise score as a perfect fit.
+        if (std::isnan(denominator))
+            return -1.0;
         return denominator > 0 ? 1.0 / denominator : HUGE_VAL;
     };
     double bestScore = -1.0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -45,6 +46,20 @@ int SvdDecompose(MatrixBlock* aBlock, int m, int n, VectorBlock* wBlock, MatrixB
     int l = 1;
     double g = 0.0, scale = 0.0, anorm = 0.0, s = 0.0, f = 0.0, h = 0.0;
 
+    // What is left of a column or row below the rounding of the whole matrix
+    // is taken as zero, as an exact zero is: a rank-deficient matrix (a fit's
+    // terms when every device value is gray) otherwise goes on reflecting its
+    // rounding noise, down to scales where the reflections underflow and the
+    // right-hand accumulation divides by them into infinities and NaN.
+    double norm = 0.0;
+    for (int j = 1; j <= n; ++j) {
+        double column = 0.0;
+        for (int k = 1; k <= m; ++k)
+            column += std::fabs(a(k, j));
+        norm = std::max(norm, column);
+    }
+    const double negligible = norm * std::numeric_limits<double>::epsilon();
+
     // Householder reduction to bidiagonal form.
     for (int i = 1; i <= n; ++i) {
         l = i + 1;
@@ -53,7 +68,7 @@ int SvdDecompose(MatrixBlock* aBlock, int m, int n, VectorBlock* wBlock, MatrixB
         if (i <= m) {
             for (int k = i; k <= m; ++k)
                 scale += std::fabs(a(k, i));
-            if (scale != 0.0) {
+            if (scale > negligible) {
                 for (int k = i; k <= m; ++k) {
                     a(k, i) /= scale;
                     s += a(k, i) * a(k, i);
@@ -79,7 +94,7 @@ int SvdDecompose(MatrixBlock* aBlock, int m, int n, VectorBlock* wBlock, MatrixB
         if (i <= m && i != n) {
             for (int k = l; k <= n; ++k)
                 scale += std::fabs(a(i, k));
-            if (scale != 0.0) {
+            if (scale > negligible) {
                 for (int k = l; k <= n; ++k) {
                     a(i, k) /= scale;
                     s += a(i, k) * a(i, k);

@@ -151,6 +151,44 @@ TEST(PolyFit, BadSetsAreRefused)
               engineCodeFromColour(errEmptySet));
 }
 
+TEST(PolyFit, GrayDeviceValuesGiveFiguresForEveryDegree)
+{
+    // Every patch gray but coloured: the terms repeat each other and the fit
+    // is rank-deficient; its figures once came out NaN from degree 4 on.
+    SetOwner device, measured;
+    const int n = 150;
+    ASSERT_EQ(allocSamples(&device.set, n), resultSuccess);
+    ASSERT_EQ(allocSamples(&measured.set, n), resultSuccess);
+    device.set.deviceSpace = sigRGB;
+    device.set.deviceChannels = 3;
+    measured.set.deviceSpace = sigXYZ;
+    for (int i = 0; i < n; ++i) {
+        const float gray = float(25.5 + std::fmod(i * 80.2, 230.0));
+        for (int c = 0; c < 3; ++c)
+            device.set.samples[i].device[c] = gray;
+        measured.set.samples[i].XYZ[0] = float(5 + (i * 37) % 80);
+        measured.set.samples[i].XYZ[1] = float(5 + (i * 53) % 80);
+        measured.set.samples[i].XYZ[2] = float(5 + (i * 71) % 80);
+    }
+    for (int degree = 1; degree <= 7; ++degree)
+        for (float gamma : {0.7f, 2.2f}) {
+            SCOPED_TRACE(testing::Message() << "degree " << degree << ", gamma " << gamma);
+            PolyModelOwner owner;
+            EngineCode code = kEngineOk;
+            NewRgbPolyModel(&owner.model, degree, &code);
+            ASSERT_EQ(code, kEngineOk);
+            FitStatistics stats{};
+            const float gammas[3] = {gamma, gamma, gamma};
+            ASSERT_EQ(FitPolyModel(&owner.model, &device.set, &measured.set, gammas, &stats, 2), kEngineOk);
+            for (int r = 0; r < 3; ++r)
+                for (int t = 0; t < owner.model.termCount; ++t)
+                    ASSERT_TRUE(std::isfinite(owner.model.coefficients->data[r][t]));
+            EXPECT_TRUE(std::isfinite(stats.meanDeltaE));
+            EXPECT_GT(stats.meanDeltaE, 0.0f);
+            EXPECT_GE(stats.maxDeltaE, stats.meanDeltaE);
+        }
+}
+
 namespace {
 
 // A chart's device values and reference colours as two sets.

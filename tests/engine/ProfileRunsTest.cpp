@@ -243,20 +243,38 @@ TEST(ProfileDispatchTest, ScannerLookupTableProfileOpensAndFitsTheChart)
 
 // A device file with "nan" for one RGB value once carried NaN into the
 // scanner run's gamut table; the run now makes a profile lcms2 opens.
-TEST(ProfileDispatchTest, ScannerRunOnAFileWithANonNumberMakesASoundProfile)
+TEST(ProfileDispatchTest, ScannerRunOnGrayDeviceValuesMakesASoundProfileAndFigures)
 {
+    // A 150-patch pair whose device values are all gray (one of them "nan",
+    // which reads as no number), and the same pair all gray.
     QTemporaryDir dir;
     const std::string pix = testsupport::sharedDataPath("found-inputs/engine-pair-nan-rgb.pix").toStdString();
     const std::string cie = testsupport::sharedDataPath("found-inputs/engine-pair-nan-rgb.cie").toStdString();
-    const std::string profilePath = dir.path().toStdString() + "/nan.icc";
-    RunRecords records(pix, cie, profilePath, kProfileScanner, false);
-    ASSERT_EQ(RunProfileRequest(&records.request), kEngineOk);
-    const QByteArray profile = readFile(QString::fromStdString(profilePath));
-    const double gray[3] = {0.5, 0.5, 0.5};
-    double lab[3];
-    ASSERT_TRUE(lcmsEvaluate(profile, gray, lab));
-    for (double v : lab)
-        EXPECT_TRUE(std::isfinite(v));
+    QByteArray gray = readFile(QString::fromStdString(pix));
+    ASSERT_TRUE(gray.contains("nan 207.57"));
+    gray.replace("nan 207.57", "207.57 207.57");
+    const std::string grayPix = dir.path().toStdString() + "/gray.pix";
+    QFile grayFile(QString::fromStdString(grayPix));
+    ASSERT_TRUE(grayFile.open(QIODevice::WriteOnly) && grayFile.write(gray) == gray.size());
+    grayFile.close();
+
+    for (const std::string& devicePath : {pix, grayPix})
+        for (int degree : {1, 5}) {
+            SCOPED_TRACE(devicePath + ", degree " + std::to_string(degree));
+            const std::string profilePath = dir.path().toStdString() + "/gray.icc";
+            RunRecords records(devicePath, cie, profilePath, kProfileScanner, false);
+            records.prefs.poly_quality = degree;
+            ASSERT_EQ(RunProfileRequest(&records.request), kEngineOk);
+            EXPECT_TRUE(std::isfinite(records.stats.meanDeltaE));
+            EXPECT_GT(records.stats.meanDeltaE, 0.0f);
+            EXPECT_GE(records.stats.maxDeltaE, records.stats.meanDeltaE);
+            const QByteArray profile = readFile(QString::fromStdString(profilePath));
+            const double middle[3] = {0.5, 0.5, 0.5};
+            double lab[3];
+            ASSERT_TRUE(lcmsEvaluate(profile, middle, lab));
+            for (double v : lab)
+                EXPECT_TRUE(std::isfinite(v));
+        }
 }
 
 TEST(MatrixProfileTest, RedDeviceValueMapsToTheRedColorant)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,58 @@ TEST(SvdDecompose, SingularValuesOfFixedMatricesAndRebuild)
                 EXPECT_NEAR(dot, i == j ? 1.0 : 0.0, 1e-10) << "V^T V [" << i << "][" << j << "]";
             }
     }
+}
+
+TEST(SvdDecompose, RankDeficientTermsOfGrayValuesStayFinite)
+{
+    // A fit's terms when every patch is gray: each monomial of degree k in
+    // three equal channels is the same column g^k, scaled to unit length as
+    // the fit does. 34 columns of rank 4: the reduction's rounding noise once
+    // ran into underflowing reflections and NaN in U and V.
+    const int m = 150, n = 34;
+    std::vector<int> powers;
+    for (int degree = 1; degree <= 4; ++degree)
+        for (int k = 0; k < (degree + 1) * (degree + 2) / 2; ++k)
+            powers.push_back(degree);
+    ASSERT_EQ(int(powers.size()), n);
+    Rows rows(m, std::vector<double>(n));
+    for (int j = 0; j < n; ++j) {
+        double norm = 0.0;
+        for (int i = 0; i < m; ++i) {
+            const double gray = (25.5 + std::fmod(i * 80.2, 230.0)) / 255.0;
+            rows[size_t(i)][size_t(j)] = std::pow(gray, powers[size_t(j)]);
+            norm += rows[size_t(i)][size_t(j)] * rows[size_t(i)][size_t(j)];
+        }
+        for (int i = 0; i < m; ++i)
+            rows[size_t(i)][size_t(j)] /= std::sqrt(norm);
+    }
+    EngineCode code = kEngineOk;
+    Matrix u = makeMatrix(rows);
+    Matrix v(NewMatrixBlock(uint16_t(n), uint16_t(n), &code));
+    Vector w(NewVectorBlock(int16_t(n), &code));
+    Vector rv1(NewVectorBlock(int16_t(n), &code));
+    ASSERT_EQ(SvdDecompose(u.get(), m, n, w.get(), v.get(), rv1.get(), 75), 0);
+
+    double largest = 0.0;
+    for (int k = 0; k < n; ++k)
+        largest = std::max(largest, w->data[k]);
+    int above = 0;
+    for (int k = 0; k < n; ++k) {
+        ASSERT_TRUE(std::isfinite(w->data[k]));
+        above += w->data[k] > largest * m * std::numeric_limits<double>::epsilon();
+        for (int j = 0; j < n; ++j)
+            ASSERT_TRUE(std::isfinite(v->data[j][k])) << "V[" << j << "][" << k << "]";
+        for (int i = 0; i < m; ++i)
+            ASSERT_TRUE(std::isfinite(u->data[i][k])) << "U[" << i << "][" << k << "]";
+    }
+    EXPECT_EQ(above, 4);
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < n; ++j) {
+            double sum = 0.0;
+            for (int k = 0; k < n; ++k)
+                sum += u->data[i][k] * w->data[k] * v->data[j][k];
+            ASSERT_NEAR(sum, rows[size_t(i)][size_t(j)], 1e-12) << "A[" << i << "][" << j << "]";
+        }
 }
 
 TEST(PseudoInverse, KnownInversesAndPenroseIdentity)
