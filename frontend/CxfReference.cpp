@@ -3,6 +3,7 @@
 #include "colour/AtomicFile.h"
 #include "colour/CNumbers.h"
 #include "colour/MeasurementSet.h"
+#include "jobs/JobFile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -249,7 +250,7 @@ CxfConversion convertCxf(const QString& cxfPath, const QString& cgatsPath)
         result.error = tr("The CxF file %1 is larger than %2 MB.").arg(cxfPath).arg(kMaxCxfBytes >> 20);
         return result;
     }
-    const QByteArray bytes = file.read(kMaxCxfBytes + 1);
+    const QByteArray bytes = readAtMost(file, kMaxCxfBytes);
     if (bytes.size() > kMaxCxfBytes) {
         result.error = tr("The CxF file %1 is larger than %2 MB.").arg(cxfPath).arg(kMaxCxfBytes >> 20);
         return result;

@@ -7,6 +7,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+QByteArray readAtMost(QFile& file, qint64 limit)
+{
+    QByteArray bytes;
+    char piece[65536];
+    qint64 n = 0;
+    while (bytes.size() <= limit && (n = file.read(piece, sizeof piece)) > 0)
+        bytes.append(piece, int(n));
+    return bytes;
+}
+
 bool readJobTextFile(const QString& path, QString& text)
 {
     text.clear();
@@ -15,7 +25,7 @@ bool readJobTextFile(const QString& path, QString& text)
         return false;
     if (file.size() > kMaxJobFileBytes)
         return false;
-    const QByteArray bytes = file.read(kMaxJobFileBytes + 1);
+    const QByteArray bytes = readAtMost(file, kMaxJobFileBytes);
     if (bytes.size() > kMaxJobFileBytes)
         return false;
     text = QString::fromUtf8(bytes);
@@ -36,7 +46,7 @@ bool readJobXmlDocument(const QString& path, QDomDocument& document, QString* pr
             *problem = QStringLiteral("file larger than %1 bytes").arg(kMaxJobFileBytes);
         return true;
     }
-    const QByteArray bytes = file.read(kMaxJobFileBytes + 1);
+    const QByteArray bytes = readAtMost(file, kMaxJobFileBytes);
     if (bytes.size() > kMaxJobFileBytes) {
         if (problem)
             *problem = QStringLiteral("file larger than %1 bytes").arg(kMaxJobFileBytes);

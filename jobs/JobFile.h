@@ -4,13 +4,21 @@
 // replaced whole or not at all; a job file that cannot be read as one is
 // never written over.
 
+#include <QByteArray>
 #include <QString>
 
 class QDomDocument;
+class QFile;
 
 // Job, set, target-definition and reference files larger than this are not
 // read (a job file holds a few thumbnails and reference texts).
 constexpr qint64 kMaxJobFileBytes = qint64(64) << 20;
+
+// An open file read in pieces up to its end, or until more than `limit`
+// bytes were read: whatever its size claims (special files claim none), and
+// without setting aside `limit` bytes for every file. More than `limit`
+// bytes returned means the file is too large.
+QByteArray readAtMost(QFile& file, qint64 limit);
 
 // The whole file as UTF-8 text. False (and `text` empty) when it cannot be
 // opened or is larger than kMaxJobFileBytes.

@@ -5,10 +5,13 @@
 #include <QDomNodeList>
 #include <QUrl>
 
-QString xmlEscaped(const QString& text)
+namespace {
+
+// Appends `text` to `out` without the characters XML 1.0 cannot carry;
+// `escape` writes the ones that need an entity and says whether it did.
+template <typename Escape>
+void appendCarried(const QString& text, QString& out, Escape escape)
 {
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
     const int n = text.size();
     for (int i = 0; i < n; ++i) {
         const QChar c = text.at(i);
@@ -22,18 +25,36 @@ QString xmlEscaped(const QString& text)
         }
         if (c.isLowSurrogate() || u == 0xFFFE || u == 0xFFFF)
             continue;
-        switch (u) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '\r': out += QLatin1String("&#13;"); break;
-        case '\t':
-        case '\n': out += c; break;
-        default:
-            if (u >= 0x20)
-                out += c;
-        }
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
+            continue;
+        if (!escape(u, out))
+            out += c;
     }
+}
+
+} // namespace
+
+QString xmlEscaped(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    appendCarried(text, out, [](ushort u, QString& to) {
+        switch (u) {
+        case '&': to += QLatin1String("&amp;"); return true;
+        case '<': to += QLatin1String("&lt;"); return true;
+        case '>': to += QLatin1String("&gt;"); return true;
+        case '\r': to += QLatin1String("&#13;"); return true;
+        default: return false;
+        }
+    });
+    return out;
+}
+
+QString xmlCarriedText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    appendCarried(text, out, [](ushort, QString&) { return false; });
     return out;
 }
 
@@ -61,7 +82,7 @@ QString readUniqueTagText(const QDomElement& element, const QString& tag, QStrin
     const QDomElement e = found.at(0).toElement();
     if (attribute)
         *attribute = e.attribute(*attribute);
-    return e.text();
+    return xmlCarriedText(e.text());
 }
 
 QString localFileUrlText(const QString& path)

@@ -15,6 +15,9 @@ class QDomElement;
 // well-formed whatever the user typed.
 QString xmlEscaped(const QString& text);
 
+// `text` without the characters xmlEscaped leaves out, unescaped.
+QString xmlCarriedText(const QString& text);
+
 // `tabs` tabs, then "<tag>" + escaped value + "</tag>" and a line end.
 QString xmlElementLine(int tabs, const QString& tag, const QString& value);
 
@@ -22,7 +25,9 @@ QString xmlElementLine(int tabs, const QString& tag, const QString& value);
 // `attribute` is given, it names an attribute on the way in and receives that
 // attribute's value ("" when absent) on the way out. No such element, or
 // more than one, gives "" (the attribute name stays) and a debug line naming
-// the tag and why.
+// the tag and why. The text comes without the characters XML cannot carry
+// (a lenient parser lets some through), so a value holds what writing it
+// would keep and a file read and written again applies as it was read.
 QString readUniqueTagText(const QDomElement& element, const QString& tag, QString* attribute = nullptr);
 
 // "file:///" + path in URL form ("file:///" alone for an empty path); what the

@@ -105,11 +105,17 @@ uint16_t scaledDevice(float value, double maximum)
 }
 
 // L* x 655.35 unsigned, a* and b* x 256 signed, as 16-bit CIELab stores them.
+// A value that is no number (XYZ far beyond its white: infinity less
+// infinity) is drawn as 0.
 void encodeLab(const float lab[3], uint16_t* out)
 {
-    out[0] = uint16_t(std::clamp(std::trunc(double(lab[0]) * 655.35), 0.0, 65535.0));
+    auto scaled = [&](int k, double factor) {
+        const double v = std::trunc(double(lab[k]) * factor);
+        return std::isnan(v) ? 0.0 : v;
+    };
+    out[0] = uint16_t(std::clamp(scaled(0, 655.35), 0.0, 65535.0));
     for (int k = 1; k < 3; ++k)
-        out[k] = uint16_t(int16_t(std::clamp(std::trunc(double(lab[k]) * 256.0), -32768.0, 32767.0)));
+        out[k] = uint16_t(int16_t(std::clamp(scaled(k, 256.0), -32768.0, 32767.0)));
 }
 
 double readMaximum(const QByteArray& path)
@@ -168,6 +174,14 @@ bool writeSyntheticTargetTiff(const QString& dataPath, const QString& tiffPath, 
     const Layout layout = chooseLayout(count, columns, rows, data);
     if (layout.rebuilt288)
         kind = Kind::Lab;
+    // XYZ is drawn relative to the first sample, which needs a brightness
+    // in every component to be a white.
+    const bool relativeToFirst = kind == Kind::Lab && space == sigXYZ && !layout.rebuilt288;
+    const float* first = set.samples[0].XYZ;
+    if (relativeToFirst && !(first[0] > 0.0f && first[1] > 0.0f && first[2] > 0.0f)) {
+        std::fprintf(stderr, "Error, the first XYZ sample (%g %g %g) cannot be the white\n", first[0], first[1], first[2]);
+        return false;
+    }
     const long long width = 2LL * border + (long long)patch * layout.columns;
     const long long height = 2LL * border + (long long)patch * layout.rows;
     if (width > kMaxSyntheticSide || height > kMaxSyntheticSide || width * height > kMaxSyntheticPixels) {
@@ -197,7 +211,7 @@ bool writeSyntheticTargetTiff(const QString& dataPath, const QString& tiffPath, 
                 out[k] = scaledDevice(s.device[k], maximum);
             break;
         case Kind::Lab:
-            if (space == sigXYZ && !layout.rebuilt288) {
+            if (relativeToFirst) {
                 // Relative to the first sample's XYZ as white.
                 float lab[3];
                 xyzToLabWithWhite(s.XYZ, lab, white);

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -456,6 +457,7 @@ void TargetDescription::readFromXml(const QDomElement& element)
         if (!text.isEmpty())
             *f.field = intOrZero(text);
     }
+    targetMultiplicity = std::min(targetMultiplicity, kMaxTargetMultiplicity);
     text = read("pages");
     pages = text.isEmpty() ? 1 : intOrZero(text);
 

@@ -45,7 +45,7 @@ public:
     bool patchShapeMissing = false;
     bool isnegative = false;
     bool istransmissive = false;
-    int32_t targetMultiplicity = 1; // shots the chart is taken in
+    int32_t targetMultiplicity = 1; // shots the chart is taken in, at most kMaxTargetMultiplicity
     QStringList shots;              // shot image paths (not stored)
     bool selected = true;
     bool isClone = false; // per-shot copy made by splitting the target list
@@ -106,6 +106,9 @@ public:
 
     // Longest side of the stored thumbnail.
     static constexpr int kThumbnailSize = 400;
+    // The most shots one chart is taken in; a file that asks for more gets
+    // this many (every shot becomes a description of its own).
+    static constexpr int32_t kMaxTargetMultiplicity = 100;
 
 private:
     void copyFields(const TargetDescription& other);

@@ -62,7 +62,7 @@ void splitTargetsPerShot(TargetList& list, bool dual)
     dropClonedTargets(list);
     TargetList split;
     for (auto& target : list) {
-        int copies = std::max(1, target->targetMultiplicity);
+        int copies = std::clamp(target->targetMultiplicity, 1, TargetDescription::kMaxTargetMultiplicity);
         if (dual)
             copies *= 2;
         const TargetDescription& original = *target;

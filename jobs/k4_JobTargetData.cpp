@@ -37,11 +37,13 @@ int k4_Job::loadTargetData(bool reorder)
     if (result != 0)
         return result;
 
-    // A definition that does not fit the layout gives way to the default one.
+    // A definition that does not fit the layout gives way to the default one;
+    // a layout of more cells than a count holds has none.
     QString definition = target->targetdefinition;
-    if (target->patches != target->rows * target->columns) {
+    const long long cells = (long long)target->rows * target->columns;
+    if (target->patches != cells) {
         definition = defaultTargetDefinition(target->rows, target->columns);
-        target->patches = target->rows * target->columns;
+        target->patches = cells == int32_t(cells) ? int32_t(cells) : 0;
     }
     if (target->field_order == QLatin1String("TRR") || target->field_order == QLatin1String("TLR"))
         reorderByFieldOrder(target->field_order, definition);

@@ -163,6 +163,27 @@ TEST_F(ControllerSets, BrokenSetFilesChangeOnlyWhatTheyCanSay)
     }
 }
 
+// A set whose ICC profile type hides "Scanner" behind characters XML cannot
+// carry (a fuzzer's find) once applied as another type and saved as
+// "Scanner": a value holds only what saving it keeps, so the saved copy
+// applies as the file did.
+TEST_F(ControllerSets, ASetAppliesAsItsSavedCopy)
+{
+    start();
+    const QByteArray found = readFile(testsupport::testDataPath(QStringLiteral("jobs/found-inputs/set-control-characters.xml")));
+    ASSERT_TRUE(found.contains(QByteArray("\x05\0", 2)));
+    writeFile(setFile(QStringLiteral("Found")), found);
+    controller->applySet(QStringLiteral("Found"));
+    EXPECT_EQ(item("ExpertProfileTypeICC")->value, QStringLiteral("Scanner"));
+    EXPECT_EQ(item("ExpertPrimCorrection")->value, QStringLiteral("On")) << "a scanner profile keeps its corrections";
+    const QString applied = settings().toJobXml(false);
+
+    controller->saveSet(QStringLiteral("Copy"));
+    controller->expertParamChanged(QStringLiteral("profileTypeICC"), QStringLiteral("Art Repro / Archival"), false);
+    controller->applySet(QStringLiteral("Copy"));
+    EXPECT_EQ(settings().toJobXml(false), applied);
+}
+
 TEST_F(ControllerSets, DottedNamesApplyAndDelete)
 {
     start();

@@ -228,6 +228,27 @@ TEST(JobFile, ReaderFallbacks)
              EXPECT_EQ(job.targets()[0]->rows, 2000000000);
              EXPECT_FALSE(k4_Job::defaultTargetDefinition(2000000000, 6).contains(QStringLiteral("A1")));
          }},
+        // A file asking for two billion shots once made as many copies of its chart.
+        {"many shots.xml",
+         simpleJobText(QStringLiteral("M"), QStringLiteral("C"))
+             .replace(QStringLiteral("<rows>"), QStringLiteral("<targetMultiplicity>2000000000</targetMultiplicity><rows>")),
+         [](k4_Job& job) {
+             ASSERT_EQ(job.targets().size(), size_t(TargetDescription::kMaxTargetMultiplicity));
+             EXPECT_EQ(job.targets()[0]->targetMultiplicity, TargetDescription::kMaxTargetMultiplicity);
+         }},
+        // A layout of more cells than a count holds (once an overflow) has no patches.
+        {"huge layout.xml",
+         simpleJobText(QStringLiteral("L"), QStringLiteral("C"))
+             .replace(QStringLiteral("<rows>4</rows>"), QStringLiteral("<rows>100000</rows>"))
+             .replace(QStringLiteral("<columns>6</columns>"),
+                      QStringLiteral("<columns>100000</columns><ReferenceData>ORIGINATOR\t\"A\"\nBEGIN_DATA_FORMAT\n"
+                                     "SAMPLE_ID\tLAB_L\tLAB_A\tLAB_B\nEND_DATA_FORMAT\nBEGIN_DATA\n1\t50\t0\t0\nEND_DATA\n"
+                                     "</ReferenceData>")),
+         [](k4_Job& job) {
+             ASSERT_EQ(job.targets().size(), 1u);
+             job.prepareCurrentTarget();
+             EXPECT_EQ(job.targets()[0]->patches, 0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

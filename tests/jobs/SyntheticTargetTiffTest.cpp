@@ -266,6 +266,30 @@ TEST_F(SyntheticTarget, KindsOfData)
     }
 }
 
+// XYZ is drawn relative to its first sample: a first sample without
+// brightness in every component (a fuzzer's find: no X or Z at all) is no
+// white, and XYZ far beyond a faint white gives no number for a* and b*.
+TEST_F(SyntheticTarget, XyzNeedsAWhiteAndValuesThatAreNumbers)
+{
+    const QString found = testsupport::testDataPath(QStringLiteral("jobs/found-inputs/chart-data-xyz-without-white.txt"));
+    for (const QString& path :
+         {found, data(chartText("XYZ_X XYZ_Y XYZ_Z", 2, [](int i) { return i == 0 ? "80 0 70" : "40 42 35"; }))}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(writeSyntheticTargetTiff(path, tiff(), 0, 0, 2, 0, 0, 0));
+        EXPECT_FALSE(QFile::exists(tiff()));
+    }
+
+    const QString text = data(chartText("XYZ_X XYZ_Y XYZ_Z", 2, [](int i) {
+        return i == 0 ? "1e-30 1e-30 1e-30" : "1e38 1e38 1e38";
+    }));
+    ASSERT_TRUE(writeSyntheticTargetTiff(text, tiff(), 2, 1, 1, 0, 0, 0));
+    const Written w = readBack(tiff());
+    ASSERT_TRUE(w.ok);
+    EXPECT_EQ(w.at(1, 0, 0), 65535);
+    EXPECT_EQ(w.signedAt(1, 0, 1), 0);
+    EXPECT_EQ(w.signedAt(1, 0, 2), 0);
+}
+
 TEST_F(SyntheticTarget, Chart288IsRebuiltWithNeutralFrame)
 {
     const QString text = data(chartText("LAB_L LAB_A LAB_B", 288, [](int i) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 std::unique_ptr<TargetDescription> target(const char* name, int multiplicity = 1, QStringList shots = {})
@@ -46,6 +48,12 @@ TEST(TargetList, SplitPerShotKeepsShotsWithTheirPositions)
     zero.push_back(target("Z", 0));
     splitTargetsPerShot(zero, true);
     EXPECT_EQ(names(zero), (QStringList{"Z", "Z'"}));
+
+    // However many shots a description claims, and doubled, the copies stay bounded.
+    TargetList many;
+    many.push_back(target("M", std::numeric_limits<int32_t>::max()));
+    splitTargetsPerShot(many, true);
+    EXPECT_EQ(many.size(), size_t(2 * TargetDescription::kMaxTargetMultiplicity));
 }
 
 TEST(TargetList, AddReplacesEveryDescriptionOfTheName)
