@@ -2,7 +2,9 @@
 
 #include "colour/PrivateWorkingFolder.h"
 
-#include <QGuiApplication>
+#include <QDir>
+#include <QFile>
+#include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,22 +27,32 @@ void dropMessages(QtMsgType type, const QMessageLogContext&, const QString& mess
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qInstallMessageHandler(dropMessages);
+    fuzz::useOwnHome();
     // Readers may ask for the application (translations, settings formats).
     static QCoreApplication* application = nullptr;
     if (fuzz::needsGuiApplication()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = new QGuiApplication(*argc, *argv);
+        application = new QApplication(*argc, *argv);
     } else {
         application = new QCoreApplication(*argc, *argv);
-    }
-    if (fuzz::scratchPath("probe").empty()) {
-        std::fprintf(stderr, "no private working folder\n");
-        std::abort();
     }
     return 0;
 }
 
 namespace fuzz {
+
+void useOwnHome()
+{
+    const QString home = QString::fromStdString(scratchPath("home"));
+    if (home.isEmpty() || !QDir().mkpath(home)) {
+        std::fprintf(stderr, "no home folder in the private working folder\n");
+        std::abort();
+    }
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
+}
 
 __attribute__((weak)) bool needsGuiApplication()
 {

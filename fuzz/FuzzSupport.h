@@ -26,8 +26,14 @@ std::string scratchPath(const char* name);
 // Aborts (a finding) when a reader broke a promise it makes to its callers.
 void require(bool ok, const char* what);
 
-// A target whose reader needs pixmaps defines this to return true: the
-// process then gets a GUI application on the offscreen platform.
+// Points HOME and the XDG folders at a folder inside the private working
+// folder, so that settings and files the readers and the objects around them
+// keep never reach the user's own; LLVMFuzzerInitialize does it first.
+void useOwnHome();
+
+// A target whose reader needs pixmaps, widgets or QML maps defines this to
+// return true: the process then gets a widget application on the offscreen
+// platform.
 bool needsGuiApplication();
 
 } // namespace fuzz

@@ -1,8 +1,14 @@
 // Writes fuzz seeds with the program's own writers, into <folder>/<target>/:
 // measurement and reference files of a chart, spectral sets at 10 and 20 nm,
 // ICC profiles from the quick profile, DCPs from the engine's writer and the
-// framework's serializer, curve files and a patch grid's tag file.
+// framework's serializer, curve files and a patch grid's tag file; the seeds
+// of the job, set, CxF, shot and chart-data targets come from
+// SeedWriterJobs.cpp.
 // Usage: fuzz_seed_writer <folder>
+#include "SeedWriter.h"
+
+#include "FuzzSupport.h"
+
 #include "colour/IccSignature.h"
 #include "colour/MeasurementFileWriter.h"
 #include "colour/MeasurementSetOps.h"
@@ -24,10 +30,14 @@
 #include <memory>
 #include <vector>
 
+namespace seeds {
+
 namespace {
 
 QString g_root;
 bool g_ok = true;
+
+} // namespace
 
 QString seedPath(const char* target, const char* name)
 {
@@ -49,9 +59,15 @@ void writeBytes(const char* target, const char* name, const QByteArray& bytes)
     check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(), name);
 }
 
+} // namespace seeds
+
+using namespace seeds;
+
+namespace {
+
 // The CGATS readers all take what the measurement writer makes.
 const char* const kCgatsTargets[] = {"measurement_file", "cgats_scanner",    "cgats_parser",    "dialect_parser",
-                                     "cgats_normalizer", "chart_definition", "chart_reference"};
+                                     "cgats_normalizer", "chart_definition", "chart_reference", "chart_data"};
 
 void shareCgats(const QString& path, const char* name)
 {
@@ -213,12 +229,13 @@ void writeTagFiles()
 
 int main(int argc, char** argv)
 {
+    fuzz::useOwnHome();
     QCoreApplication application(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
     }
-    g_root = QString::fromLocal8Bit(argv[1]);
+    seeds::g_root = QString::fromLocal8Bit(argv[1]);
     writeChart();
     writeSpectra(10, kWriteRGB, sigRGB, 3, "spectra-10nm-rgb.txt");
     writeSpectra(20, kWriteCMYK, sigCMYK, 4, "spectra-20nm-cmyk.txt");
@@ -227,5 +244,9 @@ int main(int argc, char** argv)
     writeDcps();
     writeCurves();
     writeTagFiles();
-    return g_ok ? 0 : 1;
+    writeJobSeeds();
+    writeCxfSeeds();
+    writeShotSeeds();
+    writeChartDataSeeds();
+    return seeds::g_ok ? 0 : 1;
 }
