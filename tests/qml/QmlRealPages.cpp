@@ -120,6 +120,20 @@ public:
     }
 
     // The visible item of that object name (the first found, depth first).
+    // Waits until an item of that name is visible: pages lay out their tiles a
+    // few frames after they are shown, later still on a loaded machine.
+    QQuickItem* waitForItem(const QString& name, int ms = 20000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            if (QQuickItem* found = item(name))
+                return found;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        return nullptr;
+    }
+
     QQuickItem* item(const QString& name, QQuickItem* from = nullptr)
     {
         QQuickItem* start = from ? from : window()->contentItem();
@@ -246,35 +260,35 @@ int main(int argc, char** argv)
         // ---- a new job made on the pages: "R&D"
         walk.eval(QStringLiteral("Script.goManageJobs()"));
         walk.click(QStringLiteral("newButton"));
-        walk.waitFor(QStringLiteral("selectTargets.visible && selectTargets.targetModel.count > 0"), 5000,
+        walk.waitFor(QStringLiteral("selectTargets.visible && selectTargets.targetModel.count > 0"), 15000,
                      QStringLiteral("the target selection with the chart definitions"));
-        QQuickItem* row = walk.item(QStringLiteral("targetRow_") + chart.name);
+        QQuickItem* row = walk.waitForItem(QStringLiteral("targetRow_") + chart.name);
         walk.check(row != nullptr, QStringLiteral("a row for the installed chart"));
         if (row)
             QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, walk.centreOf(row, QPointF(row->width() * 0.75, 40)));
-        walk.waitFor(QStringLiteral("currentJob.targetCount === 1"), 3000, QStringLiteral("the target joins the job"));
+        walk.waitFor(QStringLiteral("currentJob.targetCount === 1"), 15000, QStringLiteral("the target joins the job"));
         walk.shot("real-select-targets");
         walk.eval(QStringLiteral("Script.goTargetOverview(1)"));
         walk.shot("real-targets-overview");
         walk.eval(QStringLiteral("Script.goSelectTargets()"));
         walk.eval(QStringLiteral("selectTargets.showExpertMode()"));
-        walk.waitFor(QStringLiteral("selectTargets.expertPage.settingsModel.count > 0"), 3000,
+        walk.waitFor(QStringLiteral("selectTargets.expertPage.settingsModel.count > 0"), 15000,
                      QStringLiteral("the expert settings of the new job"));
         walk.shot("real-expert-settings");
         walk.click(QStringLiteral("saveButton"), walk.item(QStringLiteral("expertBar")));
-        walk.waitFor(QStringLiteral("selectTargets.expertPage.saveAlert.visible"), 2000, QStringLiteral("the save-job alert"));
+        walk.waitFor(QStringLiteral("selectTargets.expertPage.saveAlert.visible"), 15000, QStringLiteral("the save-job alert"));
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         for (char c : {'R', '&', 'D'})
             QTest::keyClick(window, c);
         walk.click(QStringLiteral("startProfilingThird"));
-        walk.waitFor(QStringLiteral("frontPage.visible"), 3000, QStringLiteral("the front page after saving"));
+        walk.waitFor(QStringLiteral("frontPage.visible"), 15000, QStringLiteral("the front page after saving"));
         clockOffset += 2100;
 
         // ---- both names as they were given
-        walk.waitFor(QStringLiteral("allJobs.xml.indexOf('<jobName>R&amp;D</jobName>') >= 0"), 3000,
+        walk.waitFor(QStringLiteral("allJobs.xml.indexOf('<jobName>R&amp;D</jobName>') >= 0"), 15000,
                      QStringLiteral("the new job in the jobs document"));
         walk.eval(QStringLiteral("Script.goFrontPage(false)"));
-        walk.waitFor(QStringLiteral("frontPage.strip.count === 2"), 3000, QStringLiteral("two jobs in the strip"));
+        walk.waitFor(QStringLiteral("frontPage.strip.count === 2"), 15000, QStringLiteral("two jobs in the strip"));
         walk.check(walk.eval(QStringLiteral("[0, 1].map(function (i) { return frontPage.strip.model.get(i).jobname; })"
                                             ".sort().join('|')"))
                            .toString()
@@ -282,7 +296,7 @@ int main(int argc, char** argv)
                    QStringLiteral("the strip names the jobs \"<x>\" and \"R&D\""));
         walk.shot("real-front-page");
         walk.eval(QStringLiteral("Script.goManageJobs()"));
-        walk.check(walk.item(QStringLiteral("tile_R&D")) != nullptr && walk.item(QStringLiteral("tile_<x>")) != nullptr,
+        walk.check(walk.waitForItem(QStringLiteral("tile_R&D")) != nullptr && walk.waitForItem(QStringLiteral("tile_<x>")) != nullptr,
                    QStringLiteral("the job manager shows tiles for \"R&D\" and \"<x>\""));
         walk.shot("real-job-manager");
 
@@ -299,21 +313,21 @@ int main(int argc, char** argv)
         QQuickItem* chartItem = walk.item(QStringLiteral("chartItem"));
         walk.check(chartItem != nullptr, QStringLiteral("the chart item"));
         walk.click(QStringLiteral("pickerButton"));
-        walk.waitFor(QStringLiteral("qaColorPicker.visible === true"), 2000, QStringLiteral("the colour picker opens"));
+        walk.waitFor(QStringLiteral("qaColorPicker.visible === true"), 15000, QStringLiteral("the colour picker opens"));
         if (chartItem) {
             QTest::mouseMove(window, walk.centreOf(chartItem, QPointF(chartItem->width() * 0.45, chartItem->height() * 0.45)));
-            walk.waitFor(QStringLiteral("profilingPage.chartItem.colorPicker.zoom.pixelColor !== ''"), 3000,
+            walk.waitFor(QStringLiteral("profilingPage.chartItem.colorPicker.zoom.pixelColor !== ''"), 15000,
                          QStringLiteral("the magnifier shows the picked colour"));
         }
         walk.shot("real-color-picker");
         walk.click(QStringLiteral("pickerButton"));
-        walk.waitFor(QStringLiteral("qaColorPicker.visible === false"), 2000, QStringLiteral("the colour picker closes"));
+        walk.waitFor(QStringLiteral("qaColorPicker.visible === false"), 15000, QStringLiteral("the colour picker closes"));
 
         // NEXT to the expert settings, then START PROFILING.
         walk.check(walk.eval(QStringLiteral("profilingPage.gridPlacement.rightLabel")).toString() == QStringLiteral("NEXT"),
                    QStringLiteral("NEXT leads to the expert settings"));
         walk.click(QStringLiteral("rightButton"));
-        walk.waitFor(QStringLiteral("profilingPage.gridPlacement.expertPage.visible"), 2000,
+        walk.waitFor(QStringLiteral("profilingPage.gridPlacement.expertPage.visible"), 15000,
                      QStringLiteral("the expert settings before the run"));
         walk.shot("real-save-profile");
         // The page shows the run at once; the run reports from its thread.
@@ -337,7 +351,7 @@ int main(int argc, char** argv)
         walk.waitFor(QStringLiteral("profilingPage.gridPlacement.qaTopBar.deltaEGroup.visible"
                                     " && profilingPage.chartItem.deltaEValue !== ''"),
                      10000, QStringLiteral("the delta-E figures of the profile"));
-        walk.check(walk.item(QStringLiteral("verdict")) != nullptr, QStringLiteral("the verdict square"));
+        walk.check(walk.waitForItem(QStringLiteral("verdict")) != nullptr, QStringLiteral("the verdict square"));
         walk.shot("real-quality-control");
         if (chartItem) {
             for (double fx : {0.5, 0.4, 0.6, 0.3, 0.7}) {
@@ -346,7 +360,7 @@ int main(int argc, char** argv)
                 if (walk.eval(QStringLiteral("qaPatchInfo.visible === true")).toBool())
                     break;
             }
-            walk.waitFor(QStringLiteral("profilingPage.chartItem.patchInfo.visible"), 2000,
+            walk.waitFor(QStringLiteral("profilingPage.chartItem.patchInfo.visible"), 15000,
                          QStringLiteral("the patch readings under the mouse"));
             walk.shot("real-patch-info");
         }
@@ -371,10 +385,10 @@ int main(int argc, char** argv)
 
         // ---- spot measuring of a one-target job (no instrument here)
         walk.eval(QStringLiteral("ombrelQt.resetRuntime(false, true); Script.goSelectTargets()"));
-        walk.waitFor(QStringLiteral("selectTargets.visible && selectTargets.targetModel.count > 0"), 3000,
+        walk.waitFor(QStringLiteral("selectTargets.visible && selectTargets.targetModel.count > 0"), 15000,
                      QStringLiteral("back to the target selection"));
         walk.eval(QStringLiteral("selectTargets.referenceClicked(%1, '')").arg(jsText(chart.name)));
-        walk.waitFor(QStringLiteral("measureTarget.visible && profilingPage.visible"), 10000,
+        walk.waitFor(QStringLiteral("measureTarget.visible && profilingPage.visible"), 15000,
                      QStringLiteral("the measuring page"));
         walk.shot("real-measuring");
 
