@@ -26,8 +26,9 @@ const PatchGridTestImage& shot()
     return *image;
 }
 
-// Fraction: the share of each cell sampled (the chart view passes about 0.4;
-// 1.0 samples whole cells, the most work a grid can ask for).
+// Fraction: the share of each cell sampled (the chart view's statistics pass
+// 0.4, its live preview the chart's fill ratio, often about 0.8; 1.0 samples
+// whole cells, the most work a grid can ask for).
 void SampleAllPatches24MP(benchmark::State& state)
 {
     const double fraction = double(state.range(0)) / 100.0;
@@ -49,6 +50,6 @@ void SampleAllPatches24MP(benchmark::State& state)
         benchmark::DoNotOptimize(target.patch(0)->chartValue(0));
     }
 }
-BENCHMARK(SampleAllPatches24MP)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(SampleAllPatches24MP)->Arg(40)->Arg(80)->Arg(100)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int kMaxChannels = PatchGrid::kMaxSampledChannels;
+// How many rows ahead of the one summed its span is asked into the cache.
+constexpr int64_t kPrefetchRows = 8;
 
 struct QuadStatistics {
     int channels = 0;
@@ -47,6 +49,40 @@ void sumRow(const Sample* row, int64_t first, int64_t last, int step, uint16_t r
     }
 }
 
+// The same sums for three interleaved channels (RGB shots, nearly every
+// chart): the channel loop unrolled into scalar sums with the scale known at
+// compile time, less work per sample than the general loop. Integer sums,
+// so the result is the same to the bit.
+template <class Sample, uint64_t Scale>
+void sumRgbRow(const Sample* row, int64_t first, int64_t last, int step, double* sum, double* sumSquares,
+               int64_t& count)
+{
+    if (!row)
+        return;
+    uint64_t s0 = 0, s1 = 0, s2 = 0, q0 = 0, q1 = 0, q2 = 0;
+    const Sample* pixel = row + uint64_t(first) * 3;
+    const uint64_t stride = uint64_t(step) * 3;
+    const int64_t samples = (last - first) / step + 1;
+    for (int64_t i = 0; i < samples; ++i, pixel += stride) {
+        const uint64_t v0 = uint64_t(pixel[0]) * Scale;
+        const uint64_t v1 = uint64_t(pixel[1]) * Scale;
+        const uint64_t v2 = uint64_t(pixel[2]) * Scale;
+        s0 += v0;
+        s1 += v1;
+        s2 += v2;
+        q0 += v0 * v0;
+        q1 += v1 * v1;
+        q2 += v2 * v2;
+    }
+    count += samples;
+    sum[0] += double(s0);
+    sum[1] += double(s1);
+    sum[2] += double(s2);
+    sumSquares[0] += double(q0);
+    sumSquares[1] += double(q1);
+    sumSquares[2] += double(q2);
+}
+
 // Float samples: full scale 1.0 times 65535, kept on 0..65535 (NaN counts as 0).
 void sumFloatRow(const float* row, int64_t first, int64_t last, int step, uint16_t rowChannels, int channels,
                  double* sum, double* sumSquares, int64_t& count)
@@ -63,6 +99,28 @@ void sumFloatRow(const float* row, int64_t first, int64_t last, int step, uint16
         }
         ++count;
     }
+}
+
+// A row of the image as bytes; null for an unknown sample type.
+const uint8_t* rowBytes(const RawImageIF& image, int type, uint32_t row)
+{
+    switch (type) {
+    case RawImageIF::kUInt8: return image.row8Ptr(row);
+    case RawImageIF::kUInt16: return reinterpret_cast<const uint8_t*>(image.row16Ptr(row));
+    case RawImageIF::kFloat32: return reinterpret_cast<const uint8_t*>(image.rowFloatPtr(row));
+    default: return nullptr;
+    }
+}
+
+// Asks the cache for the bytes first..last of a row. A quad's rows lie a
+// whole image row apart, so the processor's own prefetcher only starts on
+// each row after a few misses; asking a few rows ahead overlaps them.
+void prefetchBytes(const uint8_t* row, size_t first, size_t last)
+{
+    if (!row)
+        return;
+    for (size_t b = first & ~size_t(63); b <= last; b += 64)
+        __builtin_prefetch(row + b);
 }
 
 // The span of the quad on row y: the leftmost and rightmost crossing of its
@@ -115,6 +173,9 @@ QuadStatistics sampleQuad(const QPoint quad[4], const RawImageIF& image, int ste
     const int64_t lastRow = std::min<int64_t>(maxY - 1, height - 1);
     const uint16_t rowChannels = image.channels();
     const int type = image.type();
+    const bool rgb = rowChannels == 3 && s.channels == 3;
+    const size_t pixelBytes = size_t(rowChannels)
+        * (type == RawImageIF::kUInt8 ? 1 : type == RawImageIF::kUInt16 ? 2 : 4);
 
     for (int64_t y = firstRow; s.channels > 0 && y <= lastRow; ++y) {
         int64_t left = 0, right = 0;
@@ -128,6 +189,18 @@ QuadStatistics sampleQuad(const QPoint quad[4], const RawImageIF& image, int ste
         if (first > last)
             continue;
         const uint32_t row = uint32_t(y);
+        // The rows below have about the same span.
+        if (y + kPrefetchRows <= lastRow)
+            prefetchBytes(rowBytes(image, type, uint32_t(y + kPrefetchRows)), size_t(first) * pixelBytes,
+                          size_t(last + 1) * pixelBytes - 1);
+        if (rgb && type == RawImageIF::kUInt16) {
+            sumRgbRow<uint16_t, 1>(image.row16Ptr(row), first, last, step, sum, sumSquares, count);
+            continue;
+        }
+        if (rgb && type == RawImageIF::kUInt8) {
+            sumRgbRow<uint8_t, 257>(image.row8Ptr(row), first, last, step, sum, sumSquares, count);
+            continue;
+        }
         switch (type) {
         case RawImageIF::kUInt8:
             sumRow(image.row8Ptr(row), first, last, step, rowChannels, s.channels, 257, sum, sumSquares, count);

@@ -245,6 +245,51 @@ TEST(PatchGridSampling, FloatSamplesStayOnThe16BitScale)
     EXPECT_DOUBLE_EQ(p->chartSpread(), 0.0);
 }
 
+// Three-channel integer images (nearly every shot) are summed by a path of
+// their own; it must give the very values the general path gives each
+// channel alone: the same image split into three one-channel images, on
+// noise, in a slanted quad cut by the image's edges.
+TEST(PatchGridSampling, RgbImagesSampleAsTheirChannelsAlone)
+{
+    for (int bits : {8, 16}) {
+        SCOPED_TRACE(std::to_string(bits) + "-bit");
+        const uint32_t width = 97, height = 61;
+        PatchGridTestImage rgb(width, height, 3, bits);
+        PatchGridTestImage single[3] = {{width, height, 1, bits}, {width, height, 1, bits}, {width, height, 1, bits}};
+        uint32_t state = 12345;
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x)
+                for (uint16_t c = 0; c < 3; ++c) {
+                    state = state * 1664525u + 1013904223u;
+                    const uint16_t v = uint16_t(state >> 16);
+                    if (bits == 8) {
+                        rgb.set8(x, y, c, uint8_t(v));
+                        single[c].set8(x, y, 0, uint8_t(v));
+                    } else {
+                        rgb.set16(x, y, c, v);
+                        single[c].set16(x, y, 0, v);
+                    }
+                }
+        const QPoint quads[][4] = {
+            {{13, 4}, {70, 9}, {6, 50}, {66, 58}},
+            {{-20, -7}, {120, 3}, {-5, 70}, {110, 90}},
+        };
+        for (const auto& q : quads) {
+            PatchGrid g = oneCell(q[0], q[1], q[2], q[3]);
+            Target together = chartTarget(1, 1), alone = chartTarget(1, 1);
+            g.samplePatch(0, 0, &together, &rgb, false);
+            double spreads = 0.0;
+            for (uint32_t c = 0; c < 3; ++c) {
+                g.samplePatch(0, 0, &alone, &single[c], false);
+                EXPECT_EQ(together.patch(0)->chartValue(c), alone.patch(0)->chartValue(0)) << "channel " << c;
+                spreads += alone.patch(0)->chartSpread();
+            }
+            EXPECT_EQ(together.patch(0)->chartSpread(), spreads / 3);
+            EXPECT_GT(together.patch(0)->chartSpread(), 1000.0);
+        }
+    }
+}
+
 // A drawn chart of known patch values, upright and in perspective, in each
 // sample type: every patch samples to its drawn value with no spread. The
 // perspective chart gets all nine points from the known placement (stage
