@@ -1,6 +1,8 @@
 #include "engine/GammaRefinement.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 bool RefineGammas(float gammas[3], double bestScore, const GammaRefinement& r, const GammaScore& score,
                   const GammaAbort& aborted)
@@ -8,6 +10,10 @@ bool RefineGammas(float gammas[3], double bestScore, const GammaRefinement& r, c
     // The moves: every channel alone, then all three together (channels that
     // share a curve seldom gain alone).
     const int moves = r.common ? 1 : 4;
+    // Points already scored, the start among them: none can beat the best
+    // again (the best only rises), so none is scored twice. The search comes
+    // back to them often: after a step, the step back is one of the next moves.
+    std::vector<std::array<float, 3>> tried = {{gammas[0], gammas[1], gammas[2]}};
     for (double step = r.step; step >= r.minStep; step /= 2) {
         bool improved = true;
         while (improved) {
@@ -22,8 +28,10 @@ bool RefineGammas(float gammas[3], double bestScore, const GammaRefinement& r, c
                         trial[c] = float(std::min(std::max(double(gammas[c]) + direction * step, r.low), r.high));
                         moved = moved || trial[c] != gammas[c];
                     }
-                    if (!moved)
+                    const std::array<float, 3> point = {trial[0], trial[1], trial[2]};
+                    if (!moved || std::find(tried.begin(), tried.end(), point) != tried.end())
                         continue;
+                    tried.push_back(point);
                     if (aborted && aborted())
                         return false;
                     const double s = score(trial);

@@ -5,7 +5,9 @@
 // data need exactly 1.0 (power) or 0.5 (bias). From the coarse best, each
 // gamma alone and then all three together (or the common one) try one step
 // down and one up and keep a strictly better score; when no step helps, the step halves, until it falls
-// below the smallest step. The gammas stay inside [low, high].
+// below the smallest step. The gammas stay inside [low, high]. A point
+// already scored (the start included) is not scored again: the score must
+// depend on the point alone.
 
 #include <functional>
 

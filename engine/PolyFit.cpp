@@ -96,21 +96,17 @@ void buildTerms(PolyModel* model, const MeasurementSet* deviceSet, FitBlocks& bl
         BuildPowerTerms(blocks.device.get(), blocks.terms.get(), gammas, model->channels, model->degree);
 }
 
-// Terms of the device values, then the least-squares coefficients from the
-// singular value decomposition of the terms themselves (never of their normal
-// equations, which square the condition of a high degree), in double, with
-// singular values below the usual cut-off (largest x max(N, T) x machine
-// epsilon) left out. Leaves the coefficients in the model's first `outputs`
-// rows and the fitted values in blocks.fitted. The targets must be in
-// blocks.targets.
-EngineCode solve(PolyModel* model, const MeasurementSet* deviceSet, FitBlocks& blocks, int outputs,
-                 const float gammas[3], bool biasCurve)
+// The least-squares coefficients from the singular value decomposition of
+// the terms themselves (never of their normal equations, which square the
+// condition of a high degree), in double, with singular values below the
+// usual cut-off (largest x max(N, T) x machine epsilon) left out. Leaves
+// the coefficients in the model's first `outputs` rows and the fitted values
+// in blocks.fitted. The terms must be in blocks.terms and the targets in
+// blocks.targets; solve builds the terms first.
+EngineCode solveFromTerms(PolyModel* model, int N, FitBlocks& blocks, int outputs)
 {
     const int T = model->termCount;
-    const int N = deviceSet->sampleCount;
     const int rows = std::max(N, T);
-    buildTerms(model, deviceSet, blocks, gammas, biasCurve);
-
     // Every term scaled to unit length first: the high powers of dark
     // patches are tiny beside the low ones, and the decomposition (and its
     // cut-off) see the terms alike.
@@ -157,6 +153,13 @@ EngineCode solve(PolyModel* model, const MeasurementSet* deviceSet, FitBlocks& b
     return kEngineOk;
 }
 
+EngineCode solve(PolyModel* model, const MeasurementSet* deviceSet, FitBlocks& blocks, int outputs,
+                 const float gammas[3], bool biasCurve)
+{
+    buildTerms(model, deviceSet, blocks, gammas, biasCurve);
+    return solveFromTerms(model, deviceSet->sampleCount, blocks, outputs);
+}
+
 // Mean and maximum colour difference of the fitted patches.
 struct DeltaETally {
     float sum = 0.0f;
@@ -167,6 +170,14 @@ struct DeltaETally {
         const float dE = ColourDifferenceByFormula(fitted, measured, formula);
         sum += dE;
         maximum = std::max(maximum, dE);
+    }
+
+    // weights.meanWeight x mean + weights.maxWeight x maximum of the
+    // differences tallied so far, the mean taken over all `count` patches:
+    // more differences can only raise it (every step rounds monotonically).
+    double costSoFar(const FitCostLimit& weights, int count) const
+    {
+        return weights.meanWeight * double(sum / float(count)) + weights.maxWeight * double(maximum);
     }
 
     void store(FitStatistics* statistics, int count) const
@@ -255,41 +266,156 @@ float ColourDifferenceByFormula(const float labA[3], const float labB[3], int fo
     }
 }
 
-EngineCode FitPolyModel(PolyModel* model, const MeasurementSet* deviceSet, const MeasurementSet* measuredSet,
-                        const float gammas[3], FitStatistics* statistics, int formula)
+// What a run of fits keeps between them. Every value is computed as a
+// single fit computes it, so the results agree to the bit.
+struct PolyFitTrials::State {
+    State(PolyModel* m, const MeasurementSet* device, const MeasurementSet* measured)
+        : model(m), deviceSet(device), measuredSet(measured)
+    {
+    }
+
+    PolyModel* model;
+    const MeasurementSet* deviceSet;
+    const MeasurementSet* measuredSet;
+    bool prepared = false;
+    // The code every fit answers before solving (sets, memory, measured XYZ),
+    // and the one it answers after solving when a measured Lab is missing.
+    EngineCode setCode = kEngineOk;
+    EngineCode labCode = kEngineOk;
+    FitBlocks blocks; // device values and targets filled once
+    std::vector<float> measuredLab; // three per patch
+
+    // Powered channel rows (device value ^ gamma of every patch) for the
+    // gammas used lately, per channel: a search moves one or two channels
+    // at a time over a few values each.
+    struct PoweredRow {
+        float gamma = 0.0f;
+        bool filled = false;
+        std::vector<double> values;
+    };
+    static constexpr int kKeptRows = 8;
+    PoweredRow powered[3][kKeptRows];
+    int nextRow[3] = {0, 0, 0};
+
+    void prepare()
+    {
+        prepared = true;
+        if ((setCode = checkSets(model, deviceSet, measuredSet)) != kEngineOk)
+            return;
+        const int N = measuredSet->sampleCount;
+        if ((setCode = blocks.allocate(3, model->termCount, N)) != kEngineOk)
+            return;
+        for (int j = 0; j < N; ++j) {
+            float xyz[3];
+            const ResultCode rc = getSampleXYZ(measuredSet, j, xyz);
+            if (rc != resultSuccess) {
+                setCode = engineCodeFromColour(rc);
+                return;
+            }
+            for (int r = 0; r < 3; ++r)
+                blocks.targets->data[r][j] = xyz[r] / 100.0;
+        }
+        measuredLab.resize(static_cast<size_t>(3 * N));
+        for (int j = 0; j < N && labCode == kEngineOk; ++j) {
+            const ResultCode rc = getSampleLab(measuredSet, j, &measuredLab[size_t(3 * j)]);
+            if (rc != resultSuccess)
+                labCode = engineCodeFromColour(rc);
+        }
+        const int channels = std::min<int>(model->channels, kDeviceValueCount);
+        for (int j = 0; j < N; ++j)
+            for (int c = 0; c < channels; ++c)
+                blocks.device->data[c][j] = deviceSet->samples[j].device[c] / 255.0;
+    }
+
+    const std::vector<double>& poweredRow(int c, float gamma)
+    {
+        for (const PoweredRow& row : powered[c])
+            if (row.filled && row.gamma == gamma)
+                return row.values;
+        PoweredRow& row = powered[c][nextRow[c]];
+        nextRow[c] = (nextRow[c] + 1) % kKeptRows;
+        const MatrixBlock* device = blocks.device.get();
+        row.values.resize(static_cast<size_t>(device->cols));
+        for (int j = 0; j < device->cols; ++j)
+            row.values[size_t(j)] = std::pow(device->data[c][j], double(gamma));
+        row.gamma = gamma;
+        row.filled = true;
+        return row.values;
+    }
+
+    // The terms as BuildPowerTerms or BuildBiasTerms make them; the model
+    // keeps the gammas.
+    void buildTerms(const float gammas[3])
+    {
+        for (int c = 0; c < 3; ++c)
+            model->gammas[c] = gammas[c];
+        const MatrixBlock* device = blocks.device.get();
+        MatrixBlock* terms = blocks.terms.get();
+        if (model->gammaMode != kPolyPowerGammas) {
+            BuildBiasTerms(device, terms, gammas, model->channels, model->degree, model->gammaMode);
+            return;
+        }
+        const int rows = std::min<int>(model->channels, device->rows);
+        for (int i = 0; i < rows; ++i) {
+            if (i < 3) {
+                const std::vector<double>& row = poweredRow(i, gammas[i]);
+                std::copy(row.begin(), row.end(), terms->data[i]);
+            } else {
+                std::copy(device->data[i], device->data[i] + device->cols, terms->data[i]);
+            }
+        }
+        ExpandTerms(terms, model->channels, model->degree);
+    }
+};
+
+PolyFitTrials::PolyFitTrials(PolyModel* model, const MeasurementSet* deviceSet, const MeasurementSet* measuredSet)
+    : state_(std::make_unique<State>(model, deviceSet, measuredSet))
 {
-    EngineCode code = checkSets(model, deviceSet, measuredSet);
+}
+
+PolyFitTrials::~PolyFitTrials() = default;
+
+EngineCode PolyFitTrials::fit(const float gammas[3], FitStatistics* statistics, int formula,
+                              const FitCostLimit* limit, bool* limitReached)
+{
+    State& st = *state_;
+    if (limitReached)
+        *limitReached = false;
+    if (!st.prepared)
+        st.prepare();
+    if (st.setCode != kEngineOk)
+        return st.setCode;
+    const int N = st.measuredSet->sampleCount;
+    st.buildTerms(gammas);
+    EngineCode code = solveFromTerms(st.model, N, st.blocks, 3);
     if (code != kEngineOk)
         return code;
-    const int N = measuredSet->sampleCount;
-    FitBlocks blocks;
-    if ((code = blocks.allocate(3, model->termCount, N)) != kEngineOk)
-        return code;
+    if (st.labCode != kEngineOk)
+        return st.labCode;
 
-    for (int j = 0; j < N; ++j) {
-        float xyz[3];
-        const ResultCode rc = getSampleXYZ(measuredSet, j, xyz);
-        if (rc != resultSuccess)
-            return engineCodeFromColour(rc);
-        for (int r = 0; r < 3; ++r)
-            blocks.targets->data[r][j] = xyz[r] / 100.0;
-    }
-    if ((code = solve(model, deviceSet, blocks, 3, gammas, model->gammaMode != kPolyPowerGammas)) != kEngineOk)
-        return code;
-
+    // A limit that cannot be reached (none yet, or not a number) never stops the tally.
+    const bool stopAtLimit = limit && limitReached && std::isfinite(limit->limit);
+    const MatrixBlock* fittedXyz = st.blocks.fitted.get();
     DeltaETally tally;
     for (int j = 0; j < N; ++j) {
-        float measured[3], fitted[3];
-        const ResultCode rc = getSampleLab(measuredSet, j, measured);
-        if (rc != resultSuccess)
-            return engineCodeFromColour(rc);
-        const float xyz[3] = {float(100.0 * blocks.fitted->data[0][j]), float(100.0 * blocks.fitted->data[1][j]),
-                              float(100.0 * blocks.fitted->data[2][j])};
+        float fitted[3];
+        const float xyz[3] = {float(100.0 * fittedXyz->data[0][j]), float(100.0 * fittedXyz->data[1][j]),
+                              float(100.0 * fittedXyz->data[2][j])};
         xyzToLab(xyz, fitted);
-        tally.add(fitted, measured, formula);
+        tally.add(fitted, &st.measuredLab[size_t(3 * j)], formula);
+        if (stopAtLimit && tally.costSoFar(*limit, N) >= limit->limit) {
+            *limitReached = true;
+            return kEngineOk;
+        }
     }
     tally.store(statistics, N);
     return kEngineOk;
+}
+
+EngineCode FitPolyModel(PolyModel* model, const MeasurementSet* deviceSet, const MeasurementSet* measuredSet,
+                        const float gammas[3], FitStatistics* statistics, int formula)
+{
+    return PolyFitTrials(model, deviceSet, measuredSet).fit(gammas, statistics, formula);
 }
 
 EngineCode FitSpectralPolyModel(PolyModel* model, const MeasurementSet* deviceSet,

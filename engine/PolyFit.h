@@ -10,6 +10,8 @@
 #include "engine/PolyModel.h"
 #include "engine/ProfileRequest.h"
 
+#include <memory>
+
 // Colour-difference formulas of the fits: 0 dE76, 1 dE94, 2 dE2000,
 // 3 dE2000 without lightness weighting; any other value counts as 2.
 float ColourDifferenceByFormula(const float labA[3], const float labB[3], int formula);
@@ -23,6 +25,41 @@ float ColourDifferenceByFormula(const float labA[3], const float labB[3], int fo
 // the codes of the set's colour accessors unchanged.
 EngineCode FitPolyModel(PolyModel* model, const MeasurementSet* deviceSet, const MeasurementSet* measuredSet,
                         const float gammas[3], FitStatistics* statistics, int formula);
+
+// A cost of a fit's colour differences, meanWeight x mean + maxWeight x
+// maximum, and the cost at which a fit is of no more interest (a search's
+// best so far).
+struct FitCostLimit {
+    double meanWeight;
+    double maxWeight;
+    double limit;
+};
+
+// Many fits of one model to the same two sets with other gammas, as a gamma
+// search makes them. What does not change between them (the sets' checks,
+// the measured XYZ and Lab, the device values, the work blocks) is prepared
+// at the first fit, and each channel's powered values are kept for the few
+// gammas used last. Each fit leaves the model and the figures FitPolyModel
+// leaves, to the bit. The sets must not change while the object lives.
+class PolyFitTrials {
+public:
+    PolyFitTrials(PolyModel* model, const MeasurementSet* deviceSet, const MeasurementSet* measuredSet);
+    ~PolyFitTrials();
+    PolyFitTrials(const PolyFitTrials&) = delete;
+    PolyFitTrials& operator=(const PolyFitTrials&) = delete;
+
+    // FitPolyModel with these sets. With a limit (and limitReached), the
+    // differences stop being tallied once their cost so far reaches
+    // limit->limit, which the finished tally could only exceed: then
+    // *limitReached is true and `statistics` is left alone. A limit that is
+    // not finite never stops the tally.
+    EngineCode fit(const float gammas[3], FitStatistics* statistics, int formula,
+                   const FitCostLimit* limit = nullptr, bool* limitReached = nullptr);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Fits the measured spectra band by band (power gammas always). A model of T
 // terms fits the first min(bands, T) bands; the statistics integrate the

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 int32_t progressTotal(const ProgressCallbacks* callbacks)
@@ -95,15 +96,21 @@ void releaseA2b0Grid(ProfileModel& model)
 EngineCode writeIccProfileBytes(IccWriter* writer, const char* name, uint32_t creator, const ProfileOptions& options,
                                 bool matrixOnly, bool withP1mx, bool version4, std::vector<uint8_t>& bytes)
 {
+    // Room for the largest profile, left uninitialised: only the written
+    // bytes are copied out, and the pages never touched cost nothing (a
+    // zero-filled vector of that size took longer than a whole matrix profile).
+    const std::unique_ptr<uint8_t[]> room(new (std::nothrow) uint8_t[kIccImageSize]);
+    if (!room)
+        return kEngineOutOfMemory;
+    uint32_t size = uint32_t(kIccImageSize);
+    const EngineCode code = WriteIccProfile(writer, name, creator, options.copyright, options.exifText,
+                                            options.woflText, matrixOnly, withP1mx, version4, room.get(), &size);
     try {
-        bytes.assign(kIccImageSize, 0);
+        bytes.assign(room.get(), room.get() + (code == kEngineOk ? size : 0));
     } catch (const std::bad_alloc&) {
+        bytes.clear();
         return kEngineOutOfMemory;
     }
-    uint32_t size = uint32_t(bytes.size());
-    const EngineCode code = WriteIccProfile(writer, name, creator, options.copyright, options.exifText,
-                                            options.woflText, matrixOnly, withP1mx, version4, bytes.data(), &size);
-    bytes.resize(code == kEngineOk ? size : 0);
     return code;
 }
 

@@ -77,16 +77,27 @@ EngineCode SearchPolyGammas(const MeasurementSet* deviceSet, const MeasurementSe
                             PolyModel* polyModel, float gammas[4], FitStatistics* fitStatistics, int formula,
                             const ProgressCallbacks* callbacks)
 {
-    // 1 / (5 mean + 2 max) of a trial fit; -1 when it fails.
+    // 1 / (5 mean + 2 max) of a trial fit; -1 when it fails. Only a trial
+    // that scores above the best so far changes the search, so a trial stops
+    // (scoring -1) once its differences already cost what the best's do.
+    PolyFitTrials fits(polyModel, deviceSet, measuredSet);
+    double bestSoFar = -1.0;
+    FitCostLimit cost{5.0, 2.0, HUGE_VAL};
     auto trialScore = [&](const float trial[3]) {
         FitStatistics stats{};
-        if (FitPolyModel(polyModel, deviceSet, measuredSet, trial, &stats, formula) != kEngineOk)
+        bool beaten = false;
+        if (fits.fit(trial, &stats, formula, &cost, &beaten) != kEngineOk || beaten)
             return -1.0;
         const double denominator = 5.0 * stats.meanDeltaE + 2.0 * stats.maxDeltaE;
         // Figures that are no numbers would otherwise score as a perfect fit.
         if (std::isnan(denominator))
             return -1.0;
-        return denominator > 0 ? 1.0 / denominator : HUGE_VAL;
+        const double score = denominator > 0 ? 1.0 / denominator : HUGE_VAL;
+        if (score > bestSoFar) {
+            bestSoFar = score;
+            cost.limit = denominator;
+        }
+        return score;
     };
     double bestScore = -1.0;
     for (int r = 0; r < kPolyGammaSteps; ++r)
@@ -110,7 +121,7 @@ EngineCode SearchPolyGammas(const MeasurementSet* deviceSet, const MeasurementSe
         && !RefineGammas(gammas, bestScore, {kPolyRefineStep, kPolyRefineMinStep, kPolyGammaLow, kPolyGammaHigh, false},
                          trialScore, [callbacks]() { return abortRequested(callbacks); }))
         return kEngineGammaSearchAborted;
-    return FitPolyModel(polyModel, deviceSet, measuredSet, gammas, fitStatistics, formula);
+    return fits.fit(gammas, fitStatistics, formula);
 }
 
 EngineCode ApplyModelToPatches(const PolyModel* linearModel, const MeasurementSet* primarySet,

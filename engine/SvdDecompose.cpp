@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -24,6 +25,41 @@ struct OneBasedVector {
     double& operator[](int i) const { return values[i - 1]; }
 };
 
+// dots[j] = the sum over rows k = first..last of a(k, i) x a(k, j) for the
+// W columns j = from .. from + W - 1, summed side by side in registers.
+template <int W>
+void columnDotBlock(const OneBased& a, int i, int first, int last, int from, const OneBasedVector& dots)
+{
+    double sums[W] = {};
+    for (int k = first; k <= last; ++k) {
+        const double* row = a.rows[k - 1];
+        const double aki = row[i - 1];
+        for (int b = 0; b < W; ++b)
+            sums[b] += aki * row[from - 1 + b];
+    }
+    for (int b = 0; b < W; ++b)
+        dots[from + b] = sums[b];
+}
+
+// dots[j] = the sum over rows k = first..last of a(k, i) x a(k, j), for the
+// columns j = from..to (all other than i), each summed in the order of k as
+// one sum at a time would be, so the values are the same to the bit. Summing
+// several columns side by side lets the processor overlap the sums instead
+// of waiting for each addition (the sums of a tall matrix are long); the
+// columns do not change meanwhile, as the updates that use the sums follow.
+void columnDots(const OneBased& a, int i, int first, int last, int from, int to, const OneBasedVector& dots)
+{
+    int j = from;
+    for (; j + 3 <= to; j += 4)
+        columnDotBlock<4>(a, i, first, last, j, dots);
+    switch (to - j + 1) {
+    case 3: columnDotBlock<3>(a, i, first, last, j, dots); break;
+    case 2: columnDotBlock<2>(a, i, first, last, j, dots); break;
+    case 1: columnDotBlock<1>(a, i, first, last, j, dots); break;
+    default: break;
+    }
+}
+
 } // namespace
 
 double pythag(double a, double b)
@@ -42,6 +78,8 @@ int SvdDecompose(MatrixBlock* aBlock, int m, int n, VectorBlock* wBlock, MatrixB
     const OneBased v{vBlock->data};
     const OneBasedVector w{wBlock->data};
     const OneBasedVector rv1{rv1Block->data};
+    std::vector<double> dotValues(static_cast<size_t>(n > 0 ? n : 0));
+    const OneBasedVector dots{dotValues.data()};
 
     int l = 1;
     double g = 0.0, scale = 0.0, anorm = 0.0, s = 0.0, f = 0.0, h = 0.0;
@@ -77,11 +115,9 @@ int SvdDecompose(MatrixBlock* aBlock, int m, int n, VectorBlock* wBlock, MatrixB
                 g = -withSignOf(std::sqrt(s), f);
                 h = f * g - s;
                 a(i, i) = f - g;
+                columnDots(a, i, i, m, l, n, dots);
                 for (int j = l; j <= n; ++j) {
-                    s = 0.0;
-                    for (int k = i; k <= m; ++k)
-                        s += a(k, i) * a(k, j);
-                    f = s / h;
+                    f = dots[j] / h;
                     for (int k = i; k <= m; ++k)
                         a(k, j) += f * a(k, i);
                 }
@@ -150,11 +186,9 @@ int SvdDecompose(MatrixBlock* aBlock, int m, int n, VectorBlock* wBlock, MatrixB
             a(i, j) = 0.0;
         if (g != 0.0) {
             g = 1.0 / g;
+            columnDots(a, i, l, m, l, n, dots);
             for (int j = l; j <= n; ++j) {
-                s = 0.0;
-                for (int k = l; k <= m; ++k)
-                    s += a(k, i) * a(k, j);
-                f = (s / a(i, i)) * g;
+                f = (dots[j] / a(i, i)) * g;
                 for (int k = i; k <= m; ++k)
                     a(k, j) += f * a(k, i);
             }

@@ -1,13 +1,18 @@
 // The gamma searches find the gamma the data need, between the steps of their
 // coarse ladders: linear data need exactly 1.0 (power) or 0.5 (bias curve),
-// gamma-encoded data their gamma. An abort during the refinement stops it.
+// gamma-encoded data their gamma. An abort during the refinement stops it,
+// and the refinement scores no point twice.
 #include "engine/CameraRun.h"
+#include "engine/GammaRefinement.h"
 #include "engine/ScannerRun.h"
 #include "tests/engine/SyntheticChart.h"
 
 #include "colour/MeasurementSetOps.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <map>
 
 namespace {
 
@@ -99,4 +104,27 @@ TEST(GammaSearch, AbortDuringTheRefinementStopsTheSearch)
     EXPECT_EQ(SearchPolyGammas(&sets.device, &sets.measured, &linear.model, gammas, &stats, 2, &callbacks),
               kEngineGammaSearchAborted);
     EXPECT_GT(polls, 100);
+}
+
+// The refinement comes back to points it left; none is scored twice, the
+// start included, and it still ends at the best point within its step.
+TEST(GammaSearch, TheRefinementScoresEveryPointOnce)
+{
+    const float best[3] = {1.23f, 0.87f, 2.05f};
+    std::map<std::array<float, 3>, int> scored;
+    const GammaScore score = [&](const float trial[3]) {
+        ++scored[{trial[0], trial[1], trial[2]}];
+        double distance = 0.0;
+        for (int c = 0; c < 3; ++c)
+            distance += (trial[c] - best[c]) * (trial[c] - best[c]);
+        return -distance;
+    };
+    float gammas[3] = {1.5f, 1.1f, 1.9f};
+    const double startScore = score(gammas);
+    ASSERT_TRUE(RefineGammas(gammas, startScore, {0.2, 0.005, 0.2, 4.0, false}, score));
+    EXPECT_GT(scored.size(), 30u);
+    for (const auto& point : scored)
+        EXPECT_EQ(point.second, 1) << point.first[0] << " " << point.first[1] << " " << point.first[2];
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(gammas[c], best[c], 0.005) << "channel " << c;
 }

@@ -268,3 +268,76 @@ TEST(PolyFit, RefinementInLabTreatsDarkAndSaturatedPatchesAlike)
         EXPECT_NEAR(owner.model.gammas[c], 1 / 0.9, 0.02) << "channel " << c;
     EXPECT_LT(refined.meanDeltaE, 0.05f);
 }
+
+// A gamma search fits one model many times with other gammas; the fits that
+// keep their preparation between them leave the very coefficients and
+// figures single fits leave, whatever gammas came before (repeats, and more
+// gammas per channel than are kept). A cost limit stops a fit only when its
+// figures would reach it.
+TEST(PolyFit, TrialFitsGiveWhatSingleFitsGive)
+{
+    SetOwner device, measured;
+    setsFromChart(makeSyntheticChart(60), device, measured);
+    struct Case {
+        const char* name;
+        int degree;
+        int gammaMode;
+    };
+    const Case cases[] = {{"linear, power gammas", 1, kPolyPowerGammas},
+                          {"degree 3, power gammas", 3, kPolyPowerGammas},
+                          {"linear, bias curve", 1, kPolyBiasCurve}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PolyModelOwner trialModel, singleModel;
+        EngineCode code = kEngineOk;
+        NewRgbPolyModel(&trialModel.model, c.degree, &code);
+        NewRgbPolyModel(&singleModel.model, c.degree, &code);
+        ASSERT_EQ(code, kEngineOk);
+        SetPolyGammaMode(&trialModel.model, c.gammaMode);
+        SetPolyGammaMode(&singleModel.model, c.gammaMode);
+        PolyFitTrials trials(&trialModel.model, &device.set, &measured.set);
+        const int T = trialModel.model.termCount;
+        for (int k = 0; k < 24; ++k) {
+            // Red walks through twelve values and back, green repeats two, blue stays.
+            const float step = float(k < 12 ? k : 23 - k);
+            const float gammas[3] = {c.gammaMode == kPolyBiasCurve ? 0.3f + 0.03f * step : 0.8f + 0.15f * step,
+                                     k % 2 ? 0.45f : 0.55f, 0.5f};
+            SCOPED_TRACE(k);
+            FitStatistics fromTrials{}, single{};
+            ASSERT_EQ(trials.fit(gammas, &fromTrials, 2), kEngineOk);
+            ASSERT_EQ(FitPolyModel(&singleModel.model, &device.set, &measured.set, gammas, &single, 2), kEngineOk);
+            EXPECT_EQ(fromTrials.meanDeltaE, single.meanDeltaE);
+            EXPECT_EQ(fromTrials.maxDeltaE, single.maxDeltaE);
+            for (int r = 0; r < 3; ++r)
+                for (int t = 0; t < T; ++t)
+                    ASSERT_EQ(trialModel.model.coefficients->data[r][t], singleModel.model.coefficients->data[r][t]);
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_EQ(trialModel.model.gammas[ch], gammas[ch]);
+        }
+    }
+
+    // Limits at, below and above the cost 5 mean + 2 max of a fit, and none.
+    PolyModelOwner owner;
+    EngineCode code = kEngineOk;
+    NewRgbPolyModel(&owner.model, 1, &code);
+    PolyFitTrials trials(&owner.model, &device.set, &measured.set);
+    const float gammas[3] = {1.7f, 1.9f, 1.6f};
+    FitStatistics full{};
+    ASSERT_EQ(trials.fit(gammas, &full, 2), kEngineOk);
+    const double cost = 5.0 * full.meanDeltaE + 2.0 * full.maxDeltaE;
+    struct Limit {
+        double limit;
+        bool reached;
+    };
+    for (const Limit& l : {Limit{cost, true}, Limit{0.5 * cost, true}, Limit{2.0 * full.maxDeltaE, true},
+                           Limit{cost * 1.0001, false}, Limit{HUGE_VAL, false}, Limit{NAN, false}}) {
+        SCOPED_TRACE(l.limit);
+        const FitCostLimit limit{5.0, 2.0, l.limit};
+        FitStatistics stats{};
+        stats.meanDeltaE = -1;
+        bool reached = !l.reached;
+        ASSERT_EQ(trials.fit(gammas, &stats, 2, &limit, &reached), kEngineOk);
+        EXPECT_EQ(reached, l.reached);
+        EXPECT_EQ(stats.meanDeltaE, l.reached ? -1.0f : full.meanDeltaE);
+    }
+}
