@@ -80,7 +80,7 @@ TEST_F(RoadBadInput, AFullDiskWhenSavingTheJobIsSaidAndTheJobIsKept)
     ASSERT_TRUE(program.click(program.find(tile, QStringLiteral("editTool"))));
     ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("targetBar")), QStringLiteral("saveButton"))));
     ASSERT_TRUE(program.click(program.find(QStringLiteral("startProfilingThird"))));
-    QQuickItem* exists = program.find(QStringLiteral("alertJobExists"), 1000);
+    QQuickItem* exists = program.find(QStringLiteral("alertJobExists"), 0); // asked in the click
     if (exists && exists->isVisible()) {
         ASSERT_TRUE(program.click(program.find(exists, QStringLiteral("okButton"))));
     }
@@ -115,17 +115,17 @@ TEST_F(RoadBadInput, ShotsThatCannotBeReadAreNamedAndTheJobGoesOn)
         QFile bad(path);
         ASSERT_TRUE(bad.open(QIODevice::WriteOnly) && bad.write(c.bytes) == c.bytes.size());
         bad.close();
-        ASSERT_TRUE(program.drop(program.find(QStringLiteral("dropOverlay")), {path}));
-        ASSERT_TRUE(program.waitFor([&] { return !shownCritical(program).isEmpty(); }, 20000))
+        ASSERT_TRUE(program.drop(program.currentJobDrop(), {path}));
+        ASSERT_TRUE(program.waitFor([&] { return !shownCritical(program).isEmpty(); }, 2 * road::kPatience))
             << program.alerts().join(QLatin1Char('\n')).toStdString();
         program.picture(QStringLiteral("unreadable-") + QFileInfo(path).completeBaseName());
         EXPECT_TRUE(shownCritical(program).contains(QLatin1String(c.file))) << shownCritical(program).toStdString();
         ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("windowAlerts")), QStringLiteral("okButton"))));
         EXPECT_TRUE(shownCritical(program).isEmpty());
     }
-    ASSERT_TRUE(program.drop(program.find(QStringLiteral("dropOverlay")), {good}));
+    ASSERT_TRUE(program.drop(program.currentJobDrop(), {good}));
     QQuickItem* page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
-    EXPECT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 20000));
+    EXPECT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience));
 }
 
 // A reference file that is no CGATS text, chosen for the chart: the user
@@ -154,11 +154,11 @@ TEST_F(RoadBadInput, AReferenceThatIsNoCgatsTextIsSaid)
     ASSERT_TRUE(QMetaObject::invokeMethod(selectTargets, "referenceFileChosen", Q_ARG(QVariant, chart.name),
                                           Q_ARG(QVariant, QUrl::fromLocalFile(notes).toString())));
     ASSERT_TRUE(program.saveAndStartProfiling());
-    ASSERT_TRUE(program.drop(program.find(QStringLiteral("dropOverlay")), {shot}));
+    ASSERT_TRUE(program.drop(program.currentJobDrop(), {shot}));
     QQuickItem* page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
-    ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 20000));
+    ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience));
     QQuickItem* warning = program.find(program.find(page, QStringLiteral("stageAlerts")), QStringLiteral("warningAlert"));
-    ASSERT_TRUE(program.waitFor([&] { return warning && warning->isVisible(); }, 5000));
+    ASSERT_TRUE(program.waitFor([&] { return warning && warning->isVisible(); }));
     EXPECT_EQ(warning->property("titleText").toString(), QStringLiteral("Error loading Job"));
     EXPECT_EQ(warning->property("messageText").toString(),
               QStringLiteral("Error, either targetdefinition or reference data are malformed"));
@@ -167,11 +167,11 @@ TEST_F(RoadBadInput, AReferenceThatIsNoCgatsTextIsSaid)
 
     // Profiling anyway gives no profile, and says why.
     ASSERT_TRUE(program.click(program.find(program.find(page, QStringLiteral("gridBar")), QStringLiteral("rightButton"))));
-    QQuickItem* expert = program.find(page, QStringLiteral("processExpertPage"));
+    QQuickItem* expert = program.find(page, QStringLiteral("processExpertPage"), 0); // shown in the click
     if (expert && expert->isVisible()) {
         ASSERT_TRUE(program.click(program.find(program.find(expert, QStringLiteral("expertBar")), QStringLiteral("saveButton"))));
     }
-    ASSERT_TRUE(program.waitFor([&] { return shownCritical(program).startsWith(QLatin1String("Empty target|")); }, 20000))
+    ASSERT_TRUE(program.waitFor([&] { return shownCritical(program).startsWith(QLatin1String("Empty target|")); }, 2 * road::kPatience))
         << program.alerts().join(QLatin1Char('\n')).toStdString();
     program.picture(QStringLiteral("bad-reference-run"));
     EXPECT_TRUE(program.controller().jobProfilePath().isEmpty());
@@ -200,13 +200,13 @@ protected:
         const QString job = QStringLiteral("Storage %1").arg(++jobs);
         ASSERT_TRUE(program.newJobUpToSave(chart.name, job));
         ASSERT_TRUE(program.saveAndStartProfiling());
-        ASSERT_TRUE(program.drop(program.find(QStringLiteral("dropOverlay")), {shot}));
+        ASSERT_TRUE(program.drop(program.currentJobDrop(), {shot}));
         page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
-        ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 20000));
+        ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience));
         gridBar = program.find(page, QStringLiteral("gridBar"));
         qaBar = program.find(page, QStringLiteral("qaBar"), 100); // hidden until the profile is written
         startRun();
-        ASSERT_TRUE(program.waitFor([&] { return qaBar->isVisible(); }, 60000));
+        ASSERT_TRUE(program.waitFor([&] { return qaBar->isVisible(); }, 4 * road::kPatience));
         folder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/icc");
         profile = folder + QStringLiteral("/Road Simulated 5 ") + job + QStringLiteral(".icc");
         written = readAll(profile);
@@ -227,10 +227,11 @@ protected:
         if (qaBar->isVisible())
             program.click(program.find(qaBar, QStringLiteral("backButton")));
         program.click(program.find(gridBar, QStringLiteral("rightButton")));
-        QQuickItem* expert = program.find(page, QStringLiteral("processExpertPage"), 500);
+        // Each click shows what comes next before it returns.
+        QQuickItem* expert = program.find(page, QStringLiteral("processExpertPage"), 0);
         if (expert && expert->isVisible())
             program.click(program.find(program.find(expert, QStringLiteral("expertBar")), QStringLiteral("saveButton")));
-        QQuickItem* exists = program.find(page, QStringLiteral("profileExistsAlert"), 500);
+        QQuickItem* exists = program.find(page, QStringLiteral("profileExistsAlert"), 0);
         if (exists && exists->isVisible())
             program.click(program.find(exists, QStringLiteral("okButton")));
     }
@@ -249,7 +250,7 @@ protected:
         QQuickItem* progress = program.find(QStringLiteral("profilingProgress"));
         ASSERT_TRUE(program.click(program.find(program.find(progress, QStringLiteral("criticalAlert")), QStringLiteral("okButton"))));
         startRun();
-        ASSERT_TRUE(program.waitFor([&] { return qaBar->isVisible(); }, 60000))
+        ASSERT_TRUE(program.waitFor([&] { return qaBar->isVisible(); }, 4 * road::kPatience))
             << program.alerts().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(road::readIcc(readAll(profile)).opened);
     }
@@ -269,7 +270,7 @@ TEST_F(RoadProfileStorage, AFullDiskIsSaidAndTheProfileBeforeStays)
         testsupport::FileSizeLimit full(32 * 1024);
         ASSERT_TRUE(full.active());
         startRun();
-        ASSERT_TRUE(program.waitFor([&] { return !shownCritical(program).isEmpty(); }, 60000))
+        ASSERT_TRUE(program.waitFor([&] { return !shownCritical(program).isEmpty(); }, 4 * road::kPatience))
             << program.alerts().join(QLatin1Char('\n')).toStdString();
     }
     expectSaidAndKept(QStringLiteral("profile-full-disk"));
@@ -282,7 +283,7 @@ TEST_F(RoadProfileStorage, AFolderWithoutWritePermissionIsSaidAndTheProfileBefor
         if (!locked.active())
             GTEST_SKIP() << qPrintable(locked.reason());
         startRun();
-        ASSERT_TRUE(program.waitFor([&] { return !shownCritical(program).isEmpty(); }, 60000))
+        ASSERT_TRUE(program.waitFor([&] { return !shownCritical(program).isEmpty(); }, 4 * road::kPatience))
             << program.alerts().join(QLatin1Char('\n')).toStdString();
     }
     expectSaidAndKept(QStringLiteral("profile-folder-locked"));
@@ -312,9 +313,9 @@ TEST_F(RoadBadInput, AShotWithoutTheChartIsSaid)
     ASSERT_TRUE(shots::writeTiff(card, spec));
     ASSERT_TRUE(program.newJobUpToSave(QStringLiteral("ColorChecker SG"), QStringLiteral("No chart")));
     ASSERT_TRUE(program.saveAndStartProfiling());
-    ASSERT_TRUE(program.drop(program.find(QStringLiteral("dropOverlay")), {card}));
+    ASSERT_TRUE(program.drop(program.currentJobDrop(), {card}));
     QQuickItem* page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
-    ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 20000));
+    ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience));
     program.picture(QStringLiteral("no-chart"));
     QQuickItem* warning = program.find(program.find(page, QStringLiteral("stageAlerts")), QStringLiteral("warningAlert"));
     ASSERT_TRUE(warning && warning->isVisible()) << program.alerts().join(QLatin1Char('\n')).toStdString();

@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <QThread>
+#include <QtQuickTest/quicktest.h>
 
 namespace road {
 
@@ -147,12 +148,47 @@ bool Program::click(QQuickItem* item)
     return item && clickAt(item, QPointF(item->width() / 2, item->height() / 2));
 }
 
+bool Program::waitUntilPlaced(QQuickItem* item, int ms) const
+{
+    if (!item)
+        return false;
+    // Views and positioners lay out their items in the polish before a
+    // frame; an animation moves the item from frame to frame. The item is
+    // placed when it shows, nothing above it waits for its polish, and its
+    // place on the window stayed the same over a few frames' time.
+    const auto laidOut = [item] {
+        if (!item->isVisible())
+            return false;
+        for (const QQuickItem* i = item; i; i = i->parentItem())
+            if (QQuickTest::qIsPolishScheduled(i))
+                return false;
+        return true;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    QRectF last;
+    QElapsedTimer still;
+    while (clock.elapsed() <= ms) {
+        if (laidOut()) {
+            const QRectF place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            if (!still.isValid() || place != last) {
+                last = place;
+                still.start();
+            } else if (still.elapsed() >= 100) {
+                return true;
+            }
+        } else {
+            still.invalidate();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return false;
+}
+
 bool Program::clickAt(QQuickItem* item, const QPointF& at)
 {
-    if (!item || !window_)
-        return false;
-    settle(30);
-    if (!item->isVisible())
+    if (!item || !window_ || !waitUntilPlaced(item))
         return false;
     const QPoint point = item->mapToScene(at).toPoint();
     QTest::mouseMove(window_, point);
@@ -163,7 +199,7 @@ bool Program::clickAt(QQuickItem* item, const QPointF& at)
 
 void Program::hover(QQuickItem* item, const QPointF& at)
 {
-    if (item && window_)
+    if (item && window_ && waitUntilPlaced(item))
         QTest::mouseMove(window_, item->mapToScene(at).toPoint());
     settle(30);
 }
@@ -183,9 +219,8 @@ void Program::pressKey(Qt::Key key)
 
 bool Program::drop(QQuickItem* item, const QStringList& paths)
 {
-    if (!item || !window_)
+    if (!item || !window_ || !waitUntilPlaced(item))
         return false;
-    settle(30);
     QMimeData data;
     QList<QUrl> urls;
     for (const QString& p : paths)
@@ -241,15 +276,34 @@ bool Program::newJobUpToSave(const QString& chart, const QString& name)
     return true;
 }
 
+QQuickItem* Program::currentJobDrop()
+{
+    QQuickItem* front = find(QStringLiteral("frontPage"), 0);
+    if (!front)
+        return nullptr;
+    // The page shows the jobs once its list has loaded the controller's
+    // latest document (XmlListModel.Ready); the carousel turns to the
+    // current job then, and the drop target is the one on that job.
+    QQuickItem* target = nullptr;
+    const bool ready = waitFor([&] {
+        const QString current = program_->controller().currentJobMap().value(QStringLiteral("name")).toString();
+        auto* jobs = front->property("jobsModel").value<QObject*>();
+        auto* carousel = front->property("carousel").value<QQuickItem*>();
+        auto* job = carousel ? carousel->property("currentItem").value<QQuickItem*>() : nullptr;
+        if (!front->isVisible() || !jobs || jobs->property("status").toInt() != 1 || !job || current.isEmpty()
+            || job->property("jobName").toString() != current)
+            return false;
+        target = find(job, QStringLiteral("dropOverlay"), 0);
+        return target && target->isVisible();
+    });
+    return ready && waitUntilPlaced(target) ? target : nullptr;
+}
+
 bool Program::saveAndStartProfiling()
 {
     if (!click(find(QStringLiteral("startProfilingThird"))))
         return false;
-    QQuickItem* front = find(QStringLiteral("frontPage"), 0);
-    if (!waitFor([&] { return front && front->isVisible(); }, 10000))
-        return false;
-    settle(1000);
-    return true;
+    return currentJobDrop() != nullptr;
 }
 
 QStringList Program::alerts() const

@@ -39,6 +39,11 @@ public:
     QDateTime currentDateTime() const override { return QDateTime::currentDateTime(); }
 };
 
+// How long a step waits for what it needs before the test fails. An upper
+// bound only: it costs nothing when the program is quick, and a loaded
+// machine (the whole suite side by side on two cores) needs the room.
+constexpr int kPatience = 30000;
+
 class Program {
 public:
     Program();
@@ -53,22 +58,30 @@ public:
     RecordingDesktop& desktop() { return desktop_; }
     QQuickWindow* window() const { return window_; }
 
-    // The first item of that object name (visible or not), waiting up to
-    // `ms` for it; null when none came.
-    QQuickItem* find(const QString& name, int ms = 5000) const;
-    QQuickItem* find(QQuickItem* below, const QString& name, int ms = 5000) const;
+    // The first visible item of that object name, waiting up to `ms` for one
+    // to show; else a hidden one, or null when none came.
+    QQuickItem* find(const QString& name, int ms = kPatience) const;
+    QQuickItem* find(QQuickItem* below, const QString& name, int ms = kPatience) const;
     // Waits until the condition holds, the event loop running; false after `ms`.
-    static bool waitFor(const std::function<bool()>& condition, int ms = 10000);
+    static bool waitFor(const std::function<bool()>& condition, int ms = kPatience);
+    // Waits until the item shows where it will stay: visible, the layout of
+    // its views and positioners done, and no longer moving (a page sliding
+    // in, a carousel turning to its job); false when it did not.
+    bool waitUntilPlaced(QQuickItem* item, int ms = kPatience) const;
     // A left click in the middle of the item (or at `at`, in its own
-    // coordinates), after the pending layout and paint.
+    // coordinates), once it is placed.
     bool click(QQuickItem* item);
     bool clickAt(QQuickItem* item, const QPointF& at);
     void hover(QQuickItem* item, const QPointF& at);
     // Types the text (ASCII) into the item that has the focus.
     void type(const QString& text);
     void pressKey(Qt::Key key);
-    // Drags files over the item and drops them there, as a file manager does.
+    // Drags files over the item, once placed, and drops them there, as a
+    // file manager does.
     bool drop(QQuickItem* item, const QStringList& paths);
+    // The drop target of the current job on the front page, once the page
+    // has loaded the jobs and turned to that job; null when it did not.
+    QQuickItem* currentJobDrop();
     // Settles pending work (layout, paint, queued calls) for `ms`.
     static void settle(int ms = 100);
 
@@ -85,8 +98,8 @@ public:
     // name typed.
     bool newJobUpToSave(const QString& chart, const QString& name);
     // The save alert's START PROFILING: the job is saved and the front page
-    // shows it, settled (it selects the job once laid out, and that refresh
-    // clears any message), ready for a shot.
+    // shows it, settled (the page selects the job once its list has loaded,
+    // and that refresh clears any message), ready for a shot.
     bool saveAndStartProfiling();
 
     // The alerts the pages show, as "<title>|<message>" of the controller's

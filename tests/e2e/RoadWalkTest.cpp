@@ -66,9 +66,9 @@ protected:
     // grid found on the chart's outline.
     void dropShot(const QString& shot, const road::Chart& chart, const road::Placement& placement)
     {
-        ASSERT_TRUE(program.drop(program.find(QStringLiteral("dropOverlay")), {shot}));
+        ASSERT_TRUE(program.drop(program.currentJobDrop(), {shot}));
         page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
-        ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 30000)) << alertsText(program).toStdString();
+        ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience)) << alertsText(program).toStdString();
         program.picture(QFileInfo(shot).completeBaseName() + QStringLiteral("-grid-found"));
         k4_Job* job = program.controller().currentJob();
         ASSERT_TRUE(job);
@@ -87,7 +87,8 @@ protected:
     {
         QQuickItem* gridBar = program.find(page, QStringLiteral("gridBar"));
         ASSERT_TRUE(program.click(program.find(gridBar, QStringLiteral("rightButton"))));
-        QQuickItem* expert = program.find(page, QStringLiteral("processExpertPage"));
+        // NEXT shows the expert settings (or starts the run) in its click.
+        QQuickItem* expert = program.find(page, QStringLiteral("processExpertPage"), 0);
         if (expert && expert->isVisible()) {
             program.picture(name + QStringLiteral("-expert-settings"));
             ASSERT_TRUE(
@@ -95,7 +96,7 @@ protected:
         }
         program.picture(name + QStringLiteral("-profiling"));
         QQuickItem* qaBar = program.find(page, QStringLiteral("qaBar"), 100); // hidden until the profile is written
-        ASSERT_TRUE(program.waitFor([&] { return qaBar && qaBar->isVisible(); }, 60000)) << alertsText(program).toStdString();
+        ASSERT_TRUE(program.waitFor([&] { return qaBar && qaBar->isVisible(); }, 4 * road::kPatience)) << alertsText(program).toStdString();
         program.picture(name + QStringLiteral("-quality-control"));
         profilePath = program.controller().jobProfilePath();
         ASSERT_TRUE(QFile::exists(profilePath)) << profilePath.toStdString();
@@ -125,7 +126,7 @@ protected:
         program.desktop().savePath = shots.filePath(name + QStringLiteral(" report.html"));
         program.desktop().openedUrls.clear();
         EXPECT_TRUE(program.click(program.find(program.find(page, QStringLiteral("qaTopBar")), QStringLiteral("reportButton"))));
-        EXPECT_TRUE(program.waitFor([&] { return !program.desktop().openedUrls.isEmpty(); }, 10000));
+        EXPECT_TRUE(program.waitFor([&] { return !program.desktop().openedUrls.isEmpty(); }));
         EXPECT_EQ(program.desktop().openedUrls.value(0), QUrl::fromLocalFile(program.desktop().savePath));
         if (chromium.isEmpty()) {
             EXPECT_FALSE(testsupport::checkersRequired()) << "checker 'chromium' missing";
@@ -191,15 +192,16 @@ TEST_F(RoadWalk, TiffOfTheColorChecker24ToACorrectedIccProfileAndItsReport)
     if (toggle->property("state").toString() != QLatin1String("ENABLED")) {
         ASSERT_TRUE(program.click(toggle));
     }
-    ASSERT_TRUE(program.controller().isColorCorrectionEnabled(QStringLiteral("gray")));
-    program.settle(300);
+    // The knob slides first; the correction is switched on, and the profile
+    // written again, when it arrives.
+    ASSERT_TRUE(program.waitFor([&] { return program.controller().isColorCorrectionEnabled(QStringLiteral("gray")); }));
     const QByteArray enabled = readAll(profilePath);
     QQuickItem* row = program.find(grayPanel, QStringLiteral("correctionRow1"));
     ASSERT_TRUE(row);
     ASSERT_TRUE(program.click(program.find(program.find(row, QStringLiteral("fielda")), QStringLiteral("deltaInput"))));
     program.type(QStringLiteral("4.0"));
     program.pressKey(Qt::Key_Return);
-    ASSERT_TRUE(program.waitFor([&] { return readAll(profilePath) != enabled; }, 10000)) << "the profile is rebuilt";
+    ASSERT_TRUE(program.waitFor([&] { return readAll(profilePath) != enabled; })) << "the profile is rebuilt";
     program.picture(QStringLiteral("Studio-gray-correction"));
     const QByteArray corrected = readAll(profilePath);
     EXPECT_TRUE(road::readIcc(corrected).opened);

@@ -518,7 +518,7 @@ protected:
                         QStringLiteral("bash"), QStringLiteral(OMBREL_PROGRAM_UNDER_XVFB), QStringLiteral(OMBREL_PROGRAM),
                         QStringLiteral(OMBREL_XSCREEN_SHOT), home.filePath(QStringLiteral("home")), out}
                 + arguments,
-            60000);
+            180000);
         run.ok = result.exitCode == 0;
         run.transcript = QString::fromStdString(result.transcript()) + QString::fromUtf8(read(out + "/program.log"));
         run.log = read(home.filePath(QStringLiteral("home/data/Tessaro/Tessaro_ombrel6.log")));

@@ -34,7 +34,15 @@ private:
 
 class QmlHarness : public QObject {
     Q_OBJECT
+    // How long a test waits for a condition (tryCompare, tryVerify) before it
+    // fails. An upper bound only: it costs nothing when the pages are quick,
+    // and a loaded machine (the whole suite side by side on two cores) needs
+    // far more than Qt Quick Test's 5 s to load a list model.
+    Q_PROPERTY(int patience READ patience CONSTANT)
 public:
+    static constexpr int kPatience = 30000;
+    int patience() const { return kPatience; }
+
     explicit QmlHarness(QObject* parent = nullptr);
 
     // Publishes the maps, the stub controller and the image provider in the

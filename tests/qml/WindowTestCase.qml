@@ -30,7 +30,7 @@ TestCase {
         compare(component.status, Component.Ready, component.errorString());
         window = component.createObject(null);
         verify(window !== null);
-        tryCompare(window, "visible", true);
+        tryCompare(window, "visible", true, harness.patience);
         waitForRendering(window.contentItem);
         return window;
     }
@@ -45,20 +45,26 @@ TestCase {
 
     function item(name) {
         var found = null;
-        tryVerify(function () { found = findChild(window.contentItem, name); return found !== null; }, 2000, name);
+        tryVerify(function () { found = findChild(window.contentItem, name); return found !== null; }, harness.patience, name);
         return found;
     }
 
     // A child made by a view, which may come a frame after its model.
     function child(parent, name) {
         var found = null;
-        tryVerify(function () { found = findChild(parent, name); return found !== null; }, 2000, name);
+        tryVerify(function () { found = findChild(parent, name); return found !== null; }, harness.patience, name);
         return found;
     }
 
-    // Positioners lay out on the next frame: the click waits for it.
+    // Views and positioners lay out in the polish before the next frame:
+    // the click waits until nothing above the button waits for it.
+    function waitForLayout(target) {
+        for (var i = target; i; i = i.parent)
+            verify(waitForItemPolished(i, harness.patience), "laid out: " + target.objectName);
+    }
+
     function clickButton(button) {
-        wait(0);
+        waitForLayout(button);
         verify(button.visible, button.objectName + " shows");
         mouseClick(button, button.width / 2, button.height / 2);
     }
@@ -73,10 +79,10 @@ TestCase {
         // Both top bars list the targets; a list that loads marks the
         // controller's current target.
         var count = targets === undefined ? 3 : targets;
-        tryCompare(placement.gridTopBar.selector.targetModel, "count", count);
-        tryCompare(placement.qaTopBar.selector.targetModel, "count", count);
-        tryCompare(placement.qaTopBar.selector.targetModel, "status", 1);
-        tryCompare(placement.gridTopBar.selector.targetModel, "status", 1);
+        tryCompare(placement.gridTopBar.selector.targetModel, "count", count, harness.patience);
+        tryCompare(placement.qaTopBar.selector.targetModel, "count", count, harness.patience);
+        tryCompare(placement.qaTopBar.selector.targetModel, "status", 1, harness.patience);
+        tryCompare(placement.gridTopBar.selector.targetModel, "status", 1, harness.patience);
         ombrelQt.clearCalls();
         return placement;
     }

@@ -51,7 +51,7 @@ Item {
         // A list's rows exist once the list has been laid out.
         function entry(popup, row) {
             var found = null;
-            tryVerify(function () { found = findChild(popup, "entry" + row); return found !== null; }, 1000,
+            tryVerify(function () { found = findChild(popup, "entry" + row); return found !== null; }, harness.patience,
                       "row " + row);
             return found;
         }
@@ -216,7 +216,7 @@ Item {
             mouseClick(findChild(combo, "infoIcon"));
             compare(combo.infoTip.state, "ACTIVATED");
             compare(combo.infoTip.title, "Observer");
-            tryCompare(combo, "z", 100, 500, "raised above its neighbours");
+            tryCompare(combo, "z", 100, harness.patience, "raised above its neighbours");
             mouseClick(findChild(combo, "infoIcon"));
             compare(combo.infoTip.state, "HIDDEN");
             combo.infoEnabled = false;

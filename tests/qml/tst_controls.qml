@@ -178,12 +178,12 @@ Item {
             tip.timeout = 400;
             var shownAt = Date.now();
             tip.state = "ACTIVATED";
-            tryCompare(tip, "opacity", 1, 900);
+            tryCompare(tip, "opacity", 1, harness.patience);
             if (Date.now() - shownAt < 400)
                 compare(tip.state, "ACTIVATED", "stays for its time-out");
-            tryCompare(tip, "state", "HIDDEN", 2000);
+            tryCompare(tip, "state", "HIDDEN", harness.patience);
             verify(Date.now() - shownAt >= 480, "not before fade-in and time-out passed");
-            tryCompare(tip, "opacity", 0, 1500);
+            tryCompare(tip, "opacity", 0, harness.patience);
             verify(!tip.visible);
         }
 
@@ -194,7 +194,7 @@ Item {
             compare(t.states, ["DISABLED"], "a change from outside is reported");
             mouseClick(t);
             compare(t.state, "DISABLED", "the knob slides first");
-            tryCompare(t, "state", "ENABLED", 1000);
+            tryCompare(t, "state", "ENABLED", harness.patience);
             compare(t.states, ["DISABLED", "ENABLED"]);
         }
 

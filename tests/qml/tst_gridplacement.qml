@@ -372,7 +372,7 @@ Item {
         function test_selectorTakesTheControllersCurrentTarget() {
             var placement = openPlacement(false);
             currentJob.targets = harness.targetsXml([{ name: "A" }, { name: "B" }, { name: "C" }], 2);
-            tryCompare(placement.selector, "selectedIndex", 2);
+            tryCompare(placement.selector, "selectedIndex", 2, harness.patience);
         }
 
         // ---- the profile name

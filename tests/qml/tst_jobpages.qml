@@ -137,7 +137,7 @@ Item {
             compare(strip.preview.jobName, "Job 2");
             compare(strip.preview.targetCount, 3);
             compare(strip.preview.imageSource, "image://targets/Job 2.0");
-            tryCompare(strip.preview, "targetIndex", 1, 3000, "the next target after 500 ms");
+            tryCompare(strip.preview, "targetIndex", 1, harness.patience, "the next target after 500 ms");
             verify(ombrelQt.callsTo("getTargetTint").length > 0);
             mouseMove(strip, 5, 95);
             verify(!strip.preview.visible);
@@ -148,7 +148,7 @@ Item {
         function frontPage() {
             allEnabledJobs.put("xml", jobs(["A", "B", "C", "D", "E", "F"], true));
             var page = createTemporaryObject(frontPageComponent, scene);
-            tryCompare(page.jobsModel, "count", 6);
+            tryCompare(page.jobsModel, "count", 6, harness.patience);
             return page;
         }
 
@@ -199,8 +199,13 @@ Item {
             allEnabledJobs.put("currentIndex", 0);
             page.show(false);
             ombrelQt.clearCalls();
-            wait(0); // the strip lays out its cells on the next frame
-            mouseClick(findChild(findChild(page.strip, "cell1"), "dot"));
+            // The strip makes and lays out its cells a frame or more later.
+            var dot = null;
+            tryVerify(function () { var c = findChild(page.strip, "cell1"); dot = c ? findChild(c, "dot") : null; return dot !== null; },
+                      harness.patience);
+            for (var i = dot; i; i = i.parent)
+                verify(waitForItemPolished(i, harness.patience));
+            mouseClick(dot);
             compare(page.carousel.currentIndex, 1);
             compare(ombrelQt.callsTo("setCurrentEnabledJobByIndex"), [[1, "FrontPage", false]]);
         }
@@ -211,7 +216,7 @@ Item {
             page.show(false);
             ombrelQt.clearCalls();
             mouseDrag(page.carousel, 900, 200, -700, 0);
-            tryVerify(function () { return ombrelQt.callsTo("setCurrentEnabledJobByIndex").length === 1; }, 3000);
+            tryVerify(function () { return ombrelQt.callsTo("setCurrentEnabledJobByIndex").length === 1; }, harness.patience);
             compare(ombrelQt.callsTo("setCurrentEnabledJobByIndex")[0], [1, "FrontPage", false]);
             compare(page.strip.marked, 1);
         }
@@ -219,7 +224,7 @@ Item {
         function test_frontPageShowsNamesUnchanged() {
             allEnabledJobs.put("xml", jobs(["R&D", "<x>"], true));
             var page = createTemporaryObject(frontPageComponent, scene, { visible: true });
-            tryCompare(page.jobsModel, "count", 2);
+            tryCompare(page.jobsModel, "count", 2, harness.patience);
             compare(page.jobsModel.get(0).jobname, "R&D");
             compare(page.jobsModel.get(1).jobname, "<x>");
             compare(findChild(findChild(page.strip, "cell1"), "name").text, "<x>");
@@ -230,7 +235,7 @@ Item {
             allEnabledJobs.put("currentIndex", 0);
             page.show(false);
             var view = null;
-            tryVerify(function () { view = page.carousel.currentItem; return view !== null; });
+            tryVerify(function () { view = page.carousel.currentItem; return view !== null; }, harness.patience);
             compare(view.jobName, "A");
             compare(view.remaining, 2);
             currentJob.name = "A";
@@ -252,7 +257,7 @@ Item {
             allEnabledJobs.put("currentIndex", 0);
             page.show(false);
             var view = null;
-            tryVerify(function () { view = page.carousel.currentItem; return view !== null; });
+            tryVerify(function () { view = page.carousel.currentItem; return view !== null; }, harness.patience);
             var drop = view.dropView;
             drop.showTargets("yellow", "blue", "image://targets/A.0", "image://targets/A.1");
             compare(drop.first.ticon, "image://targets/A.0", "the previous target");
@@ -327,9 +332,9 @@ Item {
         function test_jobListRows() {
             allEnabledJobs.put("xml", jobs(["R&D", "<x>", "Studio"], true));
             var slide = createTemporaryObject(jobsSlideComponent, scene, { visible: true });
-            tryCompare(slide.jobsModel, "count", 3);
+            tryCompare(slide.jobsModel, "count", 3, harness.patience);
             var row = null;
-            tryVerify(function () { row = findChild(slide.list, "jobNameText"); return row !== null; });
+            tryVerify(function () { row = findChild(slide.list, "jobNameText"); return row !== null; }, harness.patience);
             compare(slide.jobsModel.get(1).jobname, "<x>");
             verify(findChild(slide.list, "noMoreJobs") !== null);
         }

@@ -48,7 +48,7 @@ Item {
             compare(component.status, Component.Ready, component.errorString());
             window = component.createObject(null);
             verify(window !== null);
-            tryCompare(window, "visible", true);
+            tryCompare(window, "visible", true, harness.patience);
             waitForRendering(window.contentItem);
             return window;
         }
@@ -63,17 +63,20 @@ Item {
 
         function item(name) {
             var found = null;
-            tryVerify(function () { found = findChild(window.contentItem, name); return found !== null; }, 2000, name);
+            tryVerify(function () { found = findChild(window.contentItem, name); return found !== null; }, harness.patience, name);
             return found;
         }
 
         function toolbarItem(name) {
             var found = null;
-            tryVerify(function () { found = findChild(window.toolBar, name); return found !== null; }, 2000, name);
+            tryVerify(function () { found = findChild(window.toolBar, name); return found !== null; }, harness.patience, name);
             return found;
         }
 
+        // Views and positioners lay out in the polish before the next frame.
         function clickButton(button) {
+            for (var i = button; i; i = i.parent)
+                verify(waitForItemPolished(i, harness.patience), "laid out: " + button.objectName);
             mouseClick(button, button.width / 2, button.height / 2);
         }
 
@@ -87,7 +90,7 @@ Item {
 
         function expertSetting(page, name) {
             var found = null;
-            tryVerify(function () { found = findChild(page.grid, "setting_" + name); return found !== null; }, 2000, name);
+            tryVerify(function () { found = findChild(page.grid, "setting_" + name); return found !== null; }, harness.patience, name);
             return found;
         }
 
@@ -164,7 +167,7 @@ Item {
         function test_namesAppearUnchanged() {
             openWindow();
             var strip = findChild(item("frontPage"), "strip");
-            tryCompare(strip, "count", 3);
+            tryCompare(strip, "count", 3, harness.patience);
             compare(findChild(findChild(strip, "cell1"), "name").text, "R&D");
             item("manageJobs").show();
             verify(item("tile_<x>") !== null);
@@ -259,12 +262,12 @@ Item {
             openJobManager();
             var toggle = findChild(item("tile_R&D"), "enableToggle");
             clickButton(toggle);
-            tryCompare(toggle, "state", "DISABLED");
+            tryCompare(toggle, "state", "DISABLED", harness.patience);
             compare(ombrelQt.callsTo("jobDisabled"), [["R&D"]]);
             var disabled = findChild(item("tile_<x>"), "enableToggle");
             compare(disabled.state, "DISABLED");
             clickButton(disabled);
-            tryCompare(disabled, "state", "ENABLED");
+            tryCompare(disabled, "state", "ENABLED", harness.patience);
             compare(ombrelQt.callsTo("jobEnabled"), [["<x>"]]);
         }
 
@@ -350,7 +353,7 @@ Item {
             var page = openExpertPage();
             compare(window.mainTitle, "  Studio - Expert Mode - Define your Custom Information");
             compare(page.tabs.state, "CAMERA", "the all-profiles tab is removed");
-            tryCompare(page.settingsModel, "count", 4);
+            tryCompare(page.settingsModel, "count", 4, harness.patience);
             var type = expertSetting(page, "profileTypeCamera");
             compare(type.title, "PROFILE TYPE");
             compare(type.currentSelection, "Repro+");
@@ -363,16 +366,16 @@ Item {
             compare(page.setBar.nameField.text, "Studio");
 
             mouseClick(findChild(page.tabs, "tabICC"));
-            tryCompare(page.settingsModel, "count", 2);
+            tryCompare(page.settingsModel, "count", 2, harness.patience);
         }
 
         function test_expertPageEdits() {
             var page = openExpertPage();
-            tryCompare(page.settingsModel, "count", 4);
+            tryCompare(page.settingsModel, "count", 4, harness.patience);
             var observer = expertSetting(page, "observer");
             mouseClick(findChild(observer, "box"));
             var entry = null;
-            tryVerify(function () { entry = findChild(observer.popup, "entry1"); return entry !== null; });
+            tryVerify(function () { entry = findChild(observer.popup, "entry1"); return entry !== null; }, harness.patience);
             mouseClick(entry);
             compare(ombrelQt.callsTo("expertParamChanged"), [["observer", "10-Degree", false]]);
             compare(page.setBar.nameField.text, "Studio (*)", "the set changed");
@@ -385,13 +388,13 @@ Item {
             var page = openExpertPage();
             page.processMode = true;
             page.tabs.init();
-            tryCompare(page.settingsModel, "count", 1);
+            tryCompare(page.settingsModel, "count", 1, harness.patience);
             verify(!page.setBar.nameField.parent.visible, "no set tools");
             var type = expertSetting(page, "profileTypeCamera");
             verify(!type.lockEditable);
             mouseClick(findChild(type, "box"));
             var entry = null;
-            tryVerify(function () { entry = findChild(type.popup, "entry2"); return entry !== null; });
+            tryVerify(function () { entry = findChild(type.popup, "entry2"); return entry !== null; }, harness.patience);
             mouseClick(entry);
             compare(ombrelQt.callsTo("expertParamChanged"), [["profileTypeCamera", "Photography", true]]);
         }
@@ -403,7 +406,7 @@ Item {
 
             clickButton(findChild(bar, "setSelector"));
             var entry = null;
-            tryVerify(function () { entry = findChild(bar.setList, "entry0"); return entry !== null; });
+            tryVerify(function () { entry = findChild(bar.setList, "entry0"); return entry !== null; }, harness.patience);
             mouseClick(entry);
             compare(ombrelQt.callsTo("applySet"), [["Outdoor"]]);
             compare(bar.nameField.text, "Outdoor");

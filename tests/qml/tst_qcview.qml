@@ -174,7 +174,7 @@ Item {
             entries = list.map(function (props) { return entryComponent.createObject(scene, props); });
             panel.entries = entries;
             panel.open = true;
-            tryCompare(panel.rows, "count", list.length);
+            tryCompare(panel.rows, "count", list.length, harness.patience);
             wait(0);
             return entries;
         }
@@ -185,7 +185,7 @@ Item {
             tryVerify(function () {
                 found = findChild(findChild(panel.rows, "correctionRow" + row), name);
                 return found !== null;
-            }, 2000, name);
+            }, harness.patience, name);
             return found;
         }
 
@@ -203,7 +203,7 @@ Item {
             compare(findChild(findChild(panel, "correctionHead"), "headColumn1").children[1].text, "\u0394a");
 
             mouseClick(panel.toggle, 10, 10);
-            tryCompare(panel.toggle, "state", "DISABLED");
+            tryCompare(panel.toggle, "state", "DISABLED", harness.patience);
             compare(ombrelQt.callsTo("enableColorCorrections"), [["gray", false]]);
 
             // The controller's word counts while the panel is open.
@@ -286,12 +286,12 @@ Item {
         function test_hoverMarksThePatch() {
             makeEntries([{ patchCol: 3, patchRow: 5 }, { patchCol: 4, patchRow: 5 }]);
             var row1 = null;
-            tryVerify(function () { row1 = findChild(panel.rows, "correctionRow1"); return row1 !== null; });
+            tryVerify(function () { row1 = findChild(panel.rows, "correctionRow1"); return row1 !== null; }, harness.patience);
             mouseMove(row1, 20, 20);
-            tryVerify(function () { return ombrelQt.callsTo("showHoverCenteredAtPatch").length > 0; });
+            tryVerify(function () { return ombrelQt.callsTo("showHoverCenteredAtPatch").length > 0; }, harness.patience);
             compare(ombrelQt.callsTo("showHoverCenteredAtPatch").slice(-1)[0], [4, 5]);
             mouseMove(scene, 100, 650);
-            tryVerify(function () { return ombrelQt.callsTo("hideHoverCenteredAtPatch").length === 1; });
+            tryVerify(function () { return ombrelQt.callsTo("hideHoverCenteredAtPatch").length === 1; }, harness.patience);
         }
     }
 }

@@ -32,7 +32,7 @@ Item {
             item("frontPage").visible = false;
             var page = item("selectTargets");
             page.show();
-            tryCompare(page.targetModel, "count", 3);
+            tryCompare(page.targetModel, "count", 3, harness.patience);
             ombrelQt.clearCalls();
             return page;
         }
@@ -71,17 +71,17 @@ Item {
             openSelection(1);
             var free = row("ColorChecker 24");
             mouseMove(free, free.width / 2, free.height / 3);
-            tryVerify(function () { return findChild(free, "overlay").visible; });
+            tryVerify(function () { return findChild(free, "overlay").visible; }, harness.patience);
             compare(findChild(free, "overlayText").text, "SELECT");
             compare(String(findChild(free, "overlayColour").color), "#111111");
             compare(findChild(free, "referenceButton").label, "CC24.txt");
 
             var used = row("ColorChecker SG");
             mouseMove(used, used.width / 4, used.height / 3);
-            tryCompare(findChild(used, "overlayText"), "text", "CLICK TO DESELECT / REMOVE INSTANCES");
+            tryCompare(findChild(used, "overlayText"), "text", "CLICK TO DESELECT / REMOVE INSTANCES", harness.patience);
             compare(String(findChild(used, "overlayColour").color), "#9a615b");
             mouseMove(used, used.width * 3 / 4, used.height / 3);
-            tryCompare(findChild(used, "overlayText"), "text", "CLICK TO ADD MORE INSTANCES");
+            tryCompare(findChild(used, "overlayText"), "text", "CLICK TO ADD MORE INSTANCES", harness.patience);
             compare(String(findChild(used, "overlayColour").color), "#7c9766");
         }
 
@@ -152,7 +152,7 @@ Item {
             allTargets.put("xml", harness.targetsXml(defs, -1));
             verify(!row("IT8.7-2").marked, "no reload before the controller is done");
             ombrelQt.targetSelectionCompleted();
-            tryVerify(function () { var r = findChild(page.targetList, "targetRow_IT8.7-2"); return r !== null && r.marked; });
+            tryVerify(function () { var r = findChild(page.targetList, "targetRow_IT8.7-2"); return r !== null && r.marked; }, harness.patience);
         }
 
         // Measuring only in a one-target job; otherwise another file.
@@ -170,7 +170,7 @@ Item {
             ombrelQt.answer("hasJobWithOneTarget", data.oneTarget);
             var r = row("ColorChecker 24");
             mouseMove(r, r.width / 2, r.height / 3);
-            tryVerify(function () { return findChild(r, "referenceButton").visible; });
+            tryVerify(function () { return findChild(r, "referenceButton").visible; }, harness.patience);
             clickButton(findChild(r, "referenceButton"));
             compare(ombrelQt.callsTo("targetSelected"), [], "the button does not select the row");
             if (data.oneTarget) {
@@ -194,7 +194,7 @@ Item {
             page.referenceFileChosen("ColorChecker 24", "file:///data/Targets/CC24/CC24 measured.txt");
             compare(ombrelQt.callsTo("changeTargetReferenceFile"),
                     [["ColorChecker 24", "file:///data/Targets/CC24/CC24 measured.txt"]]);
-            tryCompare(page.targetModel, "status", 1);
+            tryCompare(page.targetModel, "status", 1, harness.patience);
         }
 
         function test_expertModeHidesTheList() {
@@ -220,7 +220,7 @@ Item {
             page.jobName = "Studio";
             page.tCount = 3;
             page.visible = true;
-            tryCompare(page.tiles, "count", 3);
+            tryCompare(page.tiles, "count", 3, harness.patience);
             var tile1 = child(page.tiles, "tile1");
             compare(tile1.targetName, "ColorChecker SG");
             compare(String(tile1.iconTint), "#ffff00");
@@ -248,14 +248,14 @@ Item {
 
             render.fadeAway();
             compare(render.state, "FADE");
-            tryCompare(render, "state", "IDLE", 2000);
+            tryCompare(render, "state", "IDLE", harness.patience);
             compare(findChild(render, "picture").opacity, 0);
 
             render.moveInTime = 200;
             render.nextTargetAnimation();
             compare(render.state, "MOVEIN");
             compare(findChild(render, "picture").opacity, 1);
-            tryCompare(render, "state", "IDLE", 3000);
+            tryCompare(render, "state", "IDLE", harness.patience);
             compare(render.offsetX, 0);
             compare(render.offsetY, 0);
         }

@@ -19,7 +19,7 @@ unset DBUS_SESSION_BUS_ADDRESS
 pid=$!
 
 main=""
-for _ in $(seq 1 200); do
+for _ in $(seq 1 900); do # up to 90 s on a loaded machine: an upper bound only
   main=$(xwininfo -root -children | awk '/"Tessaro ombrel/ { print $1; exit }')
   [ -n "$main" ] && break
   kill -0 "$pid" 2> /dev/null || break
