@@ -13,7 +13,14 @@
 namespace {
 
 // The matrix, offsets and output stage of the model from its channel values.
-void cameraModelFromChannels(const CameraOptimizer* o, int n, int stride, const double* x, double out[3], uint32_t f);
+void cameraModelFromChannels(const CameraOptimizer* o, int n, int stride, const double* x, double out[3], uint32_t f,
+                             double* unclamped = nullptr);
+
+// What the cost adds per unit (XYZ on 0..1) that a model output lies beyond
+// the clamp at 1 where its patch's colour does not: steeper than the colour
+// difference falls towards the white, so a colour whose best place is at
+// the clamp stays there.
+constexpr double kBeyondWhiteCost = 100.0;
 
 // Start values of the trackers at the beginning of every stage.
 constexpr float kStartMean = 100.0f;
@@ -108,6 +115,7 @@ struct PatchDifferences {
     double groupSum[3] = {0, 0, 0}; // LC, BK, GB
     int groupCount[3] = {0, 0, 0};
     int patches = 0;
+    double beyond = 0; // beyondClamp summed over the patches
 };
 
 // The measured Lab of every patch of the optimiser's set, read once per
@@ -197,7 +205,32 @@ double patchDifference(const CameraOptimizer* o, const double measured[3], const
     return d;
 }
 
-PatchDifferences measurePatches(CameraOptimizer* o, bool penalise, float* perPatchOut, int perPatchCount)
+// How far the outputs before the clamp lie beyond both the clamp at 1 and
+// the patch's own colour (Lab against `white`, 0..100), summed over X, Y, Z.
+double beyondClamp(const double unclamped[3], const double lab[3], const double white[3])
+{
+    if (unclamped[0] <= 1.0 && unclamped[1] <= 1.0 && unclamped[2] <= 1.0)
+        return 0.0;
+    const double fy = (lab[0] + 16.0) / 116.0;
+    const double f[3] = {fy + lab[1] / 500.0, fy, fy - lab[2] / 200.0};
+    double beyond = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        // The inverse of labF, knee and slope alike.
+        const double t = f[i] > 0.2068930344 ? f[i] * f[i] * f[i] : (f[i] - 16.0 / 116.0) / 7.787;
+        beyond += std::max(0.0, unclamped[i] - std::max(1.0, t * white[i] / 100.0));
+    }
+    return beyond;
+}
+
+// withBeyond: each patch's difference also carries how far the model went
+// beyond the clamp at 1 (beyondClamp, also summed in `beyond`). A clamped
+// output reads the same however far beyond it lies, so without that slope a
+// patch pushed past the white (a chart white below the D50 white, say) stays
+// there: the minimiser sees no way back, and the profile gives that patch the
+// clamped hue at L* 100. The figures of a stage are the colour differences
+// alone.
+PatchDifferences measurePatches(CameraOptimizer* o, bool penalise, bool withBeyond, float* perPatchOut,
+                                int perPatchCount)
 {
     PatchDifferences d;
     const MeasurementSet* set = o->measured;
@@ -215,14 +248,16 @@ PatchDifferences measurePatches(CameraOptimizer* o, bool penalise, float* perPat
     const int stride = o->model.channels > 0 ? o->model.channels : n;
     for (int k = 0; k < set->sampleCount; ++k) {
         const MeasurementSample& s = set->samples[k];
-        double xyz[3];
+        double xyz[3], unclamped[3];
         if (values) {
-            cameraModelFromChannels(o, n, stride, values + k * kOptimizerMaxChannels, xyz, o->model.flags);
+            cameraModelFromChannels(o, n, stride, values + k * kOptimizerMaxChannels, xyz, o->model.flags,
+                                    unclamped);
         } else {
-            double device[kOptimizerMaxChannels];
+            // As EvaluateCameraModel, with the outputs before the clamp.
+            double x[kOptimizerMaxChannels];
             for (int j = 0; j < n; ++j)
-                device[j] = s.device[j] / 255.0;
-            EvaluateCameraModel(o, n, device, xyz, o->model.flags, false);
+                x[j] = CameraChannelValue(o, j, s.device[j] / 255.0, o->model.flags);
+            cameraModelFromChannels(o, n, stride, x, xyz, o->model.flags, unclamped);
         }
         const double xyz100[3] = {xyz[0] * 100.0, xyz[1] * 100.0, xyz[2] * 100.0};
         double lab[3], measured[3], comp[3] = {0, 0, 0};
@@ -235,7 +270,12 @@ PatchDifferences measurePatches(CameraOptimizer* o, bool penalise, float* perPat
                 std::copy(s.Lab, s.Lab + 3, m);
             std::copy(m, m + 3, measured);
         }
-        const double c = patchDifference(o, measured, lab, penalise ? comp : nullptr);
+        double c = patchDifference(o, measured, lab, penalise ? comp : nullptr);
+        if (withBeyond) {
+            const double b = beyondClamp(unclamped, measured, white);
+            d.beyond += b;
+            c += kBeyondWhiteCost * b;
+        }
         if (perPatchOut && k < perPatchCount)
             perPatchOut[k] = float(c);
         d.sum += c;
@@ -260,6 +300,14 @@ PatchDifferences measurePatches(CameraOptimizer* o, bool penalise, float* perPat
         ++d.patches;
     }
     return d;
+}
+
+// Whether the stage's best parameters carry a patch beyond the clamp at 1
+// where its own colour does not lie (more than rounding).
+bool endsBeyondClamp(CameraOptimizer* o, OptimizerStage* stage)
+{
+    UnpackParameters(o, stage, o->bestParameters); // the model shares the stage's arrays
+    return CameraModelBeyondClamp(o) > kBeyondClampTolerance;
 }
 
 double groupMean(const PatchDifferences& d, int g)
@@ -457,7 +505,8 @@ void EvaluateCameraModel(const CameraOptimizer* o, int channels, const double* v
 
 namespace {
 
-void cameraModelFromChannels(const CameraOptimizer* o, int n, int stride, const double* x, double out[3], uint32_t f)
+void cameraModelFromChannels(const CameraOptimizer* o, int n, int stride, const double* x, double out[3], uint32_t f,
+                             double* unclamped)
 {
     const OptimizerStage& m = o->model;
     for (int i = 0; i < 3; ++i) {
@@ -473,6 +522,8 @@ void cameraModelFromChannels(const CameraOptimizer* o, int n, int stride, const 
             acc += m.outputOffset[0];
         out[i] = CameraOutputShape(acc, f, m.outputBias[0], m.outputGain[0], m.outputExponent[0], m.outputBias[i],
                                    m.outputGain[i], m.outputExponent[i]);
+        if (unclamped)
+            unclamped[i] = acc;
     }
 }
 
@@ -482,7 +533,7 @@ double OptimizerCost(CameraOptimizer* o, const double* parameters)
 {
     UnpackParameters(o, &o->model, parameters);
     const bool penalise = o->costMode == kCostCombinedPenalised;
-    const PatchDifferences d = measurePatches(o, penalise, nullptr, 0);
+    const PatchDifferences d = measurePatches(o, penalise, o->costBeyondClamp != 0, nullptr, 0);
     if (d.patches == 0)
         return 0.0;
     const double mean = d.sum / d.patches;
@@ -525,9 +576,14 @@ double OptimizerCost(CameraOptimizer* o, const double* parameters)
     return value;
 }
 
+double CameraModelBeyondClamp(CameraOptimizer* o)
+{
+    return measurePatches(o, false, true, nullptr, 0).beyond;
+}
+
 void ComputeStageResult(CameraOptimizer* o, StageResult* result, float* perPatchOut, int perPatchCount)
 {
-    const PatchDifferences d = measurePatches(o, false, perPatchOut, perPatchCount);
+    const PatchDifferences d = measurePatches(o, false, false, perPatchOut, perPatchCount);
     if (!result)
         return;
     result->meanDeltaE = d.patches > 0 ? float(d.sum / d.patches) : 0.0f;
@@ -566,7 +622,25 @@ EngineCode RunOptimizerStage(CameraOptimizer* o, const MeasurementSet* set, Opti
     }
     int iterations = 0;
     double value = 0.0;
-    const EngineCode code = Powell(o, p, xi, n, kStageTolerance, &iterations, &value);
+    EngineCode code = Powell(o, p, xi, n, kStageTolerance, &iterations, &value);
+    if (code == kEngineOk && o->leaveClamp && endsBeyondClamp(o, stage)) {
+        // The search parked a patch beyond the clamp: it reads as the clamp
+        // there, and no step of the colour differences alone leads back.
+        // The stage goes on from its best with the distance in the cost.
+        o->costBeyondClamp = 1;
+        o->bestMean = kStartMean;
+        o->bestMax = kStartMax;
+        o->bestCombined = kStartCombined;
+        o->bestPenalised = kStartPenalised;
+        std::copy(o->bestParameters, o->bestParameters + n, p);
+        FreeParamMatrix(xi);
+        xi = identityDirections(n);
+        const int32_t progressStart = o->stageStart;
+        o->stageStart = o->stageEnd; // the progress bar does not step back
+        code = xi ? Powell(o, p, xi, n, kStageTolerance, &iterations, &value) : kEngineOutOfMemory;
+        o->stageStart = progressStart;
+        o->costBeyondClamp = 0;
+    }
     if (code != kEngineOk) {
         // The trial vectors of the aborted search went through the arrays.
         UnpackParameters(o, stage, start);

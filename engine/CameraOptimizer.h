@@ -106,6 +106,12 @@ struct CameraOptimizer {
     float bestMean, bestMax, bestCombined, bestPenalised;
     int32_t formula;                     // 0 dE76, 1 dE94, 2 dE2000, 3 dE2000 without lightness weight
     int32_t costMode;                    // OptimizerCostMode
+    // Non-zero: a stage whose best carries a patch beyond the output clamp
+    // at 1 (CameraModelBeyondClamp) goes on searching with costBeyondClamp.
+    int32_t leaveClamp;
+    // Non-zero: the cost also rises with how far an output lies beyond the
+    // clamp where its patch's colour does not.
+    int32_t costBeyondClamp;
     OptimizerStage model;
     PointTable outputCurves[3];          // X, Y, Z; empty unless a caller fills them
     LChCorrectionTable corrections;      // empty unless a caller fills it
@@ -147,6 +153,14 @@ int CameraParameterCount(uint32_t flags, int channels);
 // has more channels or parameters than the model holds.
 EngineCode RunOptimizerStage(CameraOptimizer* optimizer, const MeasurementSet* measuredSet, OptimizerStage* stage,
                              StageResult* result, float* perPatchOut, int perPatchCount);
+
+// How far the current model carries the measured set's patches beyond the
+// output clamp at 1 where their own colours do not lie: X, Y and Z (0..1)
+// summed over the patches. A patch there reads as the clamp, however far.
+double CameraModelBeyondClamp(CameraOptimizer* optimizer);
+// Less than this beyond the clamp is rounding: the patches read as their own
+// colours within a few hundredths of a unit.
+constexpr double kBeyondClampTolerance = 1e-3;
 
 // The cost of a parameter vector against the measured set, by the cost mode;
 // keeps the best vector met in bestParameters.

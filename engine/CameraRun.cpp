@@ -180,6 +180,16 @@ double stageCost(int32_t costMode, const StageResult& r)
     }
 }
 
+// The model and the best vector follow the arrays of `params`.
+void installParameters(CameraOptimizer& opt, OptimizerStage& stage, CameraParameters& params)
+{
+    opt.model = params.stage(stage.flags, params.matrix);
+    opt.model.channels = stage.channels;
+    stage = opt.model;
+    PackParameters(&opt, &stage);
+    opt.model = stage;
+}
+
 // The stages minimise costs of their own, which can end with a larger mean
 // or maximum colour difference than the linear model they started from. The
 // run never ends worse than that start: of the models along the way the
@@ -223,12 +233,7 @@ void keepNoWorseThanStart(CameraOptimizer& opt, const MeasurementSet* measured, 
             }
         }
     params = best;
-    // The model and the best vector follow the arrays kept.
-    opt.model = params.stage(stage.flags, params.matrix);
-    opt.model.channels = stage.channels;
-    stage = opt.model;
-    PackParameters(&opt, &stage);
-    opt.model = stage;
+    installParameters(opt, stage, params);
     result = bestFigures;
 }
 
@@ -606,38 +611,73 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < std::min(channels, 3); ++col)
                 params.matrix[row * channels + col] = start.model.coefficients->data[row][col];
-        std::vector<CameraParameters> path{params};
+        const CameraParameters startParams = params;
 
         const bool iccForm = !writeDcp && !options->matrixVariant;
-        uint32_t flags = matrixOnly ? kMatrixOnlyFlags
+        const uint32_t startFlags = matrixOnly ? kMatrixOnlyFlags
             : prefs->poly_quality == 1 ? kLinearFlags
             : iccForm ? kIccMatrixFlags
             : kDcpMatrixFlags;
-        OptimizerStage stage = params.stage(flags, params.matrix);
+        OptimizerStage stage{};
         StageResult result{};
-        opt.formula = 0;
-        opt.costMode = kCostMean;
-        if ((code = runStage(opt, measured, stage, 0, 20, result)) != kEngineOk)
+        // The stages from the start, ending with the best model along the way.
+        // A second search shows the progress where the first one ended.
+        auto searchStages = [&](bool again) -> EngineCode {
+            auto from = [again](int32_t start) { return again ? 90 : start; };
+            auto to = [again](int32_t end) { return again ? 90 : end; };
+            params = startParams;
+            std::vector<CameraParameters> path{params};
+            uint32_t flags = startFlags;
+            stage = params.stage(flags, params.matrix);
+            opt.formula = 0;
+            opt.costMode = kCostMean;
+            EngineCode stageCode = kEngineOk;
+            if ((stageCode = runStage(opt, measured, stage, from(0), to(20), result)) != kEngineOk)
+                return stageCode;
+            path.push_back(params);
+            if (prefs->poly_quality != 1) {
+                if (!matrixOnly)
+                    stage.flags = flags = iccForm ? kIccFullFlags : kDcpFullFlags;
+                if ((stageCode = runStage(opt, measured, stage, from(20), to(50), result)) != kEngineOk)
+                    return stageCode;
+                path.push_back(params);
+                opt.formula = options->formula >= 0 && options->formula <= 3 ? options->formula : 0;
+                if ((stageCode = runStage(opt, measured, stage, from(50), to(75), result)) != kEngineOk)
+                    return stageCode;
+                path.push_back(params);
+                const bool whiteAnchors = countControl(*stageCopy.get(), "LC") > 3
+                    && stageCopy->sampleCount == kChartWithWhiteAnchors;
+                opt.costMode = whiteAnchors ? kCostCombinedWhite : kCostCombined;
+                if ((stageCode = runStage(opt, measured, stage, from(75), to(90), result)) != kEngineOk)
+                    return stageCode;
+                path.push_back(params);
+            }
+            keepNoWorseThanStart(opt, measured, stage, params, path, result);
+            return kEngineOk;
+        };
+        if ((code = searchStages(false)) != kEngineOk)
             return code;
-        path.push_back(params);
-        if (prefs->poly_quality != 1) {
-            if (!matrixOnly)
-                stage.flags = flags = iccForm ? kIccFullFlags : kDcpFullFlags;
-            if ((code = runStage(opt, measured, stage, 20, 50, result)) != kEngineOk)
+        if (CameraModelBeyondClamp(&opt) > kBeyondClampTolerance) {
+            // The search left a patch (the chart white, mostly) beyond the
+            // model's output clamp, where it reads as the clamp however far
+            // it lies and the colour differences alone show no way back: the
+            // white of a chart below the D50 white then reads at L* 100 with
+            // the clamp's hue, and the grays follow. A second search lets
+            // each stage that ends so go on with that distance in its cost;
+            // the run keeps whichever model its last cost finds better.
+            const CameraParameters first = params;
+            const StageResult firstResult = result;
+            opt.leaveClamp = 1;
+            code = searchStages(true);
+            opt.leaveClamp = 0;
+            if (code != kEngineOk)
                 return code;
-            path.push_back(params);
-            opt.formula = options->formula >= 0 && options->formula <= 3 ? options->formula : 0;
-            if ((code = runStage(opt, measured, stage, 50, 75, result)) != kEngineOk)
-                return code;
-            path.push_back(params);
-            const bool whiteAnchors = countControl(*stageCopy.get(), "LC") > 3
-                && stageCopy->sampleCount == kChartWithWhiteAnchors;
-            opt.costMode = whiteAnchors ? kCostCombinedWhite : kCostCombined;
-            if ((code = runStage(opt, measured, stage, 75, 90, result)) != kEngineOk)
-                return code;
-            path.push_back(params);
+            if (stageCost(opt.costMode, firstResult) < stageCost(opt.costMode, result)) {
+                params = first;
+                result = firstResult;
+                installParameters(opt, stage, params);
+            }
         }
-        keepNoWorseThanStart(opt, measured, stage, params, path, result);
 
         IccWriter writer{};
         if ((code = InitIccWriter(&writer, model, true)) != kEngineOk)

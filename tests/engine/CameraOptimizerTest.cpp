@@ -475,3 +475,67 @@ TEST(CameraOptimizer, CostModesOnAThreePatchChart)
         }
     }
 }
+
+// A patch the model carries beyond the output clamp at 1 reads there as the
+// clamp, however far beyond; the cost still rises with the distance, so a
+// search can bring it back. Where the patch's own colour lies beyond the
+// clamp (a bright white under another illuminant), nothing is added until
+// the model passes that colour. The stage figures stay the colour
+// differences of what a profile reads, and so does the cost of a search that
+// does not ask for the slope.
+TEST(CameraOptimizer, CostRisesBeyondTheClampWhereThePatchDoesNot)
+{
+    SetOwner chart;
+    ASSERT_EQ(allocSamples(&chart.set, 1), resultSuccess);
+    chart.set.deviceSpace = sigRGB;
+    chart.set.deviceChannels = 3;
+    chart.set.measurementSpace = sigLab;
+    MeasurementSample& white = chart.set.samples[0];
+    std::strcpy(white.control, "LC");
+    for (int c = 0; c < 3; ++c)
+        white.device[c] = 255.0f;
+    OptimizerOwner opt;
+    opt.o.measured = &chart.set;
+    opt.o.formula = 2;
+    opt.o.costMode = kCostMean;
+    opt.o.costBeyondClamp = 1;
+
+    // The model gives XYZ = (s, s, s), read as (1, 1, 1) for every s here.
+    struct Case {
+        float xyz[3];     // the patch's own colour, 0..100
+        double scales[3]; // s
+        bool rising;
+    };
+    const Case cases[] = {{{88.0f, 91.26f, 75.3f}, {1.1, 1.2, 1.4}, true},
+                          {{105.0f, 105.0f, 105.0f}, {1.01, 1.02, 1.04}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xyz[1]);
+        xyzToLabUnclamped(c.xyz, white.Lab);
+        std::vector<double> costs, plain, figures;
+        for (double s : c.scales) {
+            const double m[9] = {s, 0, 0, 0, s, 0, 0, 0, s};
+            SetModelParameters(&opt.o, m, 3, kModelMatrix);
+            costs.push_back(OptimizerCost(&opt.o, m));
+            opt.o.costBeyondClamp = 0;
+            plain.push_back(OptimizerCost(&opt.o, m));
+            opt.o.costBeyondClamp = 1;
+            StageResult r{};
+            ComputeStageResult(&opt.o, &r, nullptr, 0);
+            figures.push_back(r.meanDeltaE);
+        }
+        for (size_t k = 1; k < costs.size(); ++k) {
+            EXPECT_FLOAT_EQ(float(figures[k]), float(figures[0])) << "every scale reads as the clamp";
+            if (c.rising) {
+                EXPECT_GT(costs[k], costs[k - 1] + 1.0) << k;
+            } else {
+                EXPECT_DOUBLE_EQ(costs[k], costs[0]) << k;
+            }
+        }
+        if (!c.rising) {
+            EXPECT_NEAR(costs[0], figures[0], 1e-6);
+        }
+        for (size_t k = 0; k < plain.size(); ++k)
+            EXPECT_NEAR(plain[k], figures[k], 1e-4) << "a cost without the slope, " << k;
+        EXPECT_EQ(CameraModelBeyondClamp(&opt.o) > kBeyondClampTolerance, c.rising);
+    }
+}

@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,9 +40,18 @@ QString colorCheckerDefinition()
     return text + "END_DATA\n";
 }
 
-} // namespace
+// The run's profile read by lcms2 for every patch of a ColorChecker seen by
+// the simulated camera, beside the references it is judged against.
+struct ChartRunResult {
+    FitStatistics stats{};
+    double lab[24][3] = {};
+    float reference[24][3] = {};
+};
 
-TEST(ChartProfileRun, ProfileFromTheTargetsFilesMapsThePatches)
+// A run of profile type `type` from the target's files. With `whiteAt100`
+// the white patch's reference is the D50 white, which the run's mapping to
+// the chart white then leaves as it is; otherwise the chart's own white.
+void runColorChecker(int32_t type, bool whiteAt100, ChartRunResult& out)
 {
     QFile reference(kColorCheckerReference);
     if (!reference.open(QIODevice::ReadOnly))
@@ -54,11 +65,8 @@ TEST(ChartProfileRun, ProfileFromTheTargetsFilesMapsThePatches)
     ASSERT_EQ(target.loadReferenceFromISO12642(referenceText, Target::referenceCheck), Target::loadOk);
     ASSERT_EQ(target.referenceSetCount(), 24);
     ASSERT_EQ(target.loadReferenceFromISO12642(referenceText, Target::referenceLoad), Target::loadOk);
-
-    // The run maps the chart to its white patch; with the white at the D50
-    // white that mapping changes nothing, and the references stay what the
-    // profile is judged against.
-    target.patch(18)->setLabReference(100, 0, 0);
+    if (whiteAt100)
+        target.patch(18)->setLabReference(100, 0, 0);
 
     // The shot: each patch's reference seen through the camera, on the
     // 16-bit scale the patch grid samples.
@@ -89,33 +97,71 @@ TEST(ChartProfileRun, ProfileFromTheTargetsFilesMapsThePatches)
     ScanPrefs prefs{};
     setRunScanPrefs(prefs);
     ProfileOptions options{};
-    options.profileType = kProfilePhotography;
+    options.profileType = type;
     options.formula = 2;
     options.connectionSpace = sigLab;
     options.skipLutWriter = 1;
     options.cameraModel = "Test Camera";
-    FitStatistics stats{};
     ProfileRequest request{pix.c_str(), cie.c_str(), nullptr, profile.c_str(), iccSignature("tSRO"),
-                           "Copyright test", &prefs, &options, &stats, nullptr};
+                           "Copyright test", &prefs, &options, &out.stats, nullptr};
     ASSERT_EQ(RunProfileRequest(&request), kEngineOk);
 
     QFile written(QString::fromStdString(profile));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
+    for (int i = 0; i < 24; ++i) {
+        const double device[3] = {rgb[size_t(i)][0] / 255.0, rgb[size_t(i)][1] / 255.0, rgb[size_t(i)][2] / 255.0};
+        ASSERT_TRUE(lcmsEvaluate(bytes, device, out.lab[i])) << "lcms2 refused the profile";
+        for (int c = 0; c < 3; ++c)
+            out.reference[i][c] = float(target.patch(i)->referenceLab(c));
+    }
+}
+
+double patchDeltaE(const ChartRunResult& run, int i)
+{
+    const float ours[3] = {float(run.lab[i][0]), float(run.lab[i][1]), float(run.lab[i][2])};
+    return deltaE2000(ours, run.reference[i]);
+}
+
+} // namespace
+
+TEST(ChartProfileRun, ProfileFromTheTargetsFilesMapsThePatches)
+{
+    ChartRunResult run;
+    runColorChecker(kProfilePhotography, true, run);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     double sum = 0;
     double worst = 0;
     for (int i = 0; i < 24; ++i) {
-        const double device[3] = {rgb[size_t(i)][0] / 255.0, rgb[size_t(i)][1] / 255.0, rgb[size_t(i)][2] / 255.0};
-        double lab[3];
-        ASSERT_TRUE(lcmsEvaluate(bytes, device, lab)) << "lcms2 refused the profile";
-        const Patch* p = target.patch(i);
-        const float ours[3] = {float(lab[0]), float(lab[1]), float(lab[2])};
-        const float expected[3] = {float(p->referenceLab(0)), float(p->referenceLab(1)), float(p->referenceLab(2))};
-        const double dE = deltaE2000(ours, expected);
-        sum += dE;
-        worst = std::max(worst, dE);
+        sum += patchDeltaE(run, i);
+        worst = std::max(worst, patchDeltaE(run, i));
     }
-    EXPECT_NEAR(sum / 24, stats.meanDeltaE, 0.1);
-    EXPECT_LE(worst, stats.maxDeltaE + 0.1);
-    EXPECT_LT(stats.meanDeltaE, 3.0);
+    EXPECT_NEAR(sum / 24, run.stats.meanDeltaE, 0.1);
+    EXPECT_LE(worst, run.stats.maxDeltaE + 0.1);
+    EXPECT_LT(run.stats.meanDeltaE, 3.0);
+}
+
+// An archival profile keeps the chart's own colours: its white (L* 96.5)
+// is not raised to the D50 white. The neutral row read through the profile
+// stays near its references, the white keeps its hue, and the fit is as
+// good as the model allows on this chart (a search that parked the white
+// in the model's output clamp gave it L* 100 and a* +2.9, the grays a
+// colour cast and a squeezed tone scale: mean 2.7, neutrals 2.7 to 5.5).
+TEST(ChartProfileRun, ArchivalProfileKeepsTheNeutralRowOfAChartWithItsOwnWhite)
+{
+    ChartRunResult run;
+    runColorChecker(kProfileArtRepro, false, run);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    double sum = 0;
+    for (int i = 0; i < 24; ++i)
+        sum += patchDeltaE(run, i);
+    EXPECT_LT(sum / 24, 1.5);
+    for (int i = 18; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(patchDeltaE(run, i), 2.5);
+        EXPECT_NEAR(run.lab[i][1], run.reference[i][1], 1.0) << "a*";
+        EXPECT_NEAR(run.lab[i][2], run.reference[i][2], 1.5) << "b*";
+    }
 }
