@@ -12,11 +12,13 @@
 #include "app/k4_Application.h"
 #include "charts/PatchGrid.h"
 #include "jobs/k4_Job.h"
+#include "views/k4_QaColorCorrections.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLineF>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -85,6 +87,9 @@ protected:
     // profile, and quality control opens when it is written.
     void startProfiling(const QString& name)
     {
+        // The job's corrections (the gray correction is on in a new job)
+        // write the profile again a moment after quality control opens.
+        QSignalSpy rewritten(&program.controller().colorCorrections(), &k4_QaColorCorrections::signalEditedProfilePath);
         QQuickItem* gridBar = program.find(page, QStringLiteral("gridBar"));
         ASSERT_TRUE(program.click(program.find(gridBar, QStringLiteral("rightButton"))));
         // NEXT shows the expert settings (or starts the run) in its click.
@@ -102,6 +107,16 @@ protected:
         ASSERT_TRUE(QFile::exists(profilePath)) << profilePath.toStdString();
         chartItem = program.find(page, QStringLiteral("chartItem"));
         ASSERT_TRUE(chartItem);
+        // The verdict that counts is the one painted over the profile as
+        // the corrections left it: until then the view may still show the
+        // verdict of the profile as the engine wrote it.
+        if (program.controller().isColorCorrectionEnabled(QStringLiteral("gray"))
+            || program.controller().isColorCorrectionEnabled(QStringLiteral("prim"))) {
+            ASSERT_TRUE(program.waitFor([&] { return !rewritten.isEmpty(); })) << "the corrections write the profile";
+        }
+        QSignalSpy judged(chartItem, SIGNAL(signalQualityControlPassedChanged()));
+        chartItem->update();
+        ASSERT_TRUE(program.waitFor([&] { return !judged.isEmpty(); })) << "a verdict painted";
     }
 
     // The verdict as the quality-control bar shows it.
@@ -183,7 +198,8 @@ TEST_F(RoadWalk, TiffOfTheColorChecker24ToACorrectedIccProfileAndItsReport)
     EXPECT_TRUE(road::iccdumpProblem(iccdump, profilePath).isEmpty()) << road::iccdumpProblem(iccdump, profilePath).toStdString();
 
     // A gray correction: the panel from the tool bar, the correction on,
-    // one gray's a* raised; the profile is written again at once.
+    // one gray's a* raised well past what quality control allows a neutral
+    // patch; the profile is written again at once.
     ASSERT_TRUE(program.click(program.find(program.find(page, QStringLiteral("toolBar")), QStringLiteral("grayButton"))));
     QQuickItem* grayPanel = program.find(page, QStringLiteral("grayPanel"));
     ASSERT_TRUE(grayPanel && grayPanel->isVisible());
@@ -199,7 +215,7 @@ TEST_F(RoadWalk, TiffOfTheColorChecker24ToACorrectedIccProfileAndItsReport)
     QQuickItem* row = program.find(grayPanel, QStringLiteral("correctionRow1"));
     ASSERT_TRUE(row);
     ASSERT_TRUE(program.click(program.find(program.find(row, QStringLiteral("fielda")), QStringLiteral("deltaInput"))));
-    program.type(QStringLiteral("4.0"));
+    program.type(QStringLiteral("12.0"));
     program.pressKey(Qt::Key_Return);
     ASSERT_TRUE(program.waitFor([&] { return readAll(profilePath) != enabled; })) << "the profile is rebuilt";
     program.picture(QStringLiteral("Studio-gray-correction"));
@@ -216,7 +232,9 @@ TEST_F(RoadWalk, TiffOfTheColorChecker24ToACorrectedIccProfileAndItsReport)
         EXPECT_NEAR(after[i][0], before[i][0], 0.5) << "lightness stays";
         largestShift = std::max(largestShift, after[i][1] - before[i][1]);
     }
-    EXPECT_GT(largestShift, 1.0) << "a gray moves towards +a*";
+    // More than twice the chroma a neutral patch may have (2): the moved gray
+    // fails however near its reference the profile had put it.
+    EXPECT_GT(largestShift, 4.0) << "a gray moves towards +a*";
 
     // The report follows the corrected profile: the moved gray fails now.
     const QString report = writeReport(QStringLiteral("Studio"));
