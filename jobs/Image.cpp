@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QImage>
+#include <QImageReader>
 
 #include <algorithm>
 #include <array>
@@ -218,7 +219,13 @@ bool Image::normalizeValues(double* values, int count) const
 
 bool Image::loadImage(const QString& path)
 {
-    QImage picture(path);
+    QImageReader reader(path);
+    const QSize declared = reader.size();
+    if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxPicturePixels) {
+        qDebug() << "Image::loadImage(): image too large:" << declared;
+        return false;
+    }
+    QImage picture = reader.read();
     if (picture.isNull()) {
         qDebug() << "Image::loadImage(): image not loaded!";
         return false;

@@ -22,6 +22,12 @@ struct ImageStretch {
     double power = 1.0;
 };
 
+// The most pixels a picture read through Qt (JPEG, PNG, BMP) may declare.
+// Such pictures are decoded whole, into a Qt image and a copy, so a few
+// header bytes could otherwise ask for gigabytes; 200 million pixels is
+// above any single camera shot.
+constexpr qint64 kMaxPicturePixels = 200'000'000;
+
 class Image {
 public:
     // Colour types of `_rawImageType`.

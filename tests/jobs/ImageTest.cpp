@@ -4,7 +4,10 @@
 #include "jobs/Image.h"
 
 #include "ShotFixtures.h"
+#include "TestSupport.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -283,4 +286,40 @@ TEST(Image, LoadImageThroughQt)
     Image img;
     EXPECT_FALSE(img.loadImage(dir.filePath(QStringLiteral("missing.png"))));
     EXPECT_TRUE(log.contains(QStringLiteral("Image::loadImage(): image not loaded!")));
+}
+
+TEST(Image, PictureDeclaringTooManyPixelsIsRefusedBeforeDecoding)
+{
+    // A few hundred bytes of JPEG whose frame header claims 20000 x 20000
+    // pixels: decoding it would take gigabytes for a picture of nothing.
+    QImage source(8, 8, QImage::Format_RGB32);
+    source.fill(qRgb(200, 100, 50));
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(source.save(&buffer, "JPEG"));
+    }
+    const int frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(frame, 0);
+    for (int at : {frame + 5, frame + 7}) { // height, then width, big-endian
+        jpeg[at] = char(20000 >> 8);
+        jpeg[at + 1] = char(20000 & 0xFF);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(jpeg);
+    file.close();
+
+    shots::CapturedMessages log;
+    Image img;
+    EXPECT_FALSE(img.loadImage(path));
+    EXPECT_TRUE(log.contains(QStringLiteral("Image::loadImage(): image too large:")));
+    EXPECT_EQ(img._rawImage.width(), 0u);
+
+    // The same claim from a fuzzer's JPEG with EXIF and an ICC chunk.
+    Image found;
+    EXPECT_FALSE(found.loadImage(testsupport::testDataPath(QStringLiteral("jobs/found-inputs/jpeg-declaring-400-megapixels.jpg"))));
 }
