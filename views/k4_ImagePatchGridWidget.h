@@ -24,6 +24,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -136,6 +137,9 @@ public:
     // Samples every patch; measuring, in both orientations of the reference
     // data, answering the smaller average.
     float sampleAllPatches(double fraction, bool measuring);
+    // The patches are sampled over up to this many threads (1: on the
+    // calling thread alone); the values are the same whatever the count.
+    void setSamplingThreads(int threads) { samplingThreads_ = std::max(1, threads); }
     void autoGrayBalance();
     void autoExposure();
     void findWhiteLevel();
@@ -216,6 +220,17 @@ private:
     // and twice at the statistics' one).
     void sampleCell(PatchGrid& grid, Target& target, int column, int row, double fraction,
                     const QTransform& toShot);
+    // Samples the cells (column, row) in turn as sampleCell does, each first
+    // in the C1 TIFF when one is given, shared among the sampling threads.
+    // The grid is left on the last cell's quad, as sampling them one by one
+    // would leave it.
+    void sampleCells(PatchGrid& grid, Target& target, const std::vector<QPoint>& cells, double fraction,
+                     const QTransform& toShot, const RawImageIF* tif, const QTransform& toTif);
+    // Sizes the kept samples for the grid's cells (before threads share them).
+    void sizeSampledCells(const PatchGrid& grid);
+    // 0: as many as the machine has cores, at most 4 (sampling is bound by
+    // memory bandwidth, more threads gain little).
+    int samplingThreads_ = 0;
     struct CellSamples {
         static constexpr int kChannels = PatchGrid::kMaxSampledChannels;
         bool valid = false;

@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -36,6 +38,10 @@ using ProfilePtr = std::unique_ptr<tSRO_ColorProfileIF>;
 
 const QColor kHandleColor(53, 219, 144);
 constexpr double kHandleRadius = 8;
+// Sampling a shot is bound by memory bandwidth: a few threads gain most of
+// what more would, and a thread is only worth starting for a few cells.
+constexpr size_t kMaxSamplingThreads = 4;
+constexpr size_t kMinCellsPerThread = 8;
 
 // The four quadrants of the grid, each as its top-left, top-right,
 // bottom-left and bottom-right point.
@@ -130,9 +136,7 @@ void k4_ImagePatchGridWidget::sampleCell(PatchGrid& g, Target& t, int column, in
                       row < g.rows() && column >= 0 && row >= 0;
     SampledCell* cell = nullptr;
     if (keep) {
-        const size_t cells = size_t(g.columns()) * size_t(g.rows());
-        if (sampledCells_.size() != cells)
-            sampledCells_.assign(cells, SampledCell());
+        sizeSampledCells(g);
         cell = &sampledCells_[size_t(column) + size_t(row) * size_t(g.columns())];
         for (const CellSamples& s : cell->kept) {
             bool same = s.valid && s.generation == pixelsGeneration_ && s.fraction == fraction;
@@ -155,6 +159,66 @@ void k4_ImagePatchGridWidget::sampleCell(PatchGrid& g, Target& t, int column, in
     for (int k = 0; k < 4; ++k)
         s.quad[k] = g.mappedQuadPoint(k);
     s.take(*patch);
+}
+
+void k4_ImagePatchGridWidget::sizeSampledCells(const PatchGrid& g)
+{
+    const size_t cells = size_t(std::max(g.columns(), 0)) * size_t(std::max(g.rows(), 0));
+    if (sampledCells_.size() != cells)
+        sampledCells_.assign(cells, SampledCell());
+}
+
+void k4_ImagePatchGridWidget::sampleCells(PatchGrid& g, Target& t, const std::vector<QPoint>& cells,
+                                          double fraction, const QTransform& toShot, const RawImageIF* tif,
+                                          const QTransform& toTif)
+{
+    const auto sampleRange = [&](PatchGrid& grid, size_t first, size_t end) {
+        for (size_t i = first; i < end; ++i) {
+            const int column = cells[i].x(), row = cells[i].y();
+            if (tif) {
+                grid.setPatchQuad(unsigned(column), unsigned(row), fraction);
+                grid.mapPatchQuad(toTif);
+                grid.samplePatch(unsigned(column), unsigned(row), &t, tif, true);
+            }
+            sampleCell(grid, t, column, row, fraction, toShot);
+        }
+    };
+    // Each cell is summed on its own, into its own patch and its own kept
+    // samples, so cells can be shared among threads without changing a
+    // value. A thread owns a copy of the grid (the quad being sampled is
+    // kept in it); the kept samples are sized before the threads start.
+    const RawImage* chart = rawChartImage();
+    const size_t n = cells.size();
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    size_t threads = samplingThreads_ > 0 ? size_t(samplingThreads_) : std::min<size_t>(cores, kMaxSamplingThreads);
+    threads = std::min(threads, n / kMinCellsPerThread);
+    if (threads <= 1 || !chart || !chart->isAllocated()) {
+        sampleRange(g, 0, n);
+        return;
+    }
+    sizeSampledCells(g);
+    std::vector<PatchGrid> grids(threads - 1, g);
+    std::vector<std::thread> workers;
+    workers.reserve(threads - 1);
+    // Every thread started is joined, even when this one's share throws.
+    struct Joiner {
+        std::vector<std::thread>& threads;
+        ~Joiner()
+        {
+            for (std::thread& w : threads)
+                w.join();
+        }
+    } joiner{workers};
+    for (size_t k = 0; k + 1 < threads; ++k) {
+        const size_t first = n * k / threads, end = n * (k + 1) / threads;
+        try {
+            workers.emplace_back(sampleRange, std::ref(grids[k]), first, end);
+        } catch (const std::system_error&) {
+            sampleRange(grids[k], first, end); // no thread to be had: this one does it
+        }
+    }
+    // This thread takes the last cells on the caller's grid.
+    sampleRange(g, n * (threads - 1) / threads, n);
 }
 
 tSRO_ColorMatchIF* k4_ImagePatchGridWidget::labToDefaultRgbMatch()

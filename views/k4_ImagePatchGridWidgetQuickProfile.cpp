@@ -111,18 +111,14 @@ float k4_ImagePatchGridWidget::sampleAllPatches(double fraction, bool measuring)
         const QTransform toTif = withTif ? imageTransform(true).inverted() : QTransform();
         const int columns = g->columns();
         const int64_t cells = int64_t(columns) * g->rows();
+        std::vector<QPoint> sampled;
         for (int64_t i = 0; columns > 0 && i < cells; ++i) {
             const int c = int(i % columns), r = int(i / columns);
             const Patch* patch = t->patchAt(c, r);
-            if (!patch || patch->type() == patchIgnored)
-                continue;
-            if (withTif) {
-                g->setPatchQuad(unsigned(c), unsigned(r), fraction);
-                g->mapPatchQuad(toTif);
-                g->samplePatch(unsigned(c), unsigned(r), t, tif, true);
-            }
-            sampleCell(*g, *t, c, r, fraction, toShot);
+            if (patch && patch->type() != patchIgnored)
+                sampled.emplace_back(c, r);
         }
+        sampleCells(*g, *t, sampled, fraction, toShot, withTif ? tif : nullptr, toTif);
         if (measuring)
             averages[pass] = updateQuickProfile(fraction, true);
     }

@@ -12,6 +12,7 @@
 #include <lcms2.h>
 
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 namespace {
@@ -464,5 +465,88 @@ TEST(LivePreview, AGoodPreviewWithACaptureOneTiffKeepsItsFilmCurve)
         ASSERT_EQ(points.size(), 6u);
         for (const auto& [x, y] : points)
             EXPECT_NEAR(x, std::pow(y, 0.8), 0.01) << x << " " << y;
+    }
+}
+
+namespace {
+
+// An RGB shot of noise, `bits` deep.
+std::unique_ptr<RawImage> noiseShot(int width, int height, int bits, uint32_t seed)
+{
+    std::unique_ptr<RawImage> image(RawImage::create(uint32_t(width), uint32_t(height), 3, bits));
+    uint32_t state = seed;
+    for (uint32_t y = 0; y < uint32_t(height); ++y)
+        for (uint32_t x = 0; x < uint32_t(width); ++x)
+            for (uint16_t c = 0; c < 3; ++c) {
+                state = state * 1664525u + 1013904223u;
+                if (bits == 8)
+                    image->set8(x, y, c, uint8_t(state >> 24));
+                else
+                    image->set16(x, y, c, uint16_t(state >> 16));
+            }
+    return image;
+}
+
+// Everything sampling writes into a patch, and the quad the grid is left on.
+struct SampledState {
+    std::vector<double> values;
+    std::vector<QPoint> quads;
+};
+
+// The 140 patches of a chart, its grid slanting across noise shots (chart,
+// white frame, C1 TIFF), sampled over `threads` threads.
+SampledState sampleNoiseChart(int bits, int threads)
+{
+    constexpr int columns = 14, rows = 10, cell = 37;
+    constexpr int width = columns * cell, height = rows * cell;
+    std::vector<ChartPatch> patches(size_t(columns * rows), ChartPatch{QStringLiteral("N"), 50, 0, 0});
+    patches[17].control = QStringLiteral("I"); // an ignored patch is not sampled
+    FakeChartJob job;
+    loadChart(job.target, columns, patches);
+    job.target.setScale(0.8);
+    placeGridOverCells(job.grid, columns, rows, cell);
+    job.grid.setCorners(QPoint(6, 3), QPoint(width - 2, 11), QPoint(-5, height - 4), QPoint(width - 9, height + 3));
+    const std::unique_ptr<RawImage> shot = noiseShot(width, height, bits, 1);
+    const std::unique_ptr<RawImage> white = noiseShot(width, height, bits, 2);
+    job.chart.reset(RawImage::clone(shot.get()));
+    job.captureOne = noiseShot(width, height, bits, 3);
+    const QPixmap pixmap(width, height);
+    k4_ImagePatchGridWidget view;
+    view.setWidth(width);
+    view.setHeight(height);
+    view.setJob(&job);
+    view.setPixmap(&pixmap, shot.get(), nullptr, white.get());
+    view.setSamplingThreads(threads);
+    view.sampleAllPatches(0.8, false);
+
+    SampledState s;
+    for (int i = 0; i < job.target.patchCount(); ++i) {
+        const Patch* p = job.target.patch(i);
+        s.values.push_back(p->channelCount());
+        for (uint32_t c = 0; c < p->channelCount(); ++c)
+            s.values.insert(s.values.end(), {p->chartValue(c), p->secondValue(c), p->whiteValue(c)});
+        s.values.insert(s.values.end(), {p->chartSpread(), p->secondSpread(), p->whiteSpread()});
+    }
+    for (int k = 0; k < 4; ++k)
+        s.quads.insert(s.quads.end(), {job.grid.patchQuadPoint(k), job.grid.mappedQuadPoint(k)});
+    return s;
+}
+
+} // namespace
+
+TEST(LivePreview, PatchesSampledOverThreadsEqualThoseSampledInTurn)
+{
+    for (const int bits : {8, 16}) {
+        const SampledState one = sampleNoiseChart(bits, 1);
+        ASSERT_GT(one.values.size(), size_t(140 * 4));
+        EXPECT_NE(one.values[1], 0.0) << "the first patch was sampled";
+        for (const int threads : {3, 4, 7}) {
+            const SampledState many = sampleNoiseChart(bits, threads);
+            ASSERT_EQ(many.values.size(), one.values.size()) << bits << " bits, " << threads << " threads";
+            // Compared as bits: the same sums in the same order give the same doubles.
+            EXPECT_EQ(std::memcmp(many.values.data(), one.values.data(), one.values.size() * sizeof(double)), 0)
+                << bits << " bits, " << threads << " threads";
+            EXPECT_EQ(many.quads, one.quads) << "the grid is left on the last cell";
+        }
     }
 }
