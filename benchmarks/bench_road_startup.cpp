@@ -16,46 +16,14 @@
 #include <QThread>
 #include <benchmark/benchmark.h>
 
+#include "TestSupport.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-class XServer {
-public:
-    XServer()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (program.isEmpty())
-            return;
-        server_.setProgram(program);
-        server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                              QStringLiteral("1400x1000x24")});
-        server_.start();
-        if (!server_.waitForStarted(10000))
-            return;
-        QByteArray out;
-        while (!out.contains('\n') && server_.waitForReadyRead(10000))
-            out += server_.readAllStandardOutput();
-        if (out.contains('\n'))
-            display_ = ":" + out.trimmed();
-    }
-    ~XServer()
-    {
-        server_.terminate();
-        if (!server_.waitForFinished(5000))
-            server_.kill();
-        server_.waitForFinished(5000);
-    }
-    QByteArray display() const { return display_; }
-
-private:
-    QProcess server_;
-    QByteArray display_;
-};
 
 // The mapped top-level windows of the program: whether any is, and whether
 // one is the main window (its title starts with "Tessaro ombrel").
@@ -95,7 +63,8 @@ Windows programWindows(xcb_connection_t* c, xcb_window_t root)
 
 void BM_StartUpToFirstWindow(benchmark::State& state)
 {
-    XServer server;
+    testsupport::PrivateXServer server(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
+                                       QStringLiteral("1400x1000x24"));
     if (server.display().isEmpty()) {
         state.SkipWithError("no Xvfb");
         return;

@@ -142,4 +142,29 @@ ScopedLocale::~ScopedLocale()
     std::locale::global(std::locale::classic());
 }
 
+PrivateXServer::PrivateXServer(const QString& program, const QString& screen, const QStringList& extraArguments)
+{
+    server_.setProgram(program);
+    server_.setArguments(QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                     QStringLiteral("tcp")}
+                         + extraArguments + QStringList{QStringLiteral("-screen"), QStringLiteral("0"), screen});
+    server_.start();
+    if (!server_.waitForStarted(10000))
+        return;
+    // The server writes its display number once it accepts clients.
+    QByteArray out;
+    while (!out.contains('\n') && server_.waitForReadyRead(10000))
+        out += server_.readAllStandardOutput();
+    if (out.contains('\n'))
+        display_ = ":" + out.trimmed();
+}
+
+PrivateXServer::~PrivateXServer()
+{
+    server_.terminate();
+    if (!server_.waitForFinished(5000))
+        server_.kill();
+    server_.waitForFinished(5000);
+}
+
 } // namespace testsupport

@@ -2,6 +2,7 @@
 // Shared helpers of the test executables: outside checkers, data folders, locales.
 
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -81,6 +82,21 @@ public:
 private:
     QTemporaryDir dir_;
     QByteArray previous_;
+};
+
+// An Xvfb of the caller's own, on a display number the server chose itself
+// (so parallel tests never collide); display() is "" when none could start.
+class PrivateXServer {
+public:
+    PrivateXServer(const QString& program, const QString& screen, const QStringList& extraArguments = {});
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+    QByteArray display() const { return display_; }
+
+private:
+    QProcess server_;
+    QByteArray display_;
 };
 
 // The comma-decimal locale the tests use to prove files do not depend on the user's locale.

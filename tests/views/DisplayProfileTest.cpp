@@ -18,64 +18,30 @@ namespace {
 
 using ProfilePtr = std::unique_ptr<tSRO_ColorProfileIF>;
 
-// An X server of the test's own, on a display number it chose itself; it
-// keeps the root window's properties when its last client leaves.
-class PrivateXServer {
-public:
-    explicit PrivateXServer(const QString& program)
-    {
-        server_.setProgram(program);
-        server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"),
-                              QStringLiteral("64x64x24")});
-        server_.start();
-        if (!server_.waitForStarted(10000))
-            return;
-        // The server writes its display number once it accepts clients.
-        QByteArray out;
-        while (!out.contains('\n') && server_.waitForReadyRead(10000))
-            out += server_.readAllStandardOutput();
-        if (out.contains('\n'))
-            display_ = ":" + out.trimmed();
-    }
-    ~PrivateXServer()
-    {
-        server_.terminate();
-        if (!server_.waitForFinished(5000))
-            server_.kill();
-        server_.waitForFinished(5000);
-    }
-    QByteArray display() const { return display_; }
-
-    // Publishes `bytes` as the root window's profile, as a colour-managed desktop does.
-    bool publish(const QByteArray& bytes) const
-    {
-        xcb_connection_t* c = xcb_connect(display_.constData(), nullptr);
-        if (!c || xcb_connection_has_error(c)) {
-            xcb_disconnect(c);
-            return false;
-        }
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 12, "_ICC_PROFILE"), nullptr);
-        bool ok = atom != nullptr;
-        if (ok) {
-            const xcb_void_cookie_t set = xcb_change_property_checked(
-                c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 8, uint32_t(bytes.size()),
-                bytes.constData());
-            xcb_generic_error_t* error = xcb_request_check(c, set);
-            ok = error == nullptr;
-            free(error);
-            free(atom);
-        }
+// Publishes `bytes` as the root window's profile, as a colour-managed desktop does.
+bool publishRootProfile(const QByteArray& display, const QByteArray& bytes)
+{
+    xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
+    if (!c || xcb_connection_has_error(c)) {
         xcb_disconnect(c);
-        return ok;
+        return false;
     }
-
-private:
-    QProcess server_;
-    QByteArray display_;
-};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 12, "_ICC_PROFILE"), nullptr);
+    bool ok = atom != nullptr;
+    if (ok) {
+        const xcb_void_cookie_t set = xcb_change_property_checked(
+            c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 8, uint32_t(bytes.size()),
+            bytes.constData());
+        xcb_generic_error_t* error = xcb_request_check(c, set);
+        ok = error == nullptr;
+        free(error);
+        free(atom);
+    }
+    xcb_disconnect(c);
+    return ok;
+}
 
 } // namespace
 
@@ -111,12 +77,13 @@ TEST(DisplayProfile, TheSettingComesFirstThenSrgb)
 TEST(DisplayProfile, TheRootWindowOfAnXServerPublishesIt)
 {
     OMBREL_NEED_TOOL(xvfb, "Xvfb", "xvfb");
-    PrivateXServer server(xvfb);
+    // -noreset: the root window keeps its properties when the last client leaves.
+    testsupport::PrivateXServer server(xvfb, QStringLiteral("64x64x24"), {QStringLiteral("-noreset")});
     ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
     EXPECT_TRUE(x11RootWindowIccProfile(server.display()).isEmpty()) << "nothing published yet";
 
     const QByteArray bytes = tSRO_readBuiltInProfile(tSRO_builtInProfilePath(2));
-    ASSERT_TRUE(server.publish(bytes));
+    ASSERT_TRUE(publishRootProfile(server.display(), bytes));
     EXPECT_EQ(x11RootWindowIccProfile(server.display()), bytes);
 
     EXPECT_TRUE(x11RootWindowIccProfile(":4711").isEmpty()) << "no server there";
