@@ -623,8 +623,7 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
         // The stages from the start, ending with the best model along the way.
         // A second search shows the progress where the first one ended.
         auto searchStages = [&](bool again) -> EngineCode {
-            auto from = [again](int32_t start) { return again ? 90 : start; };
-            auto to = [again](int32_t end) { return again ? 90 : end; };
+            auto progress = [again](int32_t value) { return again ? 90 : value; };
             params = startParams;
             std::vector<CameraParameters> path{params};
             uint32_t flags = startFlags;
@@ -632,23 +631,23 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
             opt.formula = 0;
             opt.costMode = kCostMean;
             EngineCode stageCode = kEngineOk;
-            if ((stageCode = runStage(opt, measured, stage, from(0), to(20), result)) != kEngineOk)
+            if ((stageCode = runStage(opt, measured, stage, progress(0), progress(20), result)) != kEngineOk)
                 return stageCode;
             path.push_back(params);
             if (prefs->poly_quality != 1) {
                 if (!matrixOnly)
                     stage.flags = flags = iccForm ? kIccFullFlags : kDcpFullFlags;
-                if ((stageCode = runStage(opt, measured, stage, from(20), to(50), result)) != kEngineOk)
+                if ((stageCode = runStage(opt, measured, stage, progress(20), progress(50), result)) != kEngineOk)
                     return stageCode;
                 path.push_back(params);
                 opt.formula = options->formula >= 0 && options->formula <= 3 ? options->formula : 0;
-                if ((stageCode = runStage(opt, measured, stage, from(50), to(75), result)) != kEngineOk)
+                if ((stageCode = runStage(opt, measured, stage, progress(50), progress(75), result)) != kEngineOk)
                     return stageCode;
                 path.push_back(params);
                 const bool whiteAnchors = countControl(*stageCopy.get(), "LC") > 3
                     && stageCopy->sampleCount == kChartWithWhiteAnchors;
                 opt.costMode = whiteAnchors ? kCostCombinedWhite : kCostCombined;
-                if ((stageCode = runStage(opt, measured, stage, from(75), to(90), result)) != kEngineOk)
+                if ((stageCode = runStage(opt, measured, stage, progress(75), progress(90), result)) != kEngineOk)
                     return stageCode;
                 path.push_back(params);
             }
