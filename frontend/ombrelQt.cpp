@@ -7,7 +7,7 @@
 #include "app/DesktopServicesIF.h"
 #include "app/k4_Application.h"
 #include "app/k4_Settings.h"
-#include "frontend/ombrelQtChartItemIF.h"
+#include "views/ombrelQtChartItemIF.h"
 #include "jobs/TargetDescription.h"
 #include "jobs/TargetList.h"
 #include "jobs/k4_Job.h"

@@ -3,7 +3,7 @@
 // controller's slot of that name. The program makes one beside the
 // controller and hands it to the views before the pages load.
 
-#include "frontend/ombrelQtChartHostIF.h"
+#include "views/ombrelQtChartHostIF.h"
 
 class ombrelQt;
 

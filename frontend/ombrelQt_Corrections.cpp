@@ -6,8 +6,8 @@
 
 #include "app/k4_Settings.h"
 #include "charts/Patch.h"
-#include "frontend/ombrelQtChartItemIF.h"
-#include "frontend/ombrelQtMagnifierIF.h"
+#include "views/ombrelQtChartItemIF.h"
+#include "views/ombrelQtMagnifierIF.h"
 #include "jobs/k4_Job.h"
 
 #include <QDebug>

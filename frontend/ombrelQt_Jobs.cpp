@@ -7,7 +7,7 @@
 #include "app/k4_Settings.h"
 #include "colour/SafePath.h"
 #include "frontend/UserFileNames.h"
-#include "frontend/ombrelQtChartItemIF.h"
+#include "views/ombrelQtChartItemIF.h"
 #include "jobs/JobFile.h"
 #include "jobs/TargetDescription.h"
 #include "jobs/TargetList.h"

@@ -20,7 +20,7 @@
 #include "colour/SpectralWeighting.h"
 #include "frontend/PatchClassification.h"
 #include "frontend/ReferenceSet.h"
-#include "frontend/ombrelQtChartItemIF.h"
+#include "views/ombrelQtChartItemIF.h"
 #include "jobs/TargetDescription.h"
 #include "jobs/TargetList.h"
 #include "jobs/k4_Job.h"

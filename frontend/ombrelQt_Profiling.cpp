@@ -8,7 +8,7 @@
 #include "app/k4_Application.h"
 #include "colour/IccSignature.h"
 #include "framework/tSRO_ProfileLists.h"
-#include "frontend/ombrelQtChartItemIF.h"
+#include "views/ombrelQtChartItemIF.h"
 #include "jobs/ProfileKindTag.h"
 #include "jobs/k4_Job.h"
 

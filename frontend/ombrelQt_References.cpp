@@ -13,7 +13,7 @@
 #include "frontend/CxfReference.h"
 #include "frontend/ReferenceSet.h"
 #include "frontend/ombrelLogFile.h"
-#include "frontend/ombrelQtChartItemIF.h"
+#include "views/ombrelQtChartItemIF.h"
 #include "jobs/TargetDescription.h"
 #include "jobs/TargetList.h"
 #include "jobs/k4_Job.h"

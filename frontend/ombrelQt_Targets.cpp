@@ -4,7 +4,7 @@
 #include "frontend/ombrelQt.h"
 
 #include "app/k4_Settings.h"
-#include "frontend/ombrelQtChartItemIF.h"
+#include "views/ombrelQtChartItemIF.h"
 #include "jobs/TargetDescription.h"
 #include "jobs/TargetList.h"
 #include "jobs/k4_Job.h"

@@ -5,7 +5,7 @@
 #include "framework/tSRO_ColorProfileIF.h"
 #include "framework/tSRO_ProfileCreators.h"
 #include "framework/tSRO_ProfileFolders.h"
-#include "frontend/ombrelQtChartHostIF.h"
+#include "views/ombrelQtChartHostIF.h"
 #include "jobs/k4_Job.h"
 #include "jobs/k4_ProfilingThreadMgrIF.h"
 #include "views/ChartItemHost.h"

@@ -18,7 +18,7 @@
 // profile runs, their results and the report. Everything runs on the GUI
 // thread (paint as Qt Quick calls it).
 
-#include "frontend/ombrelQtChartItemIF.h"
+#include "views/ombrelQtChartItemIF.h"
 #include "views/ChartPlacement.h"
 #include "views/DeltaEHistogram.h"
 #include "views/k4_QaColorCorrectionChartIF.h"

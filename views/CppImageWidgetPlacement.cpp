@@ -7,7 +7,7 @@
 #include "app/k4_Settings.h"
 #include "charts/PatchGrid.h"
 #include "colour/tSRO_ColorimetryIF.h"
-#include "frontend/ombrelQtChartHostIF.h"
+#include "views/ombrelQtChartHostIF.h"
 #include "jobs/ProfileKindTag.h"
 #include "jobs/TargetDescription.h"
 #include "jobs/k4_Job.h"

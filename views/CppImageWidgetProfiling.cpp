@@ -8,7 +8,7 @@
 #include "engine/ProfileRequest.h"
 #include "framework/tSRO_ColorProfileIF.h"
 #include "framework/tSRO_ProfileCreators.h"
-#include "frontend/ombrelQtChartHostIF.h"
+#include "views/ombrelQtChartHostIF.h"
 #include "jobs/k4_Job.h"
 #include "views/k4_ImagePatchGridWidget.h"
 #include "views/k4_Report.h"

@@ -1,6 +1,6 @@
 #include "views/CppTargetIconProvider.h"
 
-#include "frontend/ombrelQtChartHostIF.h"
+#include "views/ombrelQtChartHostIF.h"
 #include "jobs/k4_Job.h"
 #include "views/TargetIconAddress.h"
 

@@ -1,6 +1,6 @@
 #include "views/CppZoomedArea.h"
 
-#include "frontend/ombrelQtChartHostIF.h"
+#include "views/ombrelQtChartHostIF.h"
 #include "views/ChartItemHost.h"
 
 #include <QPainter>

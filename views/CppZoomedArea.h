@@ -8,7 +8,7 @@
 // with the controller (the chart views' host); it unregisters when
 // destroyed. GUI thread only (paint as Qt Quick calls it).
 
-#include "frontend/ombrelQtMagnifierIF.h"
+#include "views/ombrelQtMagnifierIF.h"
 
 #include <QImage>
 #include <QPoint>

@@ -8,8 +8,8 @@
 #include "app/DesktopServicesIF.h"
 #include "charts/TargetIF.h"
 #include "frontend/ombrelQt.h"
-#include "frontend/ombrelQtChartItemIF.h"
-#include "frontend/ombrelQtMagnifierIF.h"
+#include "views/ombrelQtChartItemIF.h"
+#include "views/ombrelQtMagnifierIF.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -5,8 +5,8 @@
 // dark frame with gaps between the patches on a light background, upright or
 // turned), and waiting for signals.
 
-#include "frontend/ombrelQtChartHostIF.h"
-#include "frontend/ombrelQtChartItemIF.h"
+#include "views/ombrelQtChartHostIF.h"
+#include "views/ombrelQtChartItemIF.h"
 #include "jobs/k4_Job.h"
 #include "views/ChartItemHost.h"
 

@@ -2,8 +2,8 @@
 // The chart item as the controller calls it. The chart view on the profiling
 // page registers itself with the controller when QML creates it; the
 // controller binds it to the job on show and resets it when the job changes.
-// Header-only, so the chart item can implement it without the views library
-// depending on the front end; tests give a stub.
+// It lives with the views, which implement it; the controller only calls
+// it. Tests give a stub.
 
 #include <QImage>
 #include <QPoint>

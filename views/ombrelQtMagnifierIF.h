@@ -1,8 +1,8 @@
 #pragma once
 // The colour picker's magnifier as the controller calls it. The magnifier
 // item registers itself with the controller when QML creates it (and
-// unregisters when QML destroys it). Header-only, so the item can implement
-// it without the views library depending on the front end; tests give a stub.
+// unregisters when QML destroys it). It lives with the views, which implement
+// it; the controller only calls it. Tests give a stub.
 
 #include <QImage>
 #include <QSize>

@@ -3,8 +3,9 @@
 // picker's magnifier and the target icons register with it, find jobs
 // through it, and hand it alerts, the profiling stage's names and results,
 // target selections and the patch and picker information for the pages.
-// Header-only, so the views can call up without depending on the front end;
-// the program gives an adapter over the controller, tests a recording fake.
+// The views declare what they need of the controller here, so that they
+// never include the front end; the program gives an adapter over the
+// controller, tests a recording fake.
 
 #include <QColor>
 #include <QPoint>
