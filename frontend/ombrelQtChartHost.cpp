@@ -58,6 +58,16 @@ void ombrelQtChartHost::selectTarget4Profiling(int index)
     controller_.selectTarget4Profiling(index);
 }
 
+void ombrelQtChartHost::setCurrentMeasureIndex(int patchesBefore, int cellIndex, int column, int row, int columns,
+                                               int rows, bool ctrl, bool alt)
+{
+    if (controller_.isJobStateLocked()) {
+        qWarning() << "patch" << cellIndex << "not chosen for measuring: the job state is held by an editing slot";
+        return;
+    }
+    controller_.setCurrentMeasureIndex(patchesBefore, cellIndex, column, row, columns, rows, ctrl, alt);
+}
+
 void ombrelQtChartHost::setProfileNameTag(const QString& tag)
 {
     controller_.setProfileNameTag(tag);

@@ -23,6 +23,9 @@ public:
     // Skipped (and logged) while an editing slot holds the job state: that
     // slot is what is making the views call, and waiting would never end.
     void selectTarget4Profiling(int index) override;
+    // Skipped (and logged) while an editing slot holds the job state, as above.
+    void setCurrentMeasureIndex(int patchesBefore, int cellIndex, int column, int row, int columns, int rows,
+                                bool ctrl, bool alt) override;
     void setProfileNameTag(const QString& tag) override;
     void setProfileName(const QString& name, int prefixLength) override;
     void setProfilingProgress(const QString& percent) override;

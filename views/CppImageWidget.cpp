@@ -312,6 +312,16 @@ void CppImageWidget::initializeWidget()
         if (ombrelQtChartHostIF* h = chartItemHost())
             h->catchColorPicker(pos);
     });
+    // A patch chosen for spot measuring reaches the controller once the
+    // press is handled: what it does (a reference rewritten, the shot loaded
+    // again) never runs inside the grid view's own mouse handler.
+    connect(
+        grid, &k4_ImagePatchGridWidget::signalMeasureIndex, grid,
+        [](int patchesBefore, int cellIndex, int column, int row, int columns, int rows, bool ctrl, bool alt) {
+            if (ombrelQtChartHostIF* h = chartItemHost())
+                h->setCurrentMeasureIndex(patchesBefore, cellIndex, column, row, columns, rows, ctrl, alt);
+        },
+        Qt::QueuedConnection);
     connect(grid, &k4_ImagePatchGridWidget::signalImageHasProfile, this, &CppImageWidget::signalImageHasProfile);
     emit signalImageHasProfile(grid->imageProfile() != nullptr);
 }

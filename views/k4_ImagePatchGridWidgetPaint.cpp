@@ -291,6 +291,11 @@ void k4_ImagePatchGridWidget::paintPatches(QPainter* painter, PatchGrid& g, Targ
     const QcLightnessMeans means = qcLightnessMeans(evaluator.context(), t);
     const std::unique_ptr<tSRO_ColorImageIF> rgb(tSRO_createImage(1, 1, sigRGB, 16, 3, 0, false));
     const bool spotView = synthetic && labToDisplayMatch_ && !pass.hasLabConversion();
+    // A chart the program drew shows no signal colours, also where it shows
+    // the reference colours for spot measuring: its patches then answer
+    // presses (which signal colours would keep to themselves).
+    if (synthetic)
+        showSignalPatchColors_ = false;
     const QTransform toShot = imageTransform(false).inverted();
 
     int cellNumber = 0;

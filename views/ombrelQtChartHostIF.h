@@ -43,6 +43,14 @@ public:
     // Makes target `index` current and shows its first shot on the chart item.
     virtual void selectTarget4Profiling(int index) = 0;
 
+    // --- Spot measuring ----------------------------------------------------------------
+    // A patch clicked on the chart item while measuring, or with Ctrl (its
+    // role is classified anew) or Alt (it is ignored or restored) held: the
+    // patches before it that are not ignored, its cell (row-major over the
+    // whole grid), its column and row, and the grid's columns and rows.
+    virtual void setCurrentMeasureIndex(int patchesBefore, int cellIndex, int column, int row, int columns, int rows,
+                                        bool ctrl, bool alt) = 0;
+
     // --- Profiling stage ------------------------------------------------------------------
     virtual void setProfileNameTag(const QString& tag) = 0;
     virtual void setProfileName(const QString& name, int prefixLength) = 0;

@@ -1,23 +1,34 @@
 // Spot measuring through the simulated instrument: opening it, readings into
 // the reference cell by cell, a maker's reference left untouched, the
 // button from the instrument's thread, failed readings, and clicks that
-// classify (Ctrl) or ignore (Alt) patches.
+// classify (Ctrl) or ignore (Alt) patches, also as presses on the chart item.
 #include "ReferenceFixture.h"
 
+#include "app/k4_Application.h"
 #include "charts/InstrumentBackendSimulated.h"
 #include "charts/Measure.h"
 #include "charts/Patch.h"
+#include "charts/PatchGrid.h"
 #include "colour/ColourConversions.h"
 #include "frontend/PatchClassification.h"
 #include "frontend/ReferenceSet.h"
+#include "frontend/ombrelQtChartHost.h"
 #include "jobs/TargetDescription.h"
 #include "jobs/k4_Job.h"
+#include "views/ChartItemHost.h"
+#include "views/CppImageWidget.h"
+#include "views/k4_ImagePatchGridWidget.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QQuickView>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <thread>
 
@@ -385,4 +396,83 @@ TEST_F(SpotMeasuring, TheChartItemAndTheInstrumentsDialogsAreSetUpForMeasuring)
     sim.pro.hardwareRevision = "E";
     open();
     EXPECT_EQ(desktop.dialogs, 1);
+}
+
+// The measuring page as the user has it: the real chart item in a scene,
+// registered with the controller through the program's host, showing the
+// chart's own picture. Presses on its patches move the patch measured next,
+// Ctrl-presses classify a patch and Alt-presses ignore it.
+TEST_F(SpotMeasuring, PressesOnTheChartItemReachTheController)
+{
+    startWithReference(QStringLiteral("A.txt"), labReference(false), 2, 3);
+    // The chart's picture where the templates keep it: 3 x 2 cells of 100 px.
+    const QString picture = k4_Application::getTemplatesPath() + QStringLiteral("/Images/Chart.png");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(picture).absolutePath()));
+    QImage drawn(300, 200, QImage::Format_RGB32);
+    for (int cell = 0; cell < 6; ++cell)
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                drawn.setPixel((cell % 3) * 100 + x, (cell / 3) * 100 + y, qRgb(40 * cell, 200 - 30 * cell, 90));
+    ASSERT_TRUE(drawn.save(picture));
+    struct Removed {
+        QString path;
+        ~Removed() { QFile::remove(path); }
+    } removed{picture};
+
+    ombrelQtChartHost host(*controller, &desktop);
+    setChartItemHost(&host);
+    struct Unset {
+        ~Unset() { setChartItemHost(nullptr); }
+    } unset;
+    registerChartViewQmlTypes();
+    const QString scene = dataPath(QStringLiteral("scene.qml"));
+    writeFile(scene, "import QtQuick 2.3\nimport CppImage 1.0\n"
+                     "CppImageWidget { objectName: \"chartItem\"; width: 640; height: 480 }\n");
+    QQuickView view;
+    view.setSource(QUrl::fromLocalFile(scene));
+    ASSERT_EQ(view.status(), QQuickView::Ready);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto* item = qobject_cast<CppImageWidget*>(view.rootObject());
+    ASSERT_NE(item, nullptr);
+
+    // goMeasureTarget, then the measure button.
+    controller->refreshCurrentJob4UI();
+    ASSERT_EQ(item->job(), job());
+    QSignalSpy loaded(job(), &k4_JobIF::chartImageLoaded);
+    auto reloaded = [&](int loads) { return processEventsUntil([&] { return loaded.count() >= loads; }); };
+    controller->setMeasureTarget();
+    controller->dropShot(QStringLiteral("currentImage"));
+    ASSERT_TRUE(reloaded(1));
+    open();
+    ASSERT_TRUE(reloaded(2));
+    QSignalSpy frame(&view, &QQuickWindow::frameSwapped);
+    item->update();
+    ASSERT_TRUE(frame.wait(5000));
+
+    auto press = [&](int column, int row, Qt::KeyboardModifiers keys) {
+        const PatchGrid* grid = job()->currentPatchGrid();
+        const k4_ImagePatchGridWidget* gridView = item->gridWidget();
+        const QPointF centre = (gridView->mapToItem(grid->patchCorner(unsigned(column), unsigned(row)))
+                                + gridView->mapToItem(grid->patchCorner(unsigned(column + 1), unsigned(row + 1))))
+            / 2;
+        const int loads = loaded.count();
+        QTest::mouseClick(&view, Qt::LeftButton, keys, item->mapToScene(centre).toPoint());
+        return reloaded(loads + 1);
+    };
+
+    // A press on the last patch makes it the one the next reading fills.
+    ASSERT_TRUE(press(2, 1, Qt::NoModifier)) << "the controller takes the press and shows the chart again";
+    ASSERT_EQ(controller->newMeasurement(), 0);
+    EXPECT_EQ(controls(QStringLiteral("A.txt")), QStringList({"N", "N", "N", "N", "N", "M"}));
+
+    // Ctrl: the neutral patch A2 (L* 11, no chroma) becomes a gray-balance patch.
+    ASSERT_TRUE(press(1, 0, Qt::ControlModifier));
+    EXPECT_EQ(definitionControl(job()->currentTarget()->targetdefinition, QStringLiteral("A2")), QStringLiteral("GB"));
+
+    // Alt: B1 is ignored, in a copy of the reference.
+    ASSERT_TRUE(press(0, 1, Qt::AltModifier));
+    EXPECT_EQ(controller->currentReferenceName(), QStringLiteral("A_trans.txt"));
+    EXPECT_EQ(controls(QStringLiteral("A_trans.txt")), QStringList({"N", "N", "N", "I", "N", "M"}));
+    EXPECT_EQ(job()->currentTargetData()->patchAt(0, 1)->type(), int(patchIgnored));
 }

@@ -63,6 +63,19 @@ public:
     // As the controller: target `index` becomes current and its first shot
     // is shown on the chart item.
     void selectTarget4Profiling(int index) override;
+    void setCurrentMeasureIndex(int patchesBefore, int cellIndex, int column, int row, int columns, int rows,
+                                bool ctrl, bool alt) override
+    {
+        calls << QStringLiteral("setCurrentMeasureIndex(%1,%2,%3,%4,%5,%6,%7,%8)")
+                     .arg(patchesBefore)
+                     .arg(cellIndex)
+                     .arg(column)
+                     .arg(row)
+                     .arg(columns)
+                     .arg(rows)
+                     .arg(ctrl)
+                     .arg(alt);
+    }
     void setProfileNameTag(const QString& tag) override { record("setProfileNameTag", tag); }
     void setProfileName(const QString& name, int prefixLength) override
     {
