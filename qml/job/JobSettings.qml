@@ -1,4 +1,4 @@
-import QtQuick 2.3
+import QtQuick 2.9
 import QtQuick.XmlListModel 2.0
 import "../misc"
 import "../bottom"
@@ -6,10 +6,12 @@ import "../script.js" as Script
 import "../misc/Handlers.js" as Handlers
 
 // The expert settings of the working job: the set bar, the profile-kind tabs
-// and one lock combo box per setting, with BACK and SAVE JOB below.
+// and one lock combo box per setting, with BACK and SAVE JOB below; in the
+// job editor also the choice of what raw shots make (DCP or Capture One) and
+// the tab of the job's custom information texts.
 // In process mode (opened from grid placement) the list holds only the open
-// settings, changes are temporary, locks cannot change and the set tools are
-// hidden. The page that opens it may take over its two buttons: BACK calls
+// settings, changes are temporary, locks cannot change and the set tools,
+// the raw-profile choice and the information are hidden. The page that opens it may take over its two buttons: BACK calls
 // expertSettingsClosed and SAVE calls expertSettingsSave on parentItem when
 // it has them; otherwise BACK returns to the target selection and SAVE JOB
 // asks for the job's name.
@@ -26,7 +28,17 @@ Rectangle {
     readonly property alias settingsModel: settingsModel
     readonly property alias grid: grid
     readonly property alias saveAlert: saveAlert
+    readonly property alias infoModel: infoModel
+    readonly property alias infoGrid: infoGrid
+    readonly property alias rawProfileToggle: rawProfileToggle
     property int raisedSettings: 0
+    // The information texts as the controller publishes them. A field's own
+    // edit comes back here too; it must not refill the fields under the
+    // user's typing, so only changes made elsewhere (a set applied, another
+    // job shown) reload them.
+    readonly property string infoXml: currentJob.info === undefined ? "" : currentJob.info
+    property bool editingInfo: false
+    onInfoXmlChanged: if (!editingInfo) infoModel.xml = infoXml
 
     visible: false
     color: processMode ? "#E6ECEE" : "white"
@@ -35,6 +47,15 @@ Rectangle {
         visible = true;
         tabs.init();
         setBar.init(currentJob.expertSetName);
+        infoModel.xml = infoXml;
+    }
+
+    // Every keystroke goes into the working job at once, so whatever leaves
+    // the page (saving included) finds the text as it is shown.
+    function infoEdited(name, text) {
+        editingInfo = true;
+        ombrelQt.infoParamChanged(name, text);
+        editingInfo = false;
     }
 
     function hide() {
@@ -92,6 +113,7 @@ Rectangle {
         cellHeight: props.u95
         boundsBehavior: Flickable.StopAtBounds
         model: settingsModel
+        visible: tabs.state !== "INFO"
         // A setting whose list is open lifts the grid above the bars.
         z: jobSettings.raisedSettings > 0 ? 4 : 0
         delegate: Item {
@@ -125,6 +147,66 @@ Rectangle {
         }
     }
 
+    XmlListModel {
+        id: infoModel
+        query: "/info/item"
+        XmlRole { name: "_name"; query: "name/string()" }
+        XmlRole { name: "_value"; query: "value/string()" }
+    }
+
+    GridView {
+        id: infoGrid
+        objectName: "infoGrid"
+        visible: tabs.state === "INFO"
+        x: grid.x
+        y: grid.y
+        width: grid.width
+        height: grid.height
+        cellWidth: props.u500
+        cellHeight: props.u95
+        boundsBehavior: Flickable.StopAtBounds
+        model: infoModel
+        delegate: Item {
+            objectName: "info_" + _name
+            width: infoGrid.cellWidth
+            height: infoGrid.cellHeight
+            property alias field: field
+            LabelDesc {
+                height: props.u20
+                text: _name
+            }
+            Rectangle {
+                y: props.u25
+                width: props.u430
+                height: props.u55
+                color: "white"
+                border.color: field.activeFocus ? "#7CBF6F" : "#D3D7DC"
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.IBeamCursor
+                    onClicked: field.forceActiveFocus()
+                }
+                TextInput {
+                    id: field
+                    objectName: "field"
+                    x: props.u15
+                    width: parent.width - props.u30
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: _value
+                    color: "#1C1F27"
+                    selectByMouse: true
+                    clip: true
+                    font.family: robotoBold.name
+                    font.bold: true
+                    font.pointSize: props.FT_18
+                    selectionColor: "#7CBF6F"
+                    selectedTextColor: "white"
+                    onTextEdited: jobSettings.infoEdited(_name, text)
+                }
+            }
+        }
+    }
+
     // Above the grid, so that a long list scrolls under them.
     Rectangle {
         width: parent.width
@@ -149,6 +231,17 @@ Rectangle {
         y: setBar.height + props.u10
         width: parent.width
         processMode: jobSettings.processMode
+        infoTab: !jobSettings.processMode
+        labelWidth: props.u270
+    }
+
+    RawProfileToggle {
+        id: rawProfileToggle
+        objectName: "rawProfileToggle"
+        visible: !jobSettings.processMode
+        z: 3
+        x: parent.width - width - props.u40
+        y: props.u10
     }
 
     ExpertBottomBar {

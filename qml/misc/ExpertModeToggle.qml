@@ -2,11 +2,13 @@ import QtQuick 2.3
 
 // The profile-kind tabs over the expert settings. In process mode a kind is
 // offered only when some of its settings are still open and the profile being
-// named is of that kind (or of no kind yet).
+// named is of that kind (or of no kind yet). With infoTab a last tab ("INFO")
+// leads to the job's custom information; init never chooses it.
 Item {
     id: tabs
 
     property bool processMode: false
+    property bool infoTab: false
     property real labelWidth: props.u300
     readonly property string kindTag: currentJob.profileNameTag === undefined ? "" : currentJob.profileNameTag
     readonly property bool allVisible: (!processMode || !currentJob.expertAllAllLocked) && !currentJob.expertRemoveAllTab
@@ -29,7 +31,8 @@ Item {
                 { state: "ALL", label: qsTr("All Profiles") },
                 { state: "CAMERA", label: qsTr("Digital Camera Profiles (RAW)") },
                 { state: "C1", label: qsTr("Capture One Profiles") },
-                { state: "ICC", label: qsTr("ICC Profiles") }
+                { state: "ICC", label: qsTr("ICC Profiles") },
+                { state: "INFO", label: qsTr("Custom Information") }
             ]
             delegate: Rectangle {
                 objectName: "tab" + modelData.state
@@ -59,6 +62,7 @@ Item {
         case "ALL": return allVisible;
         case "CAMERA": return cameraVisible;
         case "C1": return c1Visible;
+        case "INFO": return infoTab;
         default: return iccVisible;
         }
     }
@@ -75,5 +79,6 @@ Item {
             state = "ICC";
     }
 
-    states: [State { name: "ALL" }, State { name: "CAMERA" }, State { name: "C1" }, State { name: "ICC" }]
+    states: [State { name: "ALL" }, State { name: "CAMERA" }, State { name: "C1" }, State { name: "ICC" },
+             State { name: "INFO" }]
 }

@@ -44,6 +44,7 @@ QVariantMap startCurrentJob()
     for (const char* key : {"progressValue", "currentTarget", "targetCount", "C1TifProgress", "WhiteProgress",
                             "imageProgress"})
         job.insert(QLatin1String(key), 0);
+    job.insert(QStringLiteral("isC1InsteadOfDCP"), false);
     return job;
 }
 

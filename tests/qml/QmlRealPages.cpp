@@ -2,7 +2,9 @@
 // the program wires them, on an X display with Mesa's OpenGL (run under
 // xvfb-run): a ColorChecker 24 is installed as a chart, a job "<x>" is
 // written through the controller and a job "R&D" made on the pages (new job,
-// target selected, named, saved); both names must show unchanged. Then a
+// target selected, Capture One profiles for raw shots and a creator in its
+// custom information, named, saved; its file holds both); both names must
+// show unchanged. Then a
 // shot made by the tests is dropped on "R&D": grid placement, the colour
 // picker, NEXT to the expert settings, START PROFILING, the progress page
 // until the run is done, quality control with its verdict, the patch
@@ -22,6 +24,7 @@
 #include "frontend/ombrelQt.h"
 #include "frontend/ombrelQtChartHost.h"
 #include "frontend/ombrelQtFolders.h"
+#include "jobs/k4_Job.h"
 #include "views/ChartItemHost.h"
 #include "views/CppTargetIconProvider.h"
 
@@ -29,6 +32,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -274,7 +278,19 @@ int main(int argc, char** argv)
         walk.eval(QStringLiteral("selectTargets.showExpertMode()"));
         walk.waitFor(QStringLiteral("selectTargets.expertPage.settingsModel.count > 0"), 15000,
                      QStringLiteral("the expert settings of the new job"));
+        walk.click(QStringLiteral("c1Half"));
+        walk.check(walk.eval(QStringLiteral("currentJob.isC1InsteadOfDCP === true")).toBool(),
+                   QStringLiteral("the job makes Capture One profiles of raw shots"));
         walk.shot("real-expert-settings");
+        walk.click(QStringLiteral("tabINFO"));
+        walk.waitFor(QStringLiteral("selectTargets.expertPage.infoModel.count === 9"), 15000,
+                     QStringLiteral("the fields of the custom information"));
+        walk.click(QStringLiteral("info_CREATOR"));
+        for (char c : QByteArray("Ann & Bob"))
+            QTest::keyClick(window, c);
+        walk.check(walk.eval(QStringLiteral("currentJob.info")).toString().contains(QStringLiteral("Ann &amp; Bob")),
+                   QStringLiteral("the creator typed on the page reaches the job"));
+        walk.shot("real-expert-information");
         walk.click(QStringLiteral("saveButton"), walk.item(QStringLiteral("expertBar")));
         walk.waitFor(QStringLiteral("selectTargets.expertPage.saveAlert.visible"), 15000, QStringLiteral("the save-job alert"));
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
@@ -295,6 +311,15 @@ int main(int argc, char** argv)
                        == QStringLiteral("<x>|R&D"),
                    QStringLiteral("the strip names the jobs \"<x>\" and \"R&D\""));
         walk.shot("real-front-page");
+        {
+            const k4_Job* saved = controller->findJobByName(QStringLiteral("R&D"));
+            QFile file(saved ? saved->filePath() : QString());
+            const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            walk.check(text.contains("<Job_IsC1InsteadOfDCP>true</Job_IsC1InsteadOfDCP>"),
+                       QStringLiteral("the job file of \"R&D\" asks for Capture One profiles"));
+            walk.check(text.contains("<InfoCreator>Ann &amp; Bob</InfoCreator>"),
+                       QStringLiteral("the job file of \"R&D\" holds its creator"));
+        }
         walk.eval(QStringLiteral("Script.goManageJobs()"));
         walk.check(walk.waitForItem(QStringLiteral("tile_R&D")) != nullptr && walk.waitForItem(QStringLiteral("tile_<x>")) != nullptr,
                    QStringLiteral("the job manager shows tiles for \"R&D\" and \"<x>\""));

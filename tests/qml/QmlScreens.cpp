@@ -112,6 +112,17 @@ int main(int argc, char** argv)
     put(engine, "currentJob", "expert", expert);
     put(engine, "currentJob", "expertTrimmed", expert);
     put(engine, "currentJob", "profileNameTag", QStringLiteral("DCP"));
+    put(engine, "currentJob", "info",
+        QStringLiteral("<info>\n<item><index>8</index><name>CREATOR</name><value>Ann Weber</value></item>\n"
+                       "<item><index>7</index><name>CREATOR'S JOB TITLE</name><value>Imaging lead</value></item>\n"
+                       "<item><index>6</index><name>COMPANY</name><value>R&amp;D Imaging</value></item>\n"
+                       "<item><index>5</index><name>ADDRESS</name><value>Hauptstrasse 12</value></item>\n"
+                       "<item><index>4</index><name>POSTAL CODE</name><value>3011</value></item>\n"
+                       "<item><index>3</index><name>CITY</name><value>Bern</value></item>\n"
+                       "<item><index>2</index><name>MAIL ADDRESS</name><value></value></item>\n"
+                       "<item><index>1</index><name>WEBSITE</name><value></value></item>\n"
+                       "<item><index>0</index><name>COPYRIGHT</name><value>(c) 2024 R&amp;D Imaging</value></item>\n"
+                       "</info>\n"));
 
     engine.load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
     if (engine.rootObjects().isEmpty())
@@ -189,7 +200,11 @@ int main(int argc, char** argv)
         shot("job-list", QStringLiteral("Script.goJobsSlide()"));
         shot("job-manager", QStringLiteral("Script.goManageJobs()"));
         shot("expert-settings", QStringLiteral("Script.goSelectTargets(); selectTargets.showExpertMode()"));
-        shot("save-job", QStringLiteral("selectTargets.expertPage.saveClicked()"));
+        shot("expert-information", QStringLiteral("currentJob.isC1InsteadOfDCP = true;"
+                                                  "selectTargets.expertPage.tabs.state = 'INFO'"));
+        shot("save-job", QStringLiteral("currentJob.isC1InsteadOfDCP = false;"
+                                        "selectTargets.expertPage.tabs.state = 'CAMERA';"
+                                        "selectTargets.expertPage.saveClicked()"));
         shot("select-targets", QStringLiteral("selectTargets.expertPage.saveAlert.hide(true);"
                                               "currentJob.targetCount = 2; Script.goSelectTargets()"));
         shot("targets-overview", QStringLiteral("Script.goTargetOverview(3)"));

@@ -98,6 +98,7 @@ QtObject {
     function jobDisabled(name) { record("jobDisabled", arguments); }
     function expertParamChanged(name, value, temporaryChange) { record("expertParamChanged", arguments); }
     function expertParamLockChanged(name, locked) { record("expertParamLockChanged", arguments); }
+    function infoParamChanged(name, value) { record("infoParamChanged", arguments); }
     function clearTemporaries() { record("clearTemporaries", arguments); }
     function applySortedJobsList(refreshUI, onlyIfChanged) { record("applySortedJobsList", arguments); }
     function isSortingJobsAuto() { record("isSortingJobsAuto", arguments); return result("isSortingJobsAuto", true); }

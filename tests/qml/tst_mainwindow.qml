@@ -390,6 +390,8 @@ Item {
             page.tabs.init();
             tryCompare(page.settingsModel, "count", 1, harness.patience);
             verify(!page.setBar.nameField.parent.visible, "no set tools");
+            verify(!page.rawProfileToggle.visible, "the job's kind is not changed while profiling");
+            verify(!findChild(page.tabs, "tabINFO").visible, "nor its information");
             var type = expertSetting(page, "profileTypeCamera");
             verify(!type.lockEditable);
             mouseClick(findChild(type, "box"));
@@ -397,6 +399,65 @@ Item {
             tryVerify(function () { entry = findChild(type.popup, "entry2"); return entry !== null; }, harness.patience);
             mouseClick(entry);
             compare(ombrelQt.callsTo("expertParamChanged"), [["profileTypeCamera", "Photography", true]]);
+        }
+
+        function test_rawProfileChoiceIsSavedWithTheJob() {
+            currentJob.put("isC1InsteadOfDCP", false);
+            var page = openExpertPage();
+            var toggle = page.rawProfileToggle;
+            verify(toggle.visible);
+            verify(findChild(toggle, "dcpHalf").marked);
+            clickButton(findChild(toggle, "c1Half"));
+            compare(currentJob.isC1InsteadOfDCP, true);
+            verify(findChild(toggle, "c1Half").marked);
+            verify(!findChild(toggle, "dcpHalf").marked);
+            clickButton(findChild(findChild(page, "expertBar"), "saveButton"));
+            ombrelQt.clearCalls();
+            clickButton(findChild(page.saveAlert, "startProfilingThird"));
+            compare(ombrelQt.callsTo("saveCurrentJob"), [[true]]);
+        }
+
+        // The controller's "<info>" text with the given texts, the others empty.
+        function infoXml(texts) {
+            var names = ["CREATOR", "CREATOR'S JOB TITLE", "COMPANY", "ADDRESS", "POSTAL CODE", "CITY",
+                         "MAIL ADDRESS", "WEBSITE", "COPYRIGHT"];
+            var xml = "<info>\n";
+            for (var i = 0; i < names.length; ++i) {
+                var text = (texts[names[i]] || "").replace(/&/g, "&amp;").replace(/</g, "&lt;");
+                xml += "<item><index>" + (8 - i) + "</index><name>" + names[i].replace(/'/g, "&apos;")
+                    + "</name><value>" + text + "</value></item>\n";
+            }
+            return xml + "</info>\n";
+        }
+
+        function test_customInformationFields() {
+            currentJob.put("info", infoXml({ "CREATOR": "Ann & <Bob>" }));
+            var page = openExpertPage();
+            clickButton(findChild(page.tabs, "tabINFO"));
+            verify(page.infoGrid.visible);
+            verify(!page.grid.visible, "the settings make room");
+            tryCompare(page.infoModel, "count", 9, harness.patience);
+            var field = function (name) {
+                var found = null;
+                tryVerify(function () { found = findChild(page.infoGrid, "info_" + name); return found !== null; },
+                          harness.patience, name);
+                return found.field;
+            };
+            compare(field("CREATOR").text, "Ann & <Bob>");
+            compare(field("CREATOR'S JOB TITLE").text, "");
+
+            mouseClick(field("CITY"));
+            keyClick(Qt.Key_B);
+            keyClick(Qt.Key_E);
+            compare(ombrelQt.callsTo("infoParamChanged"), [["CITY", "b"], ["CITY", "be"]]);
+
+            // Texts changed elsewhere (a set applied) fill the fields anew.
+            currentJob.put("info", infoXml({ "CITY": "Basel" }));
+            var shows = function (name, text) {
+                var found = findChild(page.infoGrid, "info_" + name);
+                return found !== null && found.field.text === text;
+            };
+            tryVerify(function () { return shows("CITY", "Basel") && shows("CREATOR", ""); }, harness.patience);
         }
 
         function test_setBar() {
