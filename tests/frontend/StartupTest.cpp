@@ -449,8 +449,12 @@ TEST_F(ShippedChart, IsListedWithItsReferenceAndLoadsIntoAJob)
         EXPECT_EQ(patch->type(), int32_t(patchGrayStep)) << g.column;
         EXPECT_EQ(patch->primary(), g.primary) << g.column;
     }
-    for (int column = 0; column < 6; ++column)
+    // The row of primaries: blue, green, red, yellow, magenta, cyan.
+    const int primaries[] = {7, 6, 5, 3, 2, 1};
+    for (int column = 0; column < 6; ++column) {
         EXPECT_EQ(target->patchAt(column, 2)->type(), int32_t(patchNormal)) << column;
+        EXPECT_EQ(target->patchAt(column, 2)->primary(), primaries[column]) << column;
+    }
 }
 
 TEST_F(ShippedChart, ItsPictureShowsTheReferenceColours)
