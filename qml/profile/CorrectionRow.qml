@@ -7,6 +7,9 @@ Item {
     id: row
 
     property var entry: null
+    // Where the channels' fields begin, and the width of each.
+    property real fieldsX: props.u55
+    property real fieldWidth: props.u85
     readonly property bool deltaLOnly: entry ? entry.allowDeltaLOnly === true : false
     readonly property bool isLab: entry ? entry.deltaIsLab === true : false
 
@@ -23,15 +26,17 @@ Item {
     }
 
     Row {
-        x: props.u60
+        x: row.fieldsX
         DeltaField {
             objectName: "fieldL"
+            width: row.fieldWidth
             entry: row.entry
             channel: "L"
             limit: 100
         }
         DeltaField {
             objectName: row.isLab ? "fielda" : "fieldC"
+            width: row.fieldWidth
             visible: !row.deltaLOnly
             entry: row.entry
             channel: row.isLab ? "a" : "C"
@@ -39,6 +44,7 @@ Item {
         }
         DeltaField {
             objectName: row.isLab ? "fieldb" : "fieldh"
+            width: row.fieldWidth
             visible: !row.deltaLOnly
             entry: row.entry
             channel: row.isLab ? "b" : "h"

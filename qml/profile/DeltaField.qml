@@ -1,5 +1,6 @@
 import QtQuick 2.3
 import "../misc"
+import "../misc/Numbers.js" as Numbers
 
 // One channel of a correction entry: the value the profile renders (one
 // decimal) above the correction, which can be typed (one decimal, within
@@ -15,7 +16,7 @@ Item {
     readonly property string deltaKey: "deltaLab_" + channel
     readonly property string renderedKey: "inLab_" + channel
     readonly property real delta: entry ? Number(entry[deltaKey]) : 0
-    readonly property string shownText: entry ? delta.toFixed(1) : ""
+    readonly property string shownText: entry ? Numbers.oneDecimal(delta) : ""
     readonly property alias input: input
     readonly property alias stepper: stepper
 
@@ -38,7 +39,7 @@ Item {
         objectName: "rendered"
         x: props.u5
         y: props.u5
-        text: field.entry ? Number(field.entry[field.renderedKey]).toFixed(1) : ""
+        text: field.entry ? Numbers.oneDecimal(field.entry[field.renderedKey]) : ""
         color: "#A0A0A0"
         font.family: robotoMedium.name
         font.pointSize: props.FT_12

@@ -22,6 +22,11 @@ Rectangle {
     property real chromaMaxReduction: 0
     property real chromaReduction: 0
     property bool syncing: false
+    // The channels' columns, in the head and in every row: after the
+    // swatch, three of them, and room on the right for the scroll bar, so
+    // that every field and its + and - stay inside the panel.
+    readonly property real columnsX: props.u55
+    readonly property real columnWidth: (width - columnsX - props.u20) / 3
     readonly property alias toggle: toggle
     readonly property alias rows: rows
 
@@ -122,7 +127,7 @@ Rectangle {
             height: props.u50
 
             Row {
-                x: props.u60
+                x: panel.columnsX
                 anchors.verticalCenter: parent.verticalCenter
                 Repeater {
                     model: panel.headDeltaLOnly ? [["L", "\u0394L"]]
@@ -130,7 +135,7 @@ Rectangle {
                          : [["L", "\u0394L"], ["C", "\u0394C"], ["H", "\u0394H"]]
                     delegate: Column {
                         objectName: "headColumn" + index
-                        width: props.u90
+                        width: panel.columnWidth
                         Text {
                             text: modelData[0]
                             color: "#A0A0A0"
@@ -168,6 +173,8 @@ Rectangle {
                 CorrectionRow {
                     width: parent.width
                     entry: modelData
+                    fieldsX: panel.columnsX
+                    fieldWidth: panel.columnWidth
                 }
             }
         }

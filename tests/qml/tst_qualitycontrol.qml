@@ -229,5 +229,84 @@ Item {
             verify(tiff.visible);
             compare(window.mainTitle, "  Extract Film Curve");
         }
+
+        // ---- the correction panels at the window's fixed size
+
+        // Every control of `item` that shows, as "<name> <x>,<y> <w>x<h>",
+        // when it lies outside `bounds` (window coordinates) or is cut by a
+        // view that clips it from the side.
+        function outside(item, bounds, clip, found) {
+            if (!item.visible || item.opacity === 0)
+                return;
+            var r = item.mapToItem(null, 0, 0, item.width, item.height);
+            var top = clip ? Math.max(r.y, clip.y) : r.y;
+            var bottom = clip ? Math.min(r.y + r.height, clip.y + clip.height) : r.y + r.height;
+            if (item.width > 0 && item.height > 0 && top < bottom) {
+                var left = clip ? Math.max(bounds.x, clip.x) : bounds.x;
+                var right = clip ? Math.min(bounds.x + bounds.width, clip.x + clip.width) : bounds.x + bounds.width;
+                if (r.x < left - 0.5 || r.x + r.width > right + 0.5 || top < bounds.y - 0.5
+                        || bottom > bounds.y + bounds.height + 0.5)
+                    found.push((item.objectName || String(item)) + " " + Math.round(r.x) + "," + Math.round(r.y)
+                               + " " + Math.round(r.width) + "x" + Math.round(r.height));
+            }
+            var inner = item.clip ? r : clip;
+            for (var i = 0; i < item.children.length; ++i)
+                outside(item.children[i], bounds, inner, found);
+        }
+
+        function correctionEntries(count, isLab) {
+            var list = [];
+            for (var i = 0; i < count; ++i)
+                list.push(Qt.createQmlObject("import QtQuick 2.0; QtObject {"
+                    + " property string color: '#808080'; property int patchCol: " + i + "; property int patchRow: 3;"
+                    + " property int patchType: 2; property int patchPrimary: 0;"
+                    + " property real inLab_L: 50; property real inLab_a: -0.04; property real inLab_b: 0.3;"
+                    + " property real inLab_C: 199.96; property real inLab_h: 359.96;"
+                    + " property real deltaLab_L: -0.04; property real deltaLab_a: -199.9; property real deltaLab_b: 0;"
+                    + " property real deltaLab_C: -0.01; property real deltaLab_h: -359.9;"
+                    + " property bool deltaIsLab: " + isLab + "; property bool allowDeltaLOnly: false }", scene));
+            return list;
+        }
+
+        // Both panels, more rows than they show (the scroll bar shows): every
+        // field, its + and -, the bar and the scroll bar lie inside the
+        // window, and no field lies under the scroll bar.
+        function test_correctionPanelsLieInsideTheWindow_data() {
+            return [{ tag: "gray", type: "gray", list: "grayCorrectionList", isLab: true },
+                    { tag: "prim", type: "prim", list: "primCorrectionList", isLab: false }];
+        }
+
+        function test_correctionPanelsLieInsideTheWindow(data) {
+            harness.setContextList(data.list, correctionEntries(20, data.isLab));
+            ombrelQt.answer("deltaIsLab", data.isLab);
+            var placement = openPlacement(true);
+            compare(window.width, window.minimumWidth, "the program's fixed size");
+            compare(window.height, window.minimumHeight);
+            placement.toggleCorrectionPanel(data.type);
+            var panel = data.type === "gray" ? placement.grayPanel : placement.primPanel;
+            tryCompare(panel.rows, "count", 20, harness.patience);
+            waitForRendering(panel);
+            var bar = null;
+            for (var i = 0; i < panel.children[0].children.length; ++i)
+                if (panel.children[0].children[i].flickable === panel.rows)
+                    bar = panel.children[0].children[i];
+            verify(bar !== null && bar.visible, "more rows than the panel shows");
+
+            var found = [];
+            outside(panel, { x: 0, y: 0, width: window.width, height: window.height }, null, found);
+            compare(found, [], "controls outside the window");
+
+            var barLeft = bar.mapToItem(null, 0, 0).x;
+            var row = child(panel.rows, "correctionRow0");
+            var fields = data.isLab ? ["fieldL", "fielda", "fieldb"] : ["fieldL", "fieldC", "fieldh"];
+            for (var f = 0; f < fields.length; ++f) {
+                var field = child(row, fields[f]);
+                var right = field.mapToItem(null, field.width, 0).x;
+                verify(right <= barLeft, fields[f] + " ends at " + right + ", the scroll bar begins at " + barLeft);
+            }
+            // A value that rounds to zero reads 0.0, never -0.0.
+            compare(findChild(child(row, "fieldL"), "deltaInput").text, "0.0");
+            compare(findChild(child(row, fields[1]), "rendered").text, data.isLab ? "0.0" : "200.0");
+        }
     }
 }
