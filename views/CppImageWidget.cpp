@@ -294,6 +294,7 @@ void CppImageWidget::initializeWidget()
             &k4_ImagePatchGridWidget::setYellowDeltaColorsEnabled);
     connect(this, &CppImageWidget::signalRedDeltaChecked, grid, &k4_ImagePatchGridWidget::setRedDeltaColorsEnabled);
     connect(grid, &k4_ImagePatchGridWidget::qcChanged, this, &CppImageWidget::updateQCPassed);
+    connect(grid, &k4_ImagePatchGridWidget::signalGridMovedByUser, this, [this] { setGridPlaced(true); });
     connect(grid, qOverload<>(&k4_ImagePatchGridWidget::statisticsChanged), this,
             &CppImageWidget::catchStatisticsChanged);
     // The controller hears of patches and picks through the host; the

@@ -98,6 +98,10 @@ public:
     bool isMaskExtended() const { return isMaskExtended_; }
     bool qualityControlPassed() const { return qualityControlPassed_; }
     void setQualityControlPassed(bool passed) { updateQCPassed(passed); }
+    // A shot of the job has its grid where nobody placed it: the chart
+    // finder missed the chart and the user has not moved the grid since. A
+    // profile from it would describe the wrong patches, so the page asks first.
+    Q_INVOKABLE bool hasUnplacedGrid() const { return !unplacedGrids_.isEmpty(); }
 
     // --- ombrelQtChartItemIF --------------------------------------------------------
     void setJobByName(const QString& name) override;
@@ -220,6 +224,9 @@ private:
     bool usesChartFinder(bool rendered) const;
     // Tells the user when the last placement has not found the chart.
     void warnWhenChartMissed(double bestScore);
+    // Whether the grid of the shot on show stands where the chart is (found,
+    // known, or moved by the user), or where nobody placed it.
+    void setGridPlaced(bool placed);
     void prepareProfilingStage();
     void loadShotImage(int illuminantKey);
     void applyShotRotation();
@@ -260,6 +267,8 @@ private:
     // the stand-in corners.
     enum class Placement { Known, Found, Missed };
     Placement lastPlacement_ = Placement::Known;
+    // The paths of the job's shots whose grid nobody placed.
+    QSet<QString> unplacedGrids_;
     bool greenDelta_ = true;
     bool yellowDelta_ = true;
     bool redDelta_ = true;

@@ -231,6 +231,7 @@ void CppImageWidget::warnWhenChartMissed(double bestScore)
     ombrelQtChartHostIF* h = host();
     const bool missed = lastPlacement_ == Placement::Missed
         || (lastPlacement_ == Placement::Found && bestScore >= chartplacement::kGoodScore);
+    setGridPlaced(!missed);
     if (!missed || !h || !job_)
         return;
     const TargetDescription* description = job_->currentTarget();
@@ -239,6 +240,16 @@ void CppImageWidget::warnWhenChartMissed(double bestScore)
                        "or drop a shot that shows the whole chart.")
                         .arg(description ? description->name : tr("chart"),
                              QFileInfo(job_->chartImagePath(-1)).fileName()));
+}
+
+void CppImageWidget::setGridPlaced(bool placed)
+{
+    if (!job_)
+        return;
+    if (placed)
+        unplacedGrids_.remove(job_->chartImagePath(-1));
+    else
+        unplacedGrids_.insert(job_->chartImagePath(-1));
 }
 
 CornerFractions CppImageWidget::freshCorners(QImage& searchPicture, bool rendered, const QSize& pictureSize,
@@ -321,6 +332,7 @@ void CppImageWidget::resetRuntime(bool keepRotations)
     shots_.clear();
     clearPerShotStatistics();
     if (!keepRotations) {
+        unplacedGrids_.clear();
         shotRotations_.clear();
         if (gridWidget_)
             gridWidget_->setRotationAngle(0);

@@ -515,6 +515,7 @@ void k4_ImagePatchGridWidget::mouseMoveEvent(QMouseEvent* event)
         const QPoint d = event->pos() - lastGridMousePos_;
         // Screen pixels become image pixels at the view's scale.
         const QPoint delta(qRound(d.x() / scaleFactor()), qRound(d.y() / scaleFactor()));
+        gridMoved_ = gridMoved_ || !delta.isNull();
         if (draggingPoint_) {
             g->setPoint(selectedPoint_, g->point(selectedPoint_) + delta);
         } else {
@@ -540,6 +541,10 @@ void k4_ImagePatchGridWidget::mouseReleaseEvent(QMouseEvent* event)
     if (!draggingGrid_)
         k4_ImageWidget::mouseReleaseEvent(event);
     draggingGrid_ = false;
+    if (gridMoved_) {
+        gridMoved_ = false;
+        emit signalGridMovedByUser();
+    }
 }
 
 // --- Patch information ----------------------------------------------------------

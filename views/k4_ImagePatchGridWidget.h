@@ -159,6 +159,8 @@ signals:
                    double profH = 0, double delL = 0, double delA = 0, double delB = 0, double delC = 0,
                    double delH = 0, double deltaAB = 0, double delE = 0, double avgDE = 0, double maxDE = 0);
     void pickerInfo(QPoint pos);
+    // The user has moved a grid point, or the whole grid, with the mouse.
+    void signalGridMovedByUser();
     // A cell chosen for spot measuring (measuring mode, or Alt or Ctrl held).
     void signalMeasureIndex(int patchesBefore, int cellIndex, int column, int row, int columns, int rows,
                             bool ctrl, bool alt);
@@ -281,6 +283,8 @@ private:
     int selectedPoint_ = -1;
     QPoint lastGridMousePos_;
     bool draggingGrid_ = false;
+    // The drag under way has moved the grid.
+    bool gridMoved_ = false;
     int pointToMeasureIndex_ = 0;
     QcStatistics statistics_{3};
     DeltaEHistogram histogram_;

@@ -38,6 +38,7 @@ Item {
     readonly property alias qaBar: qaBar
     readonly property alias expertPage: expertPage
     readonly property alias profileExistsAlert: profileExistsAlert
+    readonly property alias unplacedGridAlert: unplacedGridAlert
     readonly property alias alerts: alerts
     readonly property string rightLabel: !returnFromQa && (expertOffered || selector.selectedIndex + 1 < selector.targetCount)
                                          ? qsTr("NEXT") : qsTr("START PROFILING")
@@ -93,7 +94,8 @@ Item {
     }
 
     // NEXT steps through the targets and then, once, to the expert settings;
-    // START PROFILING asks before an existing profile is overwritten.
+    // START PROFILING asks before a profile is made from a grid nobody
+    // placed, and before an existing profile is overwritten.
     function rightClicked() {
         var returned = returnFromQa;
         returnFromQa = false;
@@ -102,7 +104,14 @@ Item {
         else if (expertOffered && !returned) {
             expertOffered = false;
             showExpertSettings();
-        } else if (ombrelQt.doesProfileExist(gridBar.profileName()))
+        } else if (chartItem && chartItem.hasUnplacedGrid())
+            unplacedGridAlert.visible = true;
+        else
+            startUnlessProfileExists();
+    }
+
+    function startUnlessProfileExists() {
+        if (ombrelQt.doesProfileExist(gridBar.profileName()))
             profileExistsAlert.visible = true;
         else
             startProfiling();
@@ -285,6 +294,18 @@ Item {
         processMode: true
         parentItem: placement
         saveLabel: qsTr("START PROFILING")
+    }
+
+    AlertOKCancel {
+        id: unplacedGridAlert
+        objectName: "unplacedGridAlert"
+        z: 200
+        parentItem: unplacedGridAlert
+        titleText: qsTr("GRID NOT PLACED")
+        messageText: qsTr("The chart was not found in the shot and the grid has not been moved since: a profile from it would not describe the camera. Drag the grid's corners onto the chart's outer patches first.")
+        cancelText: qsTr("PLACE THE GRID")
+        okText: qsTr("PROFILE ANYWAY")
+        function onOK() { placement.startUnlessProfileExists(); }
     }
 
     AlertOKCancel {

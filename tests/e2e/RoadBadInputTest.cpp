@@ -7,6 +7,10 @@
 
 #include "TestSupport.h"
 #include "app/k4_Application.h"
+#include "charts/PatchGrid.h"
+#include "jobs/k4_Job.h"
+#include "views/CppImageWidget.h"
+#include "views/k4_ImagePatchGridWidget.h"
 #include "tests/jobs/ShotFixtures.h"
 
 #include <QDir>
@@ -289,12 +293,9 @@ TEST_F(RoadProfileStorage, AFolderWithoutWritePermissionIsSaidAndTheProfileBefor
     expectSaidAndKept(QStringLiteral("profile-folder-locked"));
 }
 
-// A shot of a gray card with some clutter and no chart: the user is told,
-// the grid waits in the middle to be placed by hand, and nothing is written.
-TEST_F(RoadBadInput, AShotWithoutTheChartIsSaid)
+// A shot of a gray card with some clutter and no chart.
+bool writeCardShot(const QString& path)
 {
-    QTemporaryDir dir;
-    const QString card = dir.filePath(QStringLiteral("card.tif"));
     shots::TiffSpec spec;
     spec.width = 1200;
     spec.height = 800;
@@ -310,16 +311,90 @@ TEST_F(RoadBadInput, AShotWithoutTheChartIsSaid)
             v = c == 0 ? 0.8 : 0.1;
         return std::round(65535.0 * std::pow(v, 1 / 2.2));
     };
-    ASSERT_TRUE(shots::writeTiff(card, spec));
-    ASSERT_TRUE(program.newJobUpToSave(QStringLiteral("ColorChecker SG"), QStringLiteral("No chart")));
-    ASSERT_TRUE(program.saveAndStartProfiling());
-    ASSERT_TRUE(program.drop(program.currentJobDrop(), {card}));
+    return shots::writeTiff(path, spec);
+}
+
+// A new job of `chart` with the card dropped on it: the grid placement page
+// once it shows, and on it the warning that the chart was not found.
+struct CardDropped {
+    QQuickItem* page = nullptr;
+    QQuickItem* warning = nullptr;
+};
+CardDropped dropCard(road::Program& program, const QString& chart, const QString& job, const QString& card)
+{
+    CardDropped shown;
+    if (!writeCardShot(card) || !program.newJobUpToSave(chart, job) || !program.saveAndStartProfiling()
+        || !program.drop(program.currentJobDrop(), {card}))
+        return shown;
     QQuickItem* page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
-    ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience));
+    if (!program.waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience))
+        return shown;
+    shown.page = page;
+    shown.warning = program.find(program.find(page, QStringLiteral("stageAlerts")), QStringLiteral("warningAlert"));
+    return shown;
+}
+
+// The user is told, the grid waits in the middle to be placed by hand, and
+// nothing is written.
+TEST_F(RoadBadInput, AShotWithoutTheChartIsSaid)
+{
+    QTemporaryDir dir;
+    const CardDropped shown = dropCard(program, QStringLiteral("ColorChecker SG"), QStringLiteral("No chart"),
+                                       dir.filePath(QStringLiteral("card.tif")));
+    ASSERT_TRUE(shown.page);
     program.picture(QStringLiteral("no-chart"));
-    QQuickItem* warning = program.find(program.find(page, QStringLiteral("stageAlerts")), QStringLiteral("warningAlert"));
-    ASSERT_TRUE(warning && warning->isVisible()) << program.alerts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(warning->property("messageText").toString().contains(QStringLiteral("card.tif")));
+    ASSERT_TRUE(shown.warning && shown.warning->isVisible()) << program.alerts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown.warning->property("messageText").toString().contains(QStringLiteral("card.tif")));
+}
+
+// A grid nobody placed (the chart was not found, the grid not moved) makes
+// no profile unless the user says so; once the user has moved it, the
+// profile is made without a question.
+TEST_F(RoadBadInput, AGridNobodyPlacedIsProfiledOnlyWhenTheUserSaysSo)
+{
+    QTemporaryDir dir;
+    const CardDropped shown = dropCard(program, QStringLiteral("ColorChecker 24"), QStringLiteral("Unplaced"),
+                                       dir.filePath(QStringLiteral("card.tif")));
+    QQuickItem* page = shown.page;
+    ASSERT_TRUE(page && shown.warning && shown.warning->isVisible());
+    ASSERT_TRUE(program.click(program.find(shown.warning, QStringLiteral("okButton"))));
+
+    const QString profile = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/icc/Road Simulated 5 Unplaced.icc");
+    QQuickItem* gridBar = program.find(page, QStringLiteral("gridBar"));
+    QQuickItem* question = program.find(page, QStringLiteral("unplacedGridAlert"), 0);
+    // START PROFILING (over the expert settings): the question, not the run.
+    const auto startProfiling = [&] {
+        program.click(program.find(gridBar, QStringLiteral("rightButton")));
+        QQuickItem* expert = program.find(page, QStringLiteral("processExpertPage"), 0); // shown in the click
+        if (expert && expert->isVisible())
+            program.click(program.find(program.find(expert, QStringLiteral("expertBar")), QStringLiteral("saveButton")));
+    };
+    startProfiling();
+    ASSERT_TRUE(question && question->isVisible()) << "the user is asked before profiling";
+    program.picture(QStringLiteral("unplaced-grid-question"));
+    ASSERT_TRUE(program.click(program.find(question, QStringLiteral("cancelButton"))));
+    program.settle(500);
+    EXPECT_FALSE(program.find(QStringLiteral("profilingProgress"), 0)->isVisible());
+    EXPECT_TRUE(program.controller().jobProfilePath().isEmpty());
+    EXPECT_FALSE(QFile::exists(profile));
+
+    // The user drags the grid's top-left corner onto the chart, as it were.
+    QQuickItem* chartItem = program.find(page, QStringLiteral("chartItem"));
+    auto* view = qobject_cast<CppImageWidget*>(chartItem);
+    ASSERT_TRUE(view && view->gridWidget());
+    PatchGrid* grid = program.controller().currentJob()->currentPatchGrid();
+    ASSERT_TRUE(grid);
+    const QPointF corner = view->gridWidget()->mapToItem(grid->point(0));
+    ASSERT_TRUE(program.drag(chartItem, corner, corner + QPointF(20, 16)));
+    program.settle(100);
+    EXPECT_FALSE(view->hasUnplacedGrid());
+
+    program.click(program.find(gridBar, QStringLiteral("rightButton")));
+    EXPECT_FALSE(question->isVisible()) << "a grid the user moved is profiled without a question";
+    QQuickItem* qaBar = program.find(page, QStringLiteral("qaBar"), 100); // hidden until the profile is written
+    ASSERT_TRUE(program.waitFor([&] { return qaBar->isVisible() || !program.alerts().isEmpty(); }, 4 * road::kPatience));
+    program.picture(QStringLiteral("moved-grid-profiled"));
+    EXPECT_TRUE(QFile::exists(profile)) << program.alerts().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

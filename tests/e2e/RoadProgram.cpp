@@ -204,6 +204,22 @@ void Program::hover(QQuickItem* item, const QPointF& at)
     settle(30);
 }
 
+bool Program::drag(QQuickItem* item, const QPointF& from, const QPointF& to)
+{
+    if (!item || !window_ || !waitUntilPlaced(item))
+        return false;
+    const QPoint start = item->mapToScene(from).toPoint();
+    const QPoint end = item->mapToScene(to).toPoint();
+    QTest::mouseMove(window_, start);
+    QTest::mousePress(window_, Qt::LeftButton, Qt::NoModifier, start);
+    constexpr int kSteps = 4;
+    for (int step = 1; step <= kSteps; ++step)
+        QTest::mouseMove(window_, start + (end - start) * step / kSteps);
+    QTest::mouseRelease(window_, Qt::LeftButton, Qt::NoModifier, end);
+    settle(30);
+    return true;
+}
+
 void Program::type(const QString& text)
 {
     for (const QChar c : text)

@@ -73,6 +73,9 @@ public:
     bool click(QQuickItem* item);
     bool clickAt(QQuickItem* item, const QPointF& at);
     void hover(QQuickItem* item, const QPointF& at);
+    // Presses the left button at `from` (the item's own coordinates), moves
+    // the mouse to `to` in a few steps and lets go there, once the item is placed.
+    bool drag(QQuickItem* item, const QPointF& from, const QPointF& to);
     // Types the text (ASCII) into the item that has the focus.
     void type(const QString& text);
     void pressKey(Qt::Key key);

@@ -109,6 +109,8 @@ void FakeChartItem::setState(const QString& name, const QVariant& value)
     } else if (name == QLatin1String("deltaEIsGood")) {
         m_deltaEIsGood = value.toBool();
         emit signalDeltaEChanged();
+    } else if (name == QLatin1String("unplacedGrid")) {
+        m_unplacedGrid = value.toBool();
     } else {
         qWarning("FakeChartItem::setState: no state %s", qPrintable(name));
     }
@@ -128,6 +130,7 @@ void FakeChartItem::resetState()
     m_deltaEIsGood = false;
     m_qaSliderValue = 0.9;
     m_isLastShot = m_isWhiteImageRequested = m_isFilmCurveMissing = m_isMaskExtended = m_qualityControlPassed = false;
+    m_unplacedGrid = false;
 }
 
 FakeZoomedArea::FakeZoomedArea(QQuickItem* parent) : QQuickPaintedItem(parent)

@@ -57,14 +57,17 @@ public:
     bool qualityControlPassed() const { return m_qualityControlPassed; }
     void setQualityControlPassed(bool passed);
 
+    Q_INVOKABLE bool hasUnplacedGrid() const { return m_unplacedGrid; }
+
     // What the pages wrote, oldest first.
     Q_INVOKABLE QStringList actions() const { return m_actions; }
     Q_INVOKABLE QStringList shots() const { return m_shots; }
     Q_INVOKABLE void clearRecord();
     // Sets one of the item's own values (isLastShot, isWhiteImageRequested,
     // isFilmCurveMissing, errorExtractFilmCurve, isMaskExtended,
-    // deltaEValue, deltaEStatistics, deltaEIsGood) and sends its signal, as
-    // the item does when a shot has loaded or the statistics changed.
+    // deltaEValue, deltaEStatistics, deltaEIsGood, unplacedGrid) and sends
+    // its signal, as the item does when a shot has loaded or the statistics
+    // changed.
     Q_INVOKABLE void setState(const QString& name, const QVariant& value);
     // Back to the values of a new item, without signals.
     Q_INVOKABLE void resetState();
@@ -92,6 +95,7 @@ private:
     double m_qaSliderValue = 0.9;
     bool m_isLastShot = false, m_isWhiteImageRequested = false, m_isFilmCurveMissing = false;
     bool m_isMaskExtended = false, m_qualityControlPassed = false;
+    bool m_unplacedGrid = false;
 };
 
 class FakeZoomedArea : public QQuickPaintedItem {

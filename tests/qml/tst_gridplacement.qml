@@ -116,6 +116,31 @@ Item {
             verify(item("profilingProgress").visible);
         }
 
+        // A grid nobody placed: the question comes first; PLACE THE GRID
+        // starts nothing, PROFILE ANYWAY goes on to the run (by way of the
+        // question about an existing profile).
+        function test_unplacedGridIsProfiledOnlyWhenAsked() {
+            ombrelQt.answer("isExpertModeLocked", true);
+            var placement = openPlacement(false);
+            placement.chartItem.setState("unplacedGrid", true);
+            onTarget(placement, 2);
+            clickButton(rightButton(placement));
+            var alert = placement.unplacedGridAlert;
+            verify(alert.visible);
+            compare(alert.titleText, "GRID NOT PLACED");
+            clickButton(findChild(alert, "cancelButton"));
+            verify(!alert.visible);
+            compare(placement.chartItem.actions(), [], "PLACE THE GRID starts nothing");
+            compare(ombrelQt.callsTo("saveCurrentJob"), []);
+
+            ombrelQt.answer("doesProfileExist", true);
+            clickButton(rightButton(placement));
+            clickButton(findChild(alert, "okButton"));
+            verify(placement.profileExistsAlert.visible);
+            clickButton(findChild(placement.profileExistsAlert, "okButton"));
+            compare(placement.chartItem.actions(), ["startProfiling"]);
+        }
+
         // BACK from quality control sets the return flag: the next click of
         // the right button starts, on any target.
         function test_backFromQualityControl_data() {
