@@ -386,6 +386,15 @@ function goSelectTargets() {
     showPage(selectTargets);
 }
 
+// JOB EDITOR > NEW: a new job in the job editor, begun on the target
+// selection page.
+function goNewJob() {
+    mainBar.setEditorState();
+    if (ombrelQt.setCurrentJob("New Job", "new job", true))
+        ombrelQt.refreshCurrentJob4UI();
+    goSelectTargets();
+}
+
 function goMeasureTarget() {
     ombrelQt.setMeasureTarget();
     setMainTitle("  " + qsTr("Measure your Target"), false);

@@ -24,9 +24,7 @@ BottomBar {
         anchors.verticalCenter: parent.verticalCenter
         label: qsTr("NEW")
         function onClicked() {
-            if (ombrelQt.setCurrentJob("New Job", "new job", true))
-                ombrelQt.refreshCurrentJob4UI();
-            Script.goSelectTargets();
+            Script.goNewJob();
         }
     }
 

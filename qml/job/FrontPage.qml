@@ -1,10 +1,12 @@
 import QtQuick 2.3
 import QtQuick.XmlListModel 2.0
 import "../misc"
+import "../script.js" as Script
 
 // The front page: a carousel of the enabled jobs, one per page, each with its
 // drop target, and the strip of job names below it. Swiping to a job (or
-// picking it in the strip) makes it the current job.
+// picking it in the strip) makes it the current job. Without a job to show
+// (the first start) the page says so and leads to a new one.
 Item {
     id: frontPage
 
@@ -112,6 +114,40 @@ Item {
         onWidthChanged: {
             if (frontPage.visible)
                 frontPage.syncToList(true);
+        }
+    }
+
+    Column {
+        id: noJob
+        objectName: "noJob"
+        visible: jobsModel.status === XmlListModel.Ready && jobsModel.count === 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: carousel.y + (carousel.height - height) / 2
+        width: props.u600
+        spacing: props.u30
+
+        Text {
+            objectName: "noJobText"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            lineHeight: 1.3
+            text: qsTr("There is no job to profile with yet. A job holds the charts you photograph and how their profile is made. Make your first one in the JOB EDITOR.")
+            color: "#66706B"
+            font.family: robotoLight.name
+            font.pointSize: props.FT_20
+        }
+        BasicButton {
+            id: newJobButton
+            objectName: "newJobButton"
+            parentItem: newJobButton
+            anchors.horizontalCenter: parent.horizontalCenter
+            label: qsTr("NEW JOB")
+            buttonColor: "#7CBF6F"
+            icon: "qrc:/images/chevron_right_white.svg"
+            function onClicked() {
+                Script.goNewJob();
+            }
         }
     }
 

@@ -35,6 +35,10 @@ Rectangle {
         modeToggle.isProfiling = true;
     }
 
+    function setEditorState() {
+        modeToggle.isProfiling = false;
+    }
+
     ProfilingEditingToggle {
         id: modeToggle
         objectName: "modeToggle"

@@ -41,6 +41,7 @@ Item {
         property int resets: 0
         function setMagState(s) { magState = s; }
         function setProfilingState() { profilingMarked = true; }
+        function setEditorState() { profilingMarked = false; }
         function reset() { resets++; state = "INTRO"; }
         states: [State { name: "INTRO" }, State { name: "NORMAL" }]
     }
@@ -353,6 +354,21 @@ Item {
             compare(mainBar.state, "NORMAL");
             verify(mainBar.profilingMarked);
             verify(!mainRect.isLocked, "the window is free again");
+        }
+
+        // JOB EDITOR > NEW, wherever it is asked for: the job editor marked,
+        // a new job begun on its target selection.
+        function test_newJob() {
+            currentJob.name = "New Job";
+            showAllPages();
+            mainBar.profilingMarked = true;
+            ombrelQt.answer("setCurrentJob", true);
+            Script.goNewJob();
+            verify(!mainBar.profilingMarked);
+            compare(ombrelQt.callsTo("setCurrentJob"), [["New Job", "new job", true]]);
+            compare(ombrelQt.callsTo("refreshCurrentJob4UI").length, 1);
+            compare(visiblePages(), ["selectTargets"]);
+            compare(mainRect.mainTitle, "  New Job - Select your Target");
         }
 
         function test_introPages() {
