@@ -4,8 +4,11 @@
 // loop's.
 #include "app/DesktopServices.h"
 #include "app/FrameworkClient.h"
+#include "app/SplashScreen.h"
 #include "app/k4_Application.h"
 #include "frontend/ombrelProgram.h"
+
+#include <QQuickWindow>
 
 int main(int argc, char** argv)
 {
@@ -21,8 +24,19 @@ int main(int argc, char** argv)
     int exitCode = 1;
     {
         ombrelProgram program(app, desktop);
-        if (program.load())
+        if (program.load()) {
+            if (QQuickWindow* window = program.window()) {
+                if (SplashScreen* splash = SplashScreen::shown())
+                    splash->giveWayTo(window);
+                // Closing the window ends the program, whatever else is still
+                // on screen (the splash, the panel of an update check).
+                QObject::connect(window, &QWindow::visibleChanged, &app, [](bool visible) {
+                    if (!visible)
+                        QCoreApplication::quit();
+                });
+            }
             exitCode = app.exec();
+        }
     }
     return exitCode;
 }

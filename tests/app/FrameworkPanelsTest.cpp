@@ -14,6 +14,7 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -221,6 +222,34 @@ TEST_F(FrameworkPanels, SplashClosesItselfAndStartsTheAutomaticCheck)
     EXPECT_FALSE(!splash.isNull() && splash->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(splash.isNull());
+}
+
+// The program's window shows while the splash does: the splash leaves the
+// top for good, and closes (and frees itself) when the window closes, at any
+// time of its thirty seconds.
+TEST_F(FrameworkPanels, SplashGivesWayToTheProgramWindow)
+{
+    const auto f = front();
+    f->setUpdateCheck([](QWidget*, const UpdateCheckRequest&) {});
+    f->splashPanel();
+    QPointer<SplashScreen> splash = SplashScreen::shown();
+    ASSERT_FALSE(splash.isNull());
+
+    QWindow window;
+    window.resize(300, 200);
+    splash->giveWayTo(&window);
+    EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint) << "on top until the window shows";
+    window.show();
+    EXPECT_FALSE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_TRUE(splash->windowHandle());
+    EXPECT_FALSE(splash->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(splash->isVisible());
+
+    window.close();
+    EXPECT_FALSE(!splash.isNull() && splash->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull());
+    EXPECT_EQ(SplashScreen::shown(), nullptr);
 }
 
 } // namespace
