@@ -3,8 +3,10 @@
 #include "colour/PrivateWorkingFolder.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 ConfigIF* ConfigIF::instance()
 {
@@ -27,13 +29,30 @@ void Config::setup(const QString& /*tempBase*/, const QString& templatesPath, co
         qWarning("no private working folder could be made in the temporary folder");
 }
 
+QString Config::getCachePath()
+{
+    // The names are fixed: the framework front renames the application later.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty() || !QDir().mkpath(base))
+        return QString();
+    QString folder = base;
+    for (const char* level : {"/Tessaro", "/ombrel6"}) {
+        folder += QLatin1String(level);
+        std::string why;
+        if (!makeKeptFolder(QFile::encodeName(folder).toStdString(), &why)) {
+            qWarning("no folder for what outlives a run: %s", why.c_str());
+            return QString();
+        }
+    }
+    return folder;
+}
+
 QString Config::getRstFilePath(const QString& file) const
 {
     const QString name = QFileInfo(file).completeBaseName() + QStringLiteral(".rst");
-    // Made again, or accepted, only as a private folder of ours: a link or a
-    // foreign folder planted in its place is refused.
-    if (!m_tmpPath.isEmpty() && makePrivateFolder(QFile::encodeName(m_tmpPath).toStdString()))
-        return m_tmpPath + QLatin1Char('/') + name;
-    qDebug("no temporary folder: tag file <%s> in the current folder", qPrintable(name));
+    const QString folder = getCachePath();
+    if (!folder.isEmpty())
+        return folder + QLatin1Char('/') + name;
+    qDebug("no cache folder: tag file <%s> in the current folder", qPrintable(name));
     return name;
 }

@@ -22,10 +22,17 @@ public:
     QString getIlluminantsPath() const override { return m_illuminantsPath; }
     QString getTmpPath() const override { return m_tmpPath; }
 
-    // The patch-grid tag file of a chart shot: the temporary folder + "/" +
-    // the shot's name without its last extension + ".rst"
-    // ("dir/chart.final.tif" -> "<tmp>/chart.final.rst"). A missing temporary
-    // folder is made again; when that fails, the bare file name.
+    // The folder of what must outlive a run (grid tag files, converted raw
+    // shots): "<XDG cache location>/Tessaro/ombrel6", one per user, made with
+    // mode 0700 when it is missing. "" when it cannot be made, or when what
+    // stands there is a link, a file or not ours: then nothing is kept.
+    // Safe to call from any thread.
+    static QString getCachePath();
+
+    // The patch-grid tag file of a chart shot, kept for the next start: the
+    // cache folder + "/" + the shot's name without its last extension +
+    // ".rst" ("dir/chart.final.tif" -> "<cache>/chart.final.rst"). Without a
+    // cache folder, the bare file name.
     QString getRstFilePath(const QString& file) const;
 
 private:

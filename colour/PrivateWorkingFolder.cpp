@@ -36,7 +36,12 @@ std::string systemTempFolder()
 
 } // namespace
 
-bool makePrivateFolder(const std::string& path, std::string* error)
+namespace {
+
+// Makes the folder with mode 0700, or checks what stands there: a real
+// folder of this user. A folder that others can write to is refused; one
+// they can only read is refused too, unless `closeReadable` allows closing it.
+bool makeOwnFolderAt(const std::string& path, bool closeReadable, std::string* error)
 {
     if (::mkdir(path.c_str(), 0700) == 0) {
         // mkdir's mode passes through the umask; make sure nothing more is open.
@@ -59,12 +64,31 @@ bool makePrivateFolder(const std::string& path, std::string* error)
             *error = path + " exists and is not a folder (a link or a file): refused";
         return false;
     }
-    if (st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+    const bool othersWrite = (st.st_mode & 022) != 0;
+    const bool othersRead = (st.st_mode & 077) != 0;
+    if (st.st_uid != ::geteuid() || othersWrite || (othersRead && !closeReadable)) {
         if (error)
             *error = path + " belongs to another user or is open to others: refused";
         return false;
     }
+    if (othersRead && ::chmod(path.c_str(), 0700) != 0) {
+        if (error)
+            *error = "cannot close " + path + " to others: " + std::strerror(errno);
+        return false;
+    }
     return true;
+}
+
+} // namespace
+
+bool makePrivateFolder(const std::string& path, std::string* error)
+{
+    return makeOwnFolderAt(path, false, error);
+}
+
+bool makeKeptFolder(const std::string& path, std::string* error)
+{
+    return makeOwnFolderAt(path, true, error);
 }
 
 const std::string& privateWorkingFolder()

@@ -1,5 +1,6 @@
 #include "jobs/RawConverter.h"
 
+#include "app/Config.h"
 #include "colour/PrivateWorkingFolder.h"
 
 #include <QCoreApplication>
@@ -14,11 +15,22 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <vector>
+
+#include <sys/time.h>
 
 namespace {
 
 std::atomic<int> g_timeoutMs{5 * 60 * 1000};
+std::atomic<qint64> g_cacheLimit{kDefaultRawCacheLimit};
+// One trim at a time: the chart and the white frame may load side by side.
+std::mutex g_trimMutex;
+// A work folder this old belongs to no running conversion (they stop after
+// the time limit): the leftover of a program that was killed.
+constexpr qint64 kStaleWorkMs = 60 * 60 * 1000;
 constexpr int kPollMs = 50;
 constexpr qint64 kMaxConverterMessage = 64 * 1024;
 
@@ -29,9 +41,20 @@ void fail(QString* error, const QString& text)
         *error = text;
 }
 
+// Where conversions are kept: the cache folder, which outlives the run; the
+// run's own working folder when there is none, so that loading still works.
+QString conversionsRoot()
+{
+    const QString kept = Config::getCachePath();
+    if (!kept.isEmpty())
+        return kept + QStringLiteral("/raw");
+    const QString run = QString::fromStdString(privateWorkingFolder());
+    return run.isEmpty() ? QString() : run + QStringLiteral("/raw");
+}
+
 // A folder per raw file and version of it: a different file of the same
 // name, or the same file changed, gets a folder of its own.
-QString cacheFolder(const QFileInfo& raw)
+QString cacheFolder(const QString& root, const QFileInfo& raw)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(QFile::encodeName(raw.absoluteFilePath()));
@@ -39,8 +62,51 @@ QString cacheFolder(const QFileInfo& raw)
     hash.addData(QByteArray::number(raw.size()));
     hash.addData(QByteArray(1, '\0'));
     hash.addData(QByteArray::number(raw.lastModified().toMSecsSinceEpoch()));
-    const QString root = QString::fromStdString(privateWorkingFolder());
-    return root + QStringLiteral("/raw/") + QString::fromLatin1(hash.result().toHex().left(16));
+    return root + QLatin1Char('/') + QString::fromLatin1(hash.result().toHex().left(16));
+}
+
+// The conversion's time is the time of its last use: the trim below
+// removes the conversions used longest ago first.
+void markUsed(const QString& converted)
+{
+    ::utimes(QFile::encodeName(converted).constData(), nullptr);
+}
+
+// Removes conversions, those used longest ago first, until the rest fit the
+// limit; `keep` (the one just made or used) stays whatever its size. Work
+// folders that a killed program left behind go too.
+void trimConversions(const QString& root, const QString& keep)
+{
+    std::lock_guard<std::mutex> lock(g_trimMutex);
+    struct Kept {
+        QString path;
+        qint64 size;
+        QDateTime used;
+    };
+    std::vector<Kept> kept;
+    qint64 total = 0;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDir::Filters entries = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    for (const QFileInfo& folder : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        for (const QFileInfo& entry : QDir(folder.filePath()).entryInfoList(entries)) {
+            if (entry.isDir() && !entry.isSymLink()) {
+                if (entry.lastModified().msecsTo(now) > kStaleWorkMs)
+                    QDir(entry.filePath()).removeRecursively();
+            } else if (entry.isFile() && !entry.isSymLink()) {
+                kept.push_back({entry.filePath(), entry.size(), entry.lastModified()});
+                total += entry.size();
+            }
+        }
+    }
+    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
+    for (const Kept& k : kept) {
+        if (total <= g_cacheLimit)
+            break;
+        if (k.path == keep || !QFile::remove(k.path))
+            continue;
+        total -= k.size;
+        QDir().rmdir(QFileInfo(k.path).path()); // only when nothing else is in it
+    }
 }
 
 bool looksLikeTiff(const QString& path)
@@ -78,6 +144,16 @@ int rawConversionTimeout()
     return g_timeoutMs;
 }
 
+void setRawCacheLimit(qint64 bytes)
+{
+    g_cacheLimit = std::max<qint64>(bytes, 0);
+}
+
+qint64 rawCacheLimit()
+{
+    return g_cacheLimit;
+}
+
 QString convertRawFile(const QString& rawPath, Image::CancelCallback cancel, void* userData, QString* error)
 {
     const QFileInfo raw(rawPath);
@@ -85,14 +161,17 @@ QString convertRawFile(const QString& rawPath, Image::CancelCallback cancel, voi
         fail(error, QStringLiteral("cannot read %1").arg(rawPath));
         return QString();
     }
-    if (privateWorkingFolder().empty()) {
-        fail(error, QStringLiteral("no private working folder"));
+    const QString root = conversionsRoot();
+    if (root.isEmpty()) {
+        fail(error, QStringLiteral("no folder to convert the raw file in"));
         return QString();
     }
-    const QString folder = cacheFolder(raw);
+    const QString folder = cacheFolder(root, raw);
     const QString converted = folder + QLatin1Char('/') + raw.fileName() + QStringLiteral(".tiff");
-    if (QFileInfo(converted).isFile() && !QFileInfo(converted).isSymLink())
-        return converted; // converted earlier, and complete (see the rename below)
+    if (QFileInfo(converted).isFile() && !QFileInfo(converted).isSymLink()) {
+        markUsed(converted); // converted earlier, and complete (see the rename below)
+        return converted;
+    }
 
     const QString program = rawConverterProgram();
     if (program.isEmpty()) {
@@ -166,5 +245,7 @@ QString convertRawFile(const QString& rawPath, Image::CancelCallback cancel, voi
         fail(error, QStringLiteral("cannot move the converted file to %1").arg(converted));
         return QString();
     }
+    work.remove();
+    trimConversions(root, converted);
     return converted;
 }

@@ -2,10 +2,12 @@
 // The outside raw converter, Debian's dcraw_emu (LibRaw): a camera raw file
 // becomes a 16-bit linear RGB TIFF at half size. The converter is found in
 // the application's folder, else on PATH, and started with an argument list,
-// never through a shell. It reads the shot through a link (or a copy) in the
-// process's private working folder and writes its output beside it; the
-// output is reused by later loads of the same file (same path, size and
-// modification time).
+// never through a shell. It reads the shot through a link (or a copy) in a
+// work folder of its own and writes its output beside it. Conversions are
+// kept in the cache folder that outlives the run (Config::getCachePath) and
+// reused by later loads of the same file (same path, size and modification
+// time), in this run and the next; without that folder they live as long
+// as the run.
 
 #include "jobs/Image.h"
 
@@ -22,6 +24,12 @@ QString rawConverterProgram();
 // How long one conversion may run before it is stopped (default 5 minutes).
 void setRawConversionTimeout(int milliseconds);
 int rawConversionTimeout();
+
+// How much the kept conversions may take together (default 2 GiB); past
+// it, those used longest ago are removed after each new conversion.
+constexpr qint64 kDefaultRawCacheLimit = qint64(2) * 1024 * 1024 * 1024;
+void setRawCacheLimit(qint64 bytes);
+qint64 rawCacheLimit();
 
 // Converts `rawPath`, or finds its earlier conversion. Returns the converted
 // TIFF's path, or empty (with `error` set) when the converter is missing,

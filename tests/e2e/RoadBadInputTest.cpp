@@ -30,12 +30,7 @@ class RoadBadInput : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!road::installRoadCharts(k4_Application::getTemplatesPath(),
-                                     testsupport::sharedDataPath(QStringLiteral("camera-sim")))) {
-            if (testsupport::checkersRequired())
-                FAIL() << "chart data missing (argyll-ref, ../shared/data/camera-sim)";
-            GTEST_SKIP() << "chart data missing";
-        }
+        ROAD_INSTALL_CHARTS();
         program.setPictureSet(QStringLiteral("bad"));
         ASSERT_TRUE(program.start());
         ASSERT_TRUE(program.skipIntro());

@@ -90,3 +90,14 @@ bool installChart(const Chart& chart, const QString& templatesFolder);
 bool installRoadCharts(const QString& templatesFolder, const QString& cameraSimulationFolder);
 
 } // namespace road
+
+// Both charts in the program's Templates folder, from the shared camera
+// simulation; when their data are missing the test is skipped (locally) or
+// fails (CI).
+#define ROAD_INSTALL_CHARTS()                                                                         \
+    if (!::road::installRoadCharts(k4_Application::getTemplatesPath(),                               \
+                                   ::testsupport::sharedDataPath(QStringLiteral("camera-sim")))) {    \
+        if (::testsupport::checkersRequired())                                                        \
+            FAIL() << "chart data missing (argyll-ref, ../shared/data/camera-sim)";                   \
+        GTEST_SKIP() << "chart data missing";                                                         \
+    }

@@ -40,12 +40,7 @@ class RoadWalk : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!road::installRoadCharts(k4_Application::getTemplatesPath(),
-                                     testsupport::sharedDataPath(QStringLiteral("camera-sim")))) {
-            if (testsupport::checkersRequired())
-                FAIL() << "chart data missing (argyll-ref, ../shared/data/camera-sim)";
-            GTEST_SKIP() << "chart data missing";
-        }
+        ROAD_INSTALL_CHARTS();
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         program.setPictureSet(QStringLiteral("walk-") + QString::fromLatin1(test->name()).section(QLatin1Char('O'), 0, 0).toLower());
         ASSERT_TRUE(program.start());

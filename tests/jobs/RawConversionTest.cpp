@@ -1,6 +1,9 @@
 // Raw shots through the raw converter: a DNG written here and converted by
-// the real dcraw_emu, the conversion cache keyed by the file itself, and a
-// stand-in converter for the ways a converter can fail or hang.
+// the real dcraw_emu, the conversion cache keyed by the file itself and kept
+// for the next start within its limit, and a stand-in converter for the ways
+// a converter can fail or hang.
+#include "app/Config.h"
+#include "colour/PrivateWorkingFolder.h"
 #include "jobs/Image.h"
 #include "jobs/ImageFileLoader.h"
 #include "jobs/RawConverter.h"
@@ -45,8 +48,21 @@ bool touchBy(const QString& path, int seconds)
 class RawScope {
 public:
     RawScope() { setRawConversionTimeout(60000); }
-    ~RawScope() { setRawConversionTimeout(5 * 60 * 1000); }
+    ~RawScope()
+    {
+        setRawConversionTimeout(5 * 60 * 1000);
+        setRawCacheLimit(kDefaultRawCacheLimit);
+    }
 };
+
+// What the end of a run leaves: its working folder is gone (made again
+// empty, for the rest of this test process).
+void endRun()
+{
+    const std::string run = privateWorkingFolder();
+    ASSERT_TRUE(QDir(QString::fromStdString(run)).removeRecursively());
+    ASSERT_TRUE(makePrivateFolder(run));
+}
 
 } // namespace
 
@@ -103,6 +119,46 @@ TEST(RawConversion, RealConverterGivesTheWrittenValues)
     ASSERT_EQ(loadImageFile(namesake, other, false), kLoadDone);
     EXPECT_EQ(namesake._rawImage.value16(1, 0, 0), 5200);
     EXPECT_EQ(namesake._rawImage.value16(3, 0, 2), 1600);
+}
+
+TEST(RawConversion, ConversionsAreKeptForTheNextStartWithinTheirLimit)
+{
+    OMBREL_NEED_TOOL(dcraw, "dcraw_emu", "libraw-bin");
+    RawScope scope;
+    QTemporaryDir dir;
+    QStringList shots;
+    for (int i = 0; i < 3; ++i) {
+        shots << dir.filePath(QStringLiteral("shot%1.DNG").arg(i));
+        ASSERT_TRUE(shots::writeCfaDng(shots.last(), 2000 + 1000 * i, 1000));
+    }
+    QString error;
+    const QString first = convertRawFile(shots[0], nullptr, nullptr, &error);
+    ASSERT_FALSE(first.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(first.startsWith(Config::getCachePath() + QStringLiteral("/raw/"))) << first.toStdString();
+    ASSERT_TRUE(touchBy(first, -3 * 3600));
+
+    // The next start finds it: no converter needed.
+    endRun();
+    {
+        shots::NoConverterOnPath none;
+        Image again;
+        ASSERT_EQ(loadImageFile(again, shots[0], false), kLoadDone);
+        EXPECT_EQ(again._rawImage.value16(1, 0, 0), 2200);
+    }
+
+    // Room for two: a third conversion removes the one used longest ago,
+    // which is no longer the first, used again just now.
+    setRawCacheLimit(QFileInfo(first).size() * 5 / 2);
+    const QString second = convertRawFile(shots[1], nullptr, nullptr, &error);
+    ASSERT_FALSE(second.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(touchBy(second, -2 * 3600));
+    EXPECT_EQ(convertRawFile(shots[0], nullptr, nullptr), first);
+    const QString third = convertRawFile(shots[2], nullptr, nullptr, &error);
+    ASSERT_FALSE(third.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(first));
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(second).path())) << "its folder goes with it";
+    EXPECT_TRUE(QFileInfo::exists(third));
 }
 
 TEST(RawConversion, FailingConverterGivesNoImageAndNoLeftover)
