@@ -16,6 +16,8 @@
 
 // The form: a fixed 400 x 240 panel over the framework's background.
 class Ui_ProxyDialog {
+    Q_DECLARE_TR_FUNCTIONS(ProxyDialog)
+
 public:
     QLabel* back = nullptr;
     QLabel* labelPassword_2 = nullptr;
@@ -61,28 +63,27 @@ public:
         lineEditPassword = place<QLineEdit>(dialog, "lineEditPassword", 135, 152, 245, 24);
         lineEditPassword->setEchoMode(QLineEdit::Password);
 
-        labelRunningOnly = place<QLabel>(dialog, "labelRunningOnly", 20, 178, 360, 22);
+        labelRunningOnly = place<QLabel>(dialog, "labelRunningOnly", 20, 178, 360, 28);
         labelRunningOnly->setWordWrap(true);
         labelRunningOnly->hide();
 
-        buttonBox = place<QDialogButtonBox>(dialog, "buttonBox", 180, 204, 200, 28);
+        buttonBox = place<QDialogButtonBox>(dialog, "buttonBox", 180, 208, 200, 28);
         buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         retranslateUi(dialog);
     }
 
     void retranslateUi(QDialog* dialog)
     {
-        const auto tr = [](const char* text) { return QCoreApplication::translate("ProxyDialog", text); };
         dialog->setWindowTitle(tr("Proxy-Server Konfiguration"));
         labelPassword_2->setText(tr("Adresse:"));
         labelDot->setText(QStringLiteral(":"));
         labelPassword_3->setText(tr("Port:"));
         labelType->setText(tr("Typ:"));
-        checkBoxNeedLogin->setText(tr("Kennwort f\u00fcr Proxy-Server erforderlich"));
+        checkBoxNeedLogin->setText(tr("Kennwort für Proxy-Server erforderlich"));
         labelUser->setText(tr("Benutzername:"));
         labelPassword->setText(tr("Kennwort:"));
         labelRunningOnly->setText(
-            tr("Kein Schl\u00fcsselbund erreichbar: das Kennwort gilt nur bis zum Programmende."));
+            tr("Kein Schlüsselbund erreichbar: das Kennwort gilt nur bis zum Programmende."));
     }
 };
 

@@ -20,6 +20,8 @@
 
 // The form: a fixed 400 x 200 panel over the framework's background.
 class Ui_UpdateDialog {
+    Q_DECLARE_TR_FUNCTIONS(UpdateDialog)
+
 public:
     QLabel* back = nullptr;
     QLabel* label = nullptr;
@@ -52,7 +54,6 @@ public:
 
     void retranslateUi(QDialog* dialog)
     {
-        const auto tr = [](const char* text) { return QCoreApplication::translate("UpdateDialog", text); };
         dialog->setWindowTitle(tr("Nach Updates suchen..."));
         okButton->setText(tr("Ok"));
         progressLabel->setText(tr("Suche nach Updates..."));
@@ -183,11 +184,11 @@ void UpdateDialog::updateLabel(int result)
     label->setTextFormat(Qt::AutoText);
     bool newer = false;
     if (result == TesSOAPRequest::kNoProductData) {
-        label->setText(resultText("rErrParse", "The answer of the update service could not be read."));
+        label->setText(resultText(QT_TR_NOOP("rErrParse"), "The answer of the update service could not be read."));
     } else if (result == TesSOAPRequest::kCancelled) {
-        label->setText(resultText("rTimeout", "The update service did not answer in time."));
+        label->setText(resultText(QT_TR_NOOP("rTimeout"), "The update service did not answer in time."));
     } else if (result != TesSOAPRequest::kParsed || !request) {
-        label->setText(resultText("rErrUnknown", "The update service could not be reached."));
+        label->setText(resultText(QT_TR_NOOP("rErrUnknown"), "The update service could not be reached."));
     } else {
         label->setTextFormat(Qt::RichText);
         label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);

@@ -80,18 +80,17 @@ struct k4_PreferencesDialog::Form {
 
     void retranslateUi(QDialog* dialog)
     {
-        const auto tr = [](const char* text) { return QCoreApplication::translate("k4_PreferencesDialog", text); };
-        dialog->setWindowTitle(tr("Preferences Dialog"));
-        lblMaxDeltaEThresh->setText(tr("∆E in Color Patches: red starting from"));
-        lblNeutralDeltaEThresh->setText(tr("∆E in Neutral Patches: red starting from"));
-        lblNeutralLightThresh->setText(tr("∆Lightness in Neutral Patches: red starting from"));
-        lblNeutralChromaThresh->setText(tr("∆Chroma in Neutral Patches: red starting from"));
-        lblOverallDeltaEThresh->setText(tr("Overall ∆E Average: red starting from"));
-        lblQCMethod->setText(tr("Quality Control Method"));
-        ledPickerRadius->setText(tr("Picker Area"));
-        lblPickerValues->setText(tr("Picker Values"));
-        lblICCversion->setText(tr("ICC Version"));
-        lblLanguage->setText(tr("Language"));
+        dialog->setWindowTitle(k4_PreferencesDialog::tr("Preferences Dialog"));
+        lblMaxDeltaEThresh->setText(k4_PreferencesDialog::tr("∆E in Color Patches: red starting from"));
+        lblNeutralDeltaEThresh->setText(k4_PreferencesDialog::tr("∆E in Neutral Patches: red starting from"));
+        lblNeutralLightThresh->setText(k4_PreferencesDialog::tr("∆Lightness in Neutral Patches: red starting from"));
+        lblNeutralChromaThresh->setText(k4_PreferencesDialog::tr("∆Chroma in Neutral Patches: red starting from"));
+        lblOverallDeltaEThresh->setText(k4_PreferencesDialog::tr("Overall ∆E Average: red starting from"));
+        lblQCMethod->setText(k4_PreferencesDialog::tr("Quality Control Method"));
+        ledPickerRadius->setText(k4_PreferencesDialog::tr("Picker Area"));
+        lblPickerValues->setText(k4_PreferencesDialog::tr("Picker Values"));
+        lblICCversion->setText(k4_PreferencesDialog::tr("ICC Version"));
+        lblLanguage->setText(k4_PreferencesDialog::tr("Language"));
     }
 
 private:
@@ -174,10 +173,12 @@ k4_PreferencesDialog::k4_PreferencesDialog(DesktopServicesIF& desktop, const QSt
 
     fillLanguages(resourcesPath);
     selectEntry(f.cbbLanguage, m_languageAtStart, QStringLiteral("en"));
-    const char* const methods[] = {"Metamorfoze V2 Extra Light", "Metamorfoze V2 Light", "Metamorfoze V2 Full",
-                                   "ISO/TS 19264 Level A",       "ISO/TS 19264 Level B", "ISO/TS 19264 Level C",
-                                   "Metamorfoze Extra Light",    "Metamorfoze Light",    "Metamorfoze Full",
-                                   "FADGI",                      "Custom"};
+    const char* const methods[] = {QT_TR_NOOP("Metamorfoze V2 Extra Light"), QT_TR_NOOP("Metamorfoze V2 Light"),
+                                   QT_TR_NOOP("Metamorfoze V2 Full"),        QT_TR_NOOP("ISO/TS 19264 Level A"),
+                                   QT_TR_NOOP("ISO/TS 19264 Level B"),       QT_TR_NOOP("ISO/TS 19264 Level C"),
+                                   QT_TR_NOOP("Metamorfoze Extra Light"),    QT_TR_NOOP("Metamorfoze Light"),
+                                   QT_TR_NOOP("Metamorfoze Full"),           QT_TR_NOOP("FADGI"),
+                                   QT_TR_NOOP("Custom")};
     for (int code = 0; code <= qcCustom; ++code)
         f.cbbQCMethod->addItem(tr(methods[code]), code);
     selectQCMethod();

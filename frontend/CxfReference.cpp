@@ -17,10 +17,10 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("CxfReference", text);
-}
+// The file's texts, in the catalogue's context "CxfReference".
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(CxfReference)
+};
 
 // Wavelengths beyond this are no reflectance spectrum a reference holds.
 constexpr long long kMaxWavelength = 100000;
@@ -88,9 +88,9 @@ QString readCxf(const QByteArray& bytes, CxfContents& contents)
                 qDebug().noquote() << "Creator: " + creator;
             } else if (name == QLatin1String("Object")) {
                 if (inObject)
-                    return tr("an object lies inside another object (line %1)").arg(xml.lineNumber());
+                    return Texts::tr("an object lies inside another object (line %1)").arg(xml.lineNumber());
                 if (int(contents.objects.size()) >= kMaxCxfObjects)
-                    return tr("the file holds more than %1 objects").arg(kMaxCxfObjects);
+                    return Texts::tr("the file holds more than %1 objects").arg(kMaxCxfObjects);
                 object = CxfObject();
                 object.id = xml.attributes().value(QLatin1String("Id")).toString();
                 inObject = true;
@@ -98,7 +98,7 @@ QString readCxf(const QByteArray& bytes, CxfContents& contents)
                 const QXmlStreamAttributes attributes = xml.attributes();
                 if (!parseWavelength(attributes.value(QLatin1String("StartWL")), contents.startWL)
                     || !parseWavelength(attributes.value(QLatin1String("Increment")), contents.increment))
-                    return tr("a wavelength range without whole numbers (line %1)").arg(xml.lineNumber());
+                    return Texts::tr("a wavelength range without whole numbers (line %1)").arg(xml.lineNumber());
                 contents.hasRange = true;
                 qDebug().noquote() << "Spectrum start and increment: " << contents.startWL << " "
                                    << contents.increment;
@@ -112,7 +112,7 @@ QString readCxf(const QByteArray& bytes, CxfContents& contents)
                 for (const QString& v : values) {
                     double number = 0.0;
                     if (!parseNumber(v, number))
-                        return tr("the spectral value \"%1\" is no number (line %2)").arg(v).arg(line);
+                        return Texts::tr("the spectral value \"%1\" is no number (line %2)").arg(v).arg(line);
                 }
                 if (inObject && !object.hasSpectrum) {
                     object.spectrum = values;
@@ -129,7 +129,7 @@ QString readCxf(const QByteArray& bytes, CxfContents& contents)
                 if (xml.hasError())
                     break;
                 if (!parseNumber(text, lab[component]))
-                    return tr("the Lab value \"%1\" is no number (line %2)").arg(text).arg(line);
+                    return Texts::tr("the Lab value \"%1\" is no number (line %2)").arg(text).arg(line);
                 labFound[component] = true;
             }
         } else if (token == QXmlStreamReader::EndElement) {
@@ -147,7 +147,7 @@ QString readCxf(const QByteArray& bytes, CxfContents& contents)
         }
     }
     if (xml.hasError())
-        return tr("the file is no well-formed XML: %1 (line %2, column %3)")
+        return Texts::tr("the file is no well-formed XML: %1 (line %2, column %3)")
             .arg(xml.errorString())
             .arg(xml.lineNumber())
             .arg(xml.columnNumber());
@@ -172,11 +172,11 @@ QString checkObjects(CxfContents& contents, int& bands)
             continue;
         }
         if (!isUsableSampleId(o.id))
-            return tr("the object Id \"%1\" is no sample name (up to 31 letters, digits, \".\", \"_\" "
+            return Texts::tr("the object Id \"%1\" is no sample name (up to 31 letters, digits, \".\", \"_\" "
                                "or \"-\")")
                 .arg(o.id.left(40));
         if (bands > 0 && o.spectrum.size() != bands)
-            return tr("the spectrum of object \"%1\" has %2 values, others have %3")
+            return Texts::tr("the spectrum of object \"%1\" has %2 values, others have %3")
                 .arg(o.id)
                 .arg(o.spectrum.size())
                 .arg(bands);
@@ -184,15 +184,15 @@ QString checkObjects(CxfContents& contents, int& bands)
     }
     contents.objects = std::move(usable);
     if (contents.objects.empty())
-        return tr("the file holds no object with a Lab colour");
+        return Texts::tr("the file holds no object with a Lab colour");
     if (bands > kSpectralValueCount)
-        return tr("the spectra have %1 values, more than %2").arg(bands).arg(kSpectralValueCount);
+        return Texts::tr("the spectra have %1 values, more than %2").arg(bands).arg(kSpectralValueCount);
     if (bands > 0) {
         if (!contents.hasRange)
-            return tr("the file gives no wavelength range for its spectra");
+            return Texts::tr("the file gives no wavelength range for its spectra");
         if (contents.increment <= 0 || contents.startWL < 0
             || contents.startWL + contents.increment * (bands - 1) > kMaxWavelength)
-            return tr("the wavelength range (start %1 nm, increment %2 nm) is no usable one")
+            return Texts::tr("the wavelength range (start %1 nm, increment %2 nm) is no usable one")
                 .arg(contents.startWL)
                 .arg(contents.increment);
     }
@@ -243,16 +243,16 @@ CxfConversion convertCxf(const QString& cxfPath, const QString& cgatsPath)
     QFile file(cxfPath);
     if (!file.open(QIODevice::ReadOnly)) {
         qDebug().noquote() << "Cannot open cxf file for reading" << file.errorString();
-        result.error = tr("The CxF file %1 cannot be read: %2").arg(cxfPath, file.errorString());
+        result.error = Texts::tr("The CxF file %1 cannot be read: %2").arg(cxfPath, file.errorString());
         return result;
     }
     if (file.size() > kMaxCxfBytes) {
-        result.error = tr("The CxF file %1 is larger than %2 MB.").arg(cxfPath).arg(kMaxCxfBytes >> 20);
+        result.error = Texts::tr("The CxF file %1 is larger than %2 MB.").arg(cxfPath).arg(kMaxCxfBytes >> 20);
         return result;
     }
     const QByteArray bytes = readAtMost(file, kMaxCxfBytes);
     if (bytes.size() > kMaxCxfBytes) {
-        result.error = tr("The CxF file %1 is larger than %2 MB.").arg(cxfPath).arg(kMaxCxfBytes >> 20);
+        result.error = Texts::tr("The CxF file %1 is larger than %2 MB.").arg(cxfPath).arg(kMaxCxfBytes >> 20);
         return result;
     }
 
@@ -262,7 +262,7 @@ CxfConversion convertCxf(const QString& cxfPath, const QString& cgatsPath)
     if (why.isEmpty())
         why = checkObjects(contents, bands);
     if (!why.isEmpty()) {
-        result.error = tr("The CxF file %1 cannot be used: %2.").arg(QFileInfo(cxfPath).fileName(), why);
+        result.error = Texts::tr("The CxF file %1 cannot be used: %2.").arg(QFileInfo(cxfPath).fileName(), why);
         qDebug().noquote() << result.error;
         return result;
     }
@@ -291,7 +291,7 @@ CxfConversion convertCxf(const QString& cxfPath, const QString& cgatsPath)
     for (const auto& [path, text] : files) {
         std::string error;
         if (!writeFileAtomically(QFile::encodeName(path).toStdString(), text.toUtf8().toStdString(), &error)) {
-            result.error = tr("The reference file %1 cannot be written: %2")
+            result.error = Texts::tr("The reference file %1 cannot be written: %2")
                                .arg(path, QString::fromStdString(error));
             return result;
         }

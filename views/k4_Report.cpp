@@ -96,11 +96,11 @@ QString summaryValue(const DeltaESummary& s, const QString& figure)
 QString deltaEHeading(int32_t type)
 {
     switch (type) {
-    case 0: return k4_Report::tr("\u2206E 76");
-    case 1: return k4_Report::tr("\u2206E 94");
-    case 2: return k4_Report::tr("\u2206E 2000");
-    case 3: return k4_Report::tr("\u2206E 2000L");
-    default: return k4_Report::tr("\u2206E");
+    case 0: return k4_Report::tr("∆E 76");
+    case 1: return k4_Report::tr("∆E 94");
+    case 2: return k4_Report::tr("∆E 2000");
+    case 3: return k4_Report::tr("∆E 2000L");
+    default: return k4_Report::tr("∆E");
     }
 }
 

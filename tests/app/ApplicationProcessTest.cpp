@@ -4,10 +4,12 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -102,6 +104,8 @@ protected:
         env.insert(QStringLiteral("XDG_DATA_HOME"), home() + QStringLiteral("/.local/share"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home() + QStringLiteral("/.cache"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!m_dialogPictures.isEmpty())
+            env.insert(QStringLiteral("OMBREL_PROBE_DIALOGS"), m_dialogPictures);
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(program(), args);
@@ -117,7 +121,24 @@ protected:
         return r;
     }
 
+    // The program's Resources as the build makes them: the style file and
+    // pictures of app/Resources and the catalogues compiled from app/translations.
+    void addShippedResources()
+    {
+        for (const QString& from : {QStringLiteral(OMBREL_APP_RESOURCES_DIR), QStringLiteral(OMBREL_CATALOGUE_DIR)}) {
+            QDirIterator files(from, QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                const QString file = files.next();
+                const QString to = resources() + file.mid(from.size());
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(to).path()));
+                ASSERT_TRUE(QFile::copy(file, to)) << to.toStdString();
+            }
+        }
+    }
+
     QTemporaryDir m_dir;
+    // Set: the probe opens the dialogs and puts their pictures here.
+    QString m_dialogPictures;
 };
 
 // Qt's own German catalogue from the system's Qt translations.
@@ -212,6 +233,59 @@ TEST_F(ApplicationProcess, StoredLanguageChoosesTheCatalogues)
         EXPECT_EQ(own.join(QLatin1Char(' ')).toStdString(), c.translators) << r.err.toStdString();
         EXPECT_EQ(anySystemQt, c.systemQt);
         EXPECT_EQ(r.value("programText"), c.programText);
+    }
+}
+
+TEST_F(ApplicationProcess, ShippedCataloguesSpeakTheLanguageChosen)
+{
+    addShippedResources();
+    // The German source texts of the update and proxy dialogs and the German
+    // catalogue's words: none may show under English.
+    const QRegularExpression german(QStringLiteral(
+        "[äöüÄÖÜß]|\\b(Nach|Suche|suchen|Automatisch|Konfiguration|Adresse|Typ|Kennwort|Benutzername|Sprache|"
+        "Deutsch|Englisch|Einstellungen|Dienst)\\b"));
+    struct Case {
+        const char* language;
+        QStringList translators; // the program's, then the framework front's
+        QStringList shown;       // "<dialog>|<text>"
+    };
+    const Case cases[] = {
+        {"en",
+         {QStringLiteral("ombrel_en.qm"), QStringLiteral("tSROFramework_en.qm")},
+         {QStringLiteral("UpdateDialog|Check for Updates..."), QStringLiteral("UpdateDialog|Check for updates automatically"),
+          QStringLiteral("UpdateDialog|The update service did not answer in time."),
+          QStringLiteral("ProxyDialog|Proxy Server Configuration"), QStringLiteral("ProxyDialog|Address:"),
+          QStringLiteral("ProxyDialog|Password:"), QStringLiteral("k4_PreferencesDialog|Language"),
+          QStringLiteral("k4_PreferencesDialog|English"), QStringLiteral("k4_PreferencesDialog|German")}},
+        {"de",
+         {QStringLiteral("ombrel_de.qm"), QStringLiteral("tSROFramework_de.qm")},
+         {QStringLiteral("UpdateDialog|Nach Updates suchen..."),
+          QStringLiteral("UpdateDialog|Der Update-Dienst hat nicht rechtzeitig geantwortet."),
+          QStringLiteral("ProxyDialog|Kennwort:"), QStringLiteral("k4_PreferencesDialog|Sprache"),
+          QStringLiteral("k4_PreferencesDialog|Englisch"), QStringLiteral("k4_PreferencesDialog|Deutsch")}},
+    };
+    for (const Case& c : cases) {
+        const QString language = QString::fromLatin1(c.language);
+        SCOPED_TRACE(c.language);
+        storeLanguage(language);
+        m_dialogPictures = QStringLiteral(OMBREL_DIALOG_PICTURES_DIR "/") + language;
+        const ProbeRun r = run({}, QStringLiteral("C"));
+        ASSERT_TRUE(r.finished);
+        ASSERT_EQ(r.value("done"), "") << r.err.toStdString();
+
+        QStringList installed;
+        for (const QString& path : r.values(QStringLiteral("translator")) + r.values(QStringLiteral("frameworkTranslator")))
+            if (path.startsWith(resources()))
+                installed << QFileInfo(path).fileName();
+        EXPECT_EQ(installed, c.translators);
+
+        const QStringList texts = r.values(QStringLiteral("dialogText"));
+        for (const QString& text : c.shown)
+            EXPECT_TRUE(texts.contains(text)) << text.toStdString() << " in\n" << texts.join('\n').toStdString();
+        if (language == QLatin1String("en")) {
+            for (const QString& text : texts)
+                EXPECT_FALSE(german.match(text).hasMatch()) << text.toStdString();
+        }
     }
 }
 

@@ -1,12 +1,26 @@
 // Builds the application object from this program's own command line and
 // environment, exercises it, and prints what it found as "key=value" lines.
+// With OMBREL_PROBE_DIALOGS set to a folder it also opens the framework
+// front's update and proxy dialogs and the preferences, under the
+// catalogues the application and the framework installed, prints every
+// text they show and puts a picture of each into that folder.
 #include "tests/support/SanitizerDefaults.h"
+#include "app/ProxyDialog.h"
+#include "app/TesSOAPRequest.h"
+#include "app/UpdateDialog.h"
 #include "app/k4_Application.h"
 #include "app/k4_MenuActionsIF.h"
+#include "app/k4_PreferencesDialog.h"
 #include "app/k4_Settings.h"
+#include "app/tSROFramework.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QLocale>
+#include <QSettings>
 #include <QTimer>
 
 #include <clocale>
@@ -36,6 +50,56 @@ public:
 QString yesNo(bool b)
 {
     return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// Every text of the dialog, shown or not: its title, labels, buttons and
+// combo box entries, each as "dialogText=<object name>|<text>".
+void printTexts(QDialog& dialog)
+{
+    const QString name = dialog.objectName() + QLatin1Char('|');
+    out("dialogText", name + dialog.windowTitle());
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            out("dialogText", name + label->text());
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+        out("dialogText", name + button->text());
+    for (const QComboBox* combo : dialog.findChildren<QComboBox*>())
+        for (int i = 0; i < combo->count(); ++i)
+            out("dialogText", name + combo->itemText(i));
+}
+
+void showDialog(QDialog& dialog, const QString& pictures)
+{
+    dialog.show();
+    QCoreApplication::processEvents();
+    printTexts(dialog);
+    dialog.grab().save(pictures + QLatin1Char('/') + dialog.objectName() + QStringLiteral(".png"));
+    dialog.hide();
+}
+
+void openDialogs(const QString& pictures)
+{
+    QDir().mkpath(pictures);
+    tSROFramework* framework = tSROFramework::instance(); // installs the framework's catalogues
+    if (!framework)
+        return;
+    for (const QString& file : framework->installedTranslations())
+        out("frameworkTranslator", file);
+    k4_PreferencesDialog preferences(framework->desktop(), k4_Application::getResourcesPath(), nullptr);
+    showDialog(preferences, pictures);
+    {
+        UpdateDialog update(nullptr, framework);
+        showDialog(update, pictures);
+    }
+    // The answers the update check can give, as the dialog words them.
+    for (int result : {int(TesSOAPRequest::kNoProductData), int(TesSOAPRequest::kCancelled), 9}) {
+        UpdateDialog answered(nullptr, framework);
+        answered.updateLabel(result);
+        printTexts(answered);
+    }
+    QSettings store(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("probe"), QStringLiteral("proxy"));
+    ProxyDialog proxy(nullptr, &store, framework->appDir());
+    showDialog(proxy, pictures);
 }
 
 } // namespace
@@ -84,6 +148,10 @@ int main(int argc, char** argv)
         out("showIntro", yesNo(k4_Settings::instance()->getShowIntro()));
         app.catchActionSwitchIntro(); // no sending action: nothing
         out("showIntroAfterDirectCall", yesNo(k4_Settings::instance()->getShowIntro()));
+
+        const QString pictures = qEnvironmentVariable("OMBREL_PROBE_DIALOGS");
+        if (!pictures.isEmpty())
+            openDialogs(pictures);
 
         QTimer::singleShot(0, &app, &k4_Application::catchActionQuit);
         exitCode = k4_Application::exec();
