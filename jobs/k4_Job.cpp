@@ -2,6 +2,7 @@
 
 #include "jobs/CameraName.h"
 #include "jobs/CgatsTexts.h"
+#include "jobs/JobPictures.h"
 #include "jobs/JobXmlText.h"
 #include "jobs/k4_LoadImageWorker.h"
 
@@ -189,6 +190,7 @@ QPixmap k4_Job::targetPixmap(int index)
         }
         return QPixmap::fromImage(stored);
     }
+    initJobPictures();
     pixmap.load(QStringLiteral(":/images/missing-target.png"));
     return pixmap;
 }

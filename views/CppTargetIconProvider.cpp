@@ -1,21 +1,14 @@
 #include "views/CppTargetIconProvider.h"
 
-#include "views/ombrelQtChartHostIF.h"
 #include "jobs/k4_Job.h"
+#include "views/ChartViewResources.h"
 #include "views/TargetIconAddress.h"
-
-#include <mutex>
-
-// The picture for ids that name no target lives in the views' own resource.
-static void initChartViewResources()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { Q_INIT_RESOURCE(ChartViews); });
-}
+#include "views/ombrelQtChartHostIF.h"
 
 CppTargetIconProvider::CppTargetIconProvider(ombrelQtChartHostIF* host)
     : QQuickImageProvider(QQuickImageProvider::Pixmap), host_(host)
 {
+    // The picture for ids that name no target lives in the views' own resource.
     initChartViewResources();
 }
 

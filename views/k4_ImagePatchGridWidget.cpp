@@ -1,5 +1,6 @@
 #include "views/k4_ImagePatchGridWidget.h"
 
+#include "views/ChartViewResources.h"
 #include "views/DisplayProfile.h"
 #include "views/QcEvaluationContext.h"
 #include "views/QcPatchEvaluator.h"
@@ -80,9 +81,16 @@ k4_QuickProfileResult k4_engineQuickProfile(const k4_QuickProfileRequest& r)
     return result;
 }
 
+// The icons live in the views' own resource, ready before the members load them.
+static QString chartViewPicture(const char* path)
+{
+    initChartViewResources();
+    return QLatin1String(path);
+}
+
 k4_ImagePatchGridWidget::k4_ImagePatchGridWidget(QQuickItem* parent)
-    : k4_ImageWidget(parent), lightningIcon_(QStringLiteral(":/assets/icon-lightning2x.png")),
-      reflectionIcon_(QStringLiteral(":/assets/icon-reflection.png")), quickProfileBuilder_(k4_engineQuickProfile)
+    : k4_ImageWidget(parent), lightningIcon_(chartViewPicture(":/assets/icon-lightning2x.png")),
+      reflectionIcon_(chartViewPicture(":/assets/icon-reflection.png")), quickProfileBuilder_(k4_engineQuickProfile)
 {
 }
 
