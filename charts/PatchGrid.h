@@ -18,9 +18,10 @@ public:
 
     PatchGrid() = default;
 
-    bool readTagFile(const QString& path, const QString& imageName, int rotation,
-                     const QPixmap* pixmap) override;
-    bool writeTagFile(const QString& path, const QString& imageName, int rotation, bool append) const override;
+    bool readTagFile(const QString& path, const QString& imageName, int rotation, const QPixmap* pixmap,
+                     const QString& shotIdentity = QString()) override;
+    bool writeTagFile(const QString& path, const QString& imageName, int rotation, bool append,
+                      const QString& shotIdentity = QString()) const override;
     void resetCorners() override;
     void pointMoved(int index) override;
     void setLayout(int rows, int columns, double scale) override;

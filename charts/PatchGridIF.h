@@ -23,10 +23,15 @@ public:
 
     // Reads the grid's tag file; true when the file names this image, size and
     // rotation (an empty name, rotation < 0 or a null pixmap skip that check).
+    // Tag files are kept across starts and named by the shot's base name, so
+    // another shot of the same name (the next card, another folder) would
+    // find them: a non-empty shot identity (where the shot lies, its size and
+    // time) must match the one the file was written with, when it has one.
     virtual bool readTagFile(const QString& path, const QString& imageName, int rotation,
-                             const QPixmap* pixmap) = 0;
+                             const QPixmap* pixmap, const QString& shotIdentity = QString()) = 0;
     // Writes (or appends) the tag file; false when it cannot be written.
-    virtual bool writeTagFile(const QString& path, const QString& imageName, int rotation, bool append) const = 0;
+    virtual bool writeTagFile(const QString& path, const QString& imageName, int rotation, bool append,
+                              const QString& shotIdentity = QString()) const = 0;
     // Corners 0, 2, 4, 6 to the corners of the image size.
     virtual void resetCorners() = 0;
     // Adjusts the dependent points after point `index` was set; -1 rebuilds

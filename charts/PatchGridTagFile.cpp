@@ -1,8 +1,9 @@
-// The ".rst" tag file of a chart shot: tab-separated lines FILENAME,
+// The ".rst" tag file of a chart shot: tab-separated lines FILENAME, SHOT,
 // IMAGESIZE, ROTATIONANGLE, nine POSITION lines and SELECTIONSTATUS, in UTF-8
 // with "\n" line ends. Positions are applied only once the file has been
-// shown to belong to the shot (name, size and rotation), so the writer puts
-// those lines first.
+// shown to belong to the shot (name, identity, size and rotation), so the
+// writer puts those lines first. SHOT is ours: files without it (older ones)
+// are checked by name, size and rotation alone.
 #include "charts/PatchGrid.h"
 #include "colour/AtomicFile.h"
 
@@ -19,6 +20,13 @@ const QString kRotation = QStringLiteral("ROTATIONANGLE");
 const QString kPosition = QStringLiteral("POSITION");
 const QString kSelection = QStringLiteral("SELECTIONSTATUS");
 const QString kStageTwo = QStringLiteral("STAGETWO");
+const QString kShot = QStringLiteral("SHOT");
+
+// The identity on one line, whatever characters a path holds.
+QString shotLineValue(const QString& identity)
+{
+    return QString::fromLatin1(identity.toUtf8().toPercentEncoding());
+}
 
 // Fields between single whitespace characters, empty ones kept.
 QStringList fieldsOf(const QString& line)
@@ -53,11 +61,14 @@ bool decimal(const QStringList& fields, int index, int& value)
 
 } // namespace
 
-bool PatchGrid::writeTagFile(const QString& path, const QString& imageName, int rotation, bool append) const
+bool PatchGrid::writeTagFile(const QString& path, const QString& imageName, int rotation, bool append,
+                             const QString& shotIdentity) const
 {
     QString text;
     if (!imageName.isEmpty())
         text += kFileName + QLatin1Char('\t') + imageName + QLatin1Char('\n');
+    if (!shotIdentity.isEmpty())
+        text += kShot + QLatin1Char('\t') + shotLineValue(shotIdentity) + QLatin1Char('\n');
     if (size_.width() > 0 && size_.height() > 0)
         text += QStringLiteral("%1\t%2\t%3\n").arg(kImageSize).arg(size_.width()).arg(size_.height());
     if (rotation >= 0)
@@ -84,7 +95,8 @@ bool PatchGrid::writeTagFile(const QString& path, const QString& imageName, int 
     return file.write(bytes) == bytes.size() && file.flush();
 }
 
-bool PatchGrid::readTagFile(const QString& path, const QString& imageName, int rotation, const QPixmap* pixmap)
+bool PatchGrid::readTagFile(const QString& path, const QString& imageName, int rotation, const QPixmap* pixmap,
+                            const QString& shotIdentity)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -108,6 +120,9 @@ bool PatchGrid::readTagFile(const QString& path, const QString& imageName, int r
                     return false;
                 nameOk = true;
             }
+        } else if (key == kShot) {
+            if (!shotIdentity.isEmpty() && restOf(line, key) != shotLineValue(shotIdentity))
+                return false;
         } else if (key == kImageSize) {
             if (!sizeOk) {
                 int w = 0, h = 0;

@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 
 int k4_Job::loadTargetData(bool reorder)
@@ -104,13 +105,30 @@ bool k4_Job::isChartDcpData() const
     return parser.keywordValue(QStringLiteral("DESCRIPTOR")).contains(QLatin1String("DCP Profile"));
 }
 
+namespace {
+
+// Tag files outlive the program and are named by the shot's base name alone:
+// where the shot lies, its size and its time tell this shot from another of
+// the same name (the next card's IMG_0001, a shot written over), whose
+// placement must not be taken for this one's.
+QString shotIdentity(const QString& shot)
+{
+    const QFileInfo info(shot);
+    if (!info.exists())
+        return QString();
+    const QString where = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+    return QStringLiteral("%1\t%2\t%3").arg(where).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+}
+
+} // namespace
+
 bool k4_Job::loadGridTagFile(int rotation)
 {
     const QString chart = chartImagePath(-1);
     if (chart.isEmpty())
         return false;
     return currentPatchGrid()->readTagFile(Config::instance()->getRstFilePath(chart), QFileInfo(chart).fileName(),
-                                           rotation, &currentChartImage()._pixmap);
+                                           rotation, &currentChartImage()._pixmap, shotIdentity(chart));
 }
 
 bool k4_Job::saveGridTagFile(int rotation)
@@ -119,7 +137,7 @@ bool k4_Job::saveGridTagFile(int rotation)
     if (chart.isEmpty())
         return false;
     return currentPatchGrid()->writeTagFile(Config::instance()->getRstFilePath(chart), QFileInfo(chart).fileName(),
-                                            rotation, false);
+                                            rotation, false, shotIdentity(chart));
 }
 
 void k4_Job::resetPatchGrid()

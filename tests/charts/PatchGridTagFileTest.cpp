@@ -115,6 +115,35 @@ TEST(PatchGridTagFile, ReadsBackWhatItWrote)
     EXPECT_TRUE(back.isStageTwo());
 }
 
+// A shot of the same name elsewhere, or written over since, does not take the
+// placement; files without an identity (older ones) are read as before.
+TEST(PatchGridTagFile, ShotIdentityTellsShotsOfOneNameApart)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("chart.rst");
+    const QString identity = QStringLiteral("/shots/day 1/IMG\n0001.tif\t123\t456");
+    PatchGrid placed = placedGrid();
+    ASSERT_TRUE(placed.writeTagFile(path, QStringLiteral("IMG_0001.tif"), 0, false, identity));
+    EXPECT_EQ(readAll(path).count('\n'), 14) << "the identity stays on one line";
+
+    PatchGrid same;
+    EXPECT_TRUE(same.readTagFile(path, QStringLiteral("IMG_0001.tif"), 0, nullptr, identity));
+    EXPECT_EQ(pointsOf(same), pointsOf(placed));
+
+    PatchGrid other;
+    const auto before = pointsOf(other);
+    EXPECT_FALSE(other.readTagFile(path, QStringLiteral("IMG_0001.tif"), 0, nullptr,
+                                   QStringLiteral("/shots/day 2/IMG_0001.tif\t123\t456")));
+    EXPECT_EQ(pointsOf(other), before);
+
+    PatchGrid unchecked;
+    EXPECT_TRUE(unchecked.readTagFile(path, QStringLiteral("IMG_0001.tif"), 0, nullptr));
+
+    ASSERT_TRUE(placed.writeTagFile(path, QStringLiteral("IMG_0001.tif"), 0, false));
+    PatchGrid older;
+    EXPECT_TRUE(older.readTagFile(path, QStringLiteral("IMG_0001.tif"), 0, nullptr, identity));
+}
+
 // Each row: the file, the name, rotation and pixmap size it is read with, the
 // result, whether the positions were applied, and the stage afterwards.
 TEST(PatchGridTagFile, AppliesPositionsOnlyAfterItsChecksPass)

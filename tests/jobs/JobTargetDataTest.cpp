@@ -248,6 +248,17 @@ TEST(JobTargetData, GridPlacementsTravelWithTheirShot)
     ASSERT_TRUE(job.loadGridTagFile(90));
     EXPECT_EQ(grid->point(0), chart.topLeft);
     EXPECT_EQ(grid->point(4), chart.bottomRight);
+
+    // Tag files are kept across starts by the shot's name: another shot of
+    // that name in another folder must not take this placement.
+    ASSERT_TRUE(QDir(j.dir.path()).mkdir("day2"));
+    const QString namesake = j.dir.filePath("day2/chart.tif");
+    ASSERT_TRUE(QFile::copy(shot, namesake));
+    job.setChartImagePath(namesake);
+    ASSERT_TRUE(waitFor(loaded, 2));
+    job.resetPatchGrid();
+    EXPECT_FALSE(job.loadGridTagFile(90));
+    EXPECT_EQ(grid->point(0), QPoint(0, 0));
 }
 
 TEST(JobTargetData, ResetRuntimeForgetsTheShots)
