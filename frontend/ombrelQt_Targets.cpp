@@ -229,7 +229,11 @@ QString ombrelQt::getCustomIlluminants()
 // --- Shots ------------------------------------------------------------------------------------
 
 // A shot the target already holds is not added again: the measuring page
-// drops the chart's own picture after every reading.
+// drops the chart's own picture after every reading. "currentImage" shows the
+// target again after its reference or a patch's role changed (a Ctrl- or
+// Alt-click on a shot): it adds the chart's own picture only to a target
+// without a shot, never to the user's shots, where it would be listed (and
+// profiled) as a shot of theirs.
 void ombrelQt::dropShot(const QString& shotPath)
 {
     QMutexLocker lock(&m_editMutex);
@@ -238,7 +242,15 @@ void ombrelQt::dropShot(const QString& shotPath)
     TargetDescription* target = job ? job->currentTarget() : nullptr;
     if (!target)
         return;
-    const QString shot = shotPath == QLatin1String("currentImage") ? target->templatesImagePath() : shotPath;
+    const bool reshow = shotPath == QLatin1String("currentImage");
+    if (reshow && !target->shots.isEmpty()) {
+        if (m_chartItem) {
+            m_chartItem->setShot(target->shots.first());
+            publishTargetsAndShots(job->currentTargetIndex());
+        }
+        return;
+    }
+    const QString shot = reshow ? target->templatesImagePath() : shotPath;
     if (shot.isEmpty())
         return;
     const QString local = QFileInfo(localPathOf(shot)).absoluteFilePath();

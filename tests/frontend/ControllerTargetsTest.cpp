@@ -159,7 +159,7 @@ TEST_F(ControllerTargets, DroppedShotsAreHeldOnceAndHandedToTheChartItem)
     controller->dropShot(QUrl::fromLocalFile(shot).toString());
     controller->dropShot(shot);
     controller->dropShot(QUrl::fromLocalFile(shot).toString());
-    const TargetDescription* target = controller->workingJob()->currentTarget();
+    TargetDescription* target = controller->workingJob()->currentTarget();
     EXPECT_EQ(target->shots, QStringList({QUrl::fromLocalFile(shot).toString()})) << "the same file, three times";
     EXPECT_EQ(chart.shots.size(), 3);
     EXPECT_EQ(chart.shots.last(), QUrl::fromLocalFile(shot).toString());
@@ -170,6 +170,15 @@ TEST_F(ControllerTargets, DroppedShotsAreHeldOnceAndHandedToTheChartItem)
     controller->dropShot(dataPath(QStringLiteral("shots/two.tif")));
     EXPECT_EQ(target->shots.size(), 2);
     EXPECT_EQ(chart.shots.last(), target->shots.first()) << "the chart item loads the target's first shot";
+
+    // Shown again after a click changed a patch's role on a shot of the
+    // user's: the shot is reloaded, the chart's picture not added to it.
+    target->TargetFullResFilePath = QStringLiteral("Images/A.png");
+    const int loads = chart.shots.size();
+    controller->dropShot(QStringLiteral("currentImage"));
+    EXPECT_EQ(target->shots.size(), 2);
+    ASSERT_EQ(chart.shots.size(), loads + 1);
+    EXPECT_EQ(chart.shots.last(), target->shots.first());
 
     // The chart's own picture, once however often the measuring page drops it.
     controller->targetUnselected(QStringLiteral("A"));
