@@ -1,18 +1,17 @@
 #include "UpdateTestSupport.h"
 
+#include "TestSupport.h"
 #include "app/ProxyCredentials.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 
 namespace updatetest {
 
@@ -23,15 +22,7 @@ const QString kDownloadBase = QStringLiteral("https://downloads.tessaro.com/ombr
 
 bool waitUntil(const std::function<bool()>& done, int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+    return testsupport::waitFor(done, ms);
 }
 
 quint16 freeLoopbackPort()

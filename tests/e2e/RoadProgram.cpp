@@ -1,5 +1,6 @@
 #include "RoadProgram.h"
 
+#include "TestSupport.h"
 #include "app/k4_Application.h"
 #include "frontend/ombrelProgram.h"
 
@@ -122,15 +123,7 @@ QQuickItem* Program::find(QQuickItem* below, const QString& name, int ms) const
 
 bool Program::waitFor(const std::function<bool()>& condition, int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    return testsupport::waitFor(condition, ms);
 }
 
 void Program::settle(int ms)

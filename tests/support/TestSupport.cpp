@@ -1,8 +1,11 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <QFile>
 
@@ -39,6 +42,19 @@ std::string ToolResult::transcript() const
         s += " (timed out)";
     s += "\n--- stdout ---\n" + out.toStdString() + "\n--- stderr ---\n" + err.toStdString();
     return s;
+}
+
+bool waitFor(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 ToolResult runTool(const QString& program, const QStringList& args, int timeoutMs, const QByteArray& input)

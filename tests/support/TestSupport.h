@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace testsupport {
 
 struct ToolResult {
@@ -26,6 +28,9 @@ ToolResult runTool(const QString& program, const QStringList& args, int timeoutM
 
 // Full path of a program on PATH, or an empty string.
 QString findTool(const QString& name);
+
+// Runs the event loop until the condition holds; false when `ms` passed first.
+bool waitFor(const std::function<bool()>& condition, int ms);
 
 // Path below the repository's tests/data folder, or below the shared data folder.
 QString testDataPath(const QString& relative);
