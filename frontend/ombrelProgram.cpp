@@ -7,6 +7,7 @@
 #include "framework/tSRO_XmlFile.h"
 #include "frontend/QmlResources.h"
 #include "frontend/ombrelQt.h"
+#include "frontend/ombrelLogFile.h"
 #include "frontend/ombrelQtChartHost.h"
 #include "frontend/ombrelStartup.h"
 #include "views/ChartItemHost.h"
@@ -25,6 +26,7 @@ void ombrelProgram::prepare(DesktopServicesIF& desktop)
     startLogFile(logFolderPath(), desktop);
     migrateJobsFolder(JobsMigration::standard());
     installShippedTemplates(ShippedTemplates::standard());
+    copyMessagesToLogFile();
 }
 
 ombrelProgram::ombrelProgram(k4_Application& app, DesktopServicesIF& desktop)

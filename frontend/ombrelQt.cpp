@@ -434,7 +434,8 @@ void ombrelQt::setMeasureMode(bool on)
 
 void ombrelQt::alertCritical(const QString& title, const QString& message)
 {
-    qDebug().noquote() << "CRITICAL:" << title << ":" << message;
+    // A critical message, so that the log file keeps what the user was told.
+    qCritical().noquote() << "CRITICAL:" << title << ":" << message;
     m_currentJob.insert(QStringLiteral("alertCriticalTitle"), title);
     m_currentJob.insert(QStringLiteral("alertCriticalMessage"), message);
 }

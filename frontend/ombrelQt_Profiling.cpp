@@ -227,7 +227,8 @@ void ombrelQt::catchImageLoading(bool loading)
 
 void ombrelQt::alertWarning(const QString& title, const QString& message)
 {
-    qDebug().noquote() << "WARNING:" << title << ":" << message;
+    // A warning level message, so that the log file keeps what the user was told.
+    qWarning().noquote() << "WARNING:" << title << ":" << message;
     m_currentJob.insert(QStringLiteral("alertWarningTitle"), title);
     m_currentJob.insert(QStringLiteral("alertWarningMessage"), message);
 }

@@ -67,10 +67,12 @@ QString xmlElementLine(int tabs, const QString& tag, const QString& value)
 QString readUniqueTagText(const QDomElement& element, const QString& tag, QString* attribute)
 {
     const QDomNodeList found = element.elementsByTagName(tag);
-    const char* reason = nullptr;
+    // Many values are optional (a chart's corners, its pages, a job's
+    // multiplicity): an absent tag reads as empty and is no error.
     if (found.isEmpty())
-        reason = "not defined";
-    else if (found.size() > 1)
+        return QString();
+    const char* reason = nullptr;
+    if (found.size() > 1)
         reason = "defined multiple times";
     else if (!found.at(0).isElement())
         reason = "not containing an element";

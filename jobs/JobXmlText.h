@@ -24,8 +24,8 @@ QString xmlElementLine(int tabs, const QString& tag, const QString& value);
 // The text of the one descendant of `element` named `tag` (any depth). When
 // `attribute` is given, it names an attribute on the way in and receives that
 // attribute's value ("" when absent) on the way out. No such element, or
-// more than one, gives "" (the attribute name stays) and a debug line naming
-// the tag and why. The text comes without the characters XML cannot carry
+// more than one, gives "" (the attribute name stays); more than one is an
+// error, and a debug line names the tag and why. The text comes without the characters XML cannot carry
 // (a lenient parser lets some through), so a value holds what writing it
 // would keep and a file read and written again applies as it was read.
 QString readUniqueTagText(const QDomElement& element, const QString& tag, QString* attribute = nullptr);

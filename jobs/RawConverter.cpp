@@ -34,9 +34,14 @@ constexpr qint64 kStaleWorkMs = 60 * 60 * 1000;
 constexpr int kPollMs = 50;
 constexpr qint64 kMaxConverterMessage = 64 * 1024;
 
-void fail(QString* error, const QString& text)
+// A conversion that failed is a warning, so that the log file says why a
+// raw shot could not be read; one the user cancelled is no failure.
+void fail(QString* error, const QString& text, bool cancelled = false)
 {
-    qDebug().noquote() << "raw conversion:" << text;
+    if (cancelled)
+        qDebug().noquote() << "raw conversion:" << text;
+    else
+        qWarning().noquote() << "raw conversion:" << text;
     if (error)
         *error = text;
 }
@@ -210,12 +215,13 @@ QString convertRawFile(const QString& rawPath, Image::CancelCallback cancel, voi
     clock.start();
     QByteArray messages;
     bool stopped = false;
+    bool cancelled = false;
     QString why;
     while (!process.waitForFinished(kPollMs)) {
         messages += process.readAll().left(kMaxConverterMessage - messages.size());
         if (cancel && cancel(userData)) {
             why = QStringLiteral("raw conversion cancelled");
-            stopped = true;
+            stopped = cancelled = true;
         } else if (clock.elapsed() > g_timeoutMs) {
             why = QStringLiteral("the raw converter ran longer than %1 ms and was stopped").arg(int(g_timeoutMs));
             stopped = true;
@@ -230,7 +236,7 @@ QString convertRawFile(const QString& rawPath, Image::CancelCallback cancel, voi
     }
     messages += process.readAll().left(kMaxConverterMessage - messages.size());
     if (stopped) {
-        fail(error, why);
+        fail(error, why, cancelled);
         return QString();
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !looksLikeTiff(output)) {

@@ -19,9 +19,11 @@ const char* boolText(bool b)
     return b ? "true" : "false";
 }
 
+// A job file that is there but cannot be read as it should: a warning, so
+// that it reaches the log file.
 void logReadError(const char* what)
 {
-    qDebug() << "k4_Job::readFromXML" << what << "ERROR";
+    qWarning() << "k4_Job::readFromXML" << what << "ERROR";
 }
 
 } // namespace
@@ -41,12 +43,12 @@ void k4_Job::readFromXML(const QString& path)
         return;
     }
     if (!problem.isEmpty())
-        qDebug().noquote() << "k4_Job::readFromXML" << path << problem;
+        qWarning().noquote() << "k4_Job::readFromXML" << path << problem;
 
     const QDomElement root = document.documentElement();
     [&] {
         if (root.tagName() != QLatin1String("Job")) {
-            qDebug() << "k4_Job::readFromXML" << "first Node is not \"Job\", exiting";
+            qWarning().noquote() << "k4_Job::readFromXML" << path << "first Node is not \"Job\", exiting";
             return;
         }
         m_fileRead = true;

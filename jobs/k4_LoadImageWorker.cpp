@@ -170,10 +170,17 @@ void k4_LoadImageWorker::loadImage()
 
     const QString suffix = QFileInfo(path_).suffix().toLower();
     bool loaded;
-    if (suffix == QLatin1String("icc") || suffix == QLatin1String("dcp") || suffix == QLatin1String("txt"))
+    const char* why = "its chart data could not be drawn";
+    if (suffix == QLatin1String("icc") || suffix == QLatin1String("dcp") || suffix == QLatin1String("txt")) {
         loaded = loadChartData(suffix);
-    else
-        loaded = loadImageFile(image_, path_, autoGain_) == kLoadDone;
+    } else {
+        const int code = loadImageFile(image_, path_, autoGain_);
+        loaded = code == kLoadDone;
+        why = code == kLoadUnreadable ? "it cannot be opened or converted"
+                                      : "it is no picture the program reads, or damaged";
+    }
+    if (!loaded && !cancelRequested()) // a warning: the log file says which file and why
+        qWarning().noquote() << "shot not read:" << path_ << "-" << why;
     loaded = loaded && !cancelRequested() && image_.buildPixmaps();
 
     image_._progressCallback = nullptr;

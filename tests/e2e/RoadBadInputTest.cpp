@@ -119,6 +119,8 @@ TEST_F(RoadBadInput, ShotsThatCannotBeReadAreNamedAndTheJobGoesOn)
             << program.alerts().join(QLatin1Char('\n')).toStdString();
         program.picture(QStringLiteral("unreadable-") + QFileInfo(path).completeBaseName());
         EXPECT_TRUE(shownCritical(program).contains(QLatin1String(c.file))) << shownCritical(program).toStdString();
+        EXPECT_TRUE(road::Program::logText().contains(QStringLiteral("shot not read: ") + path))
+            << "the log file names the whole path";
         ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("windowAlerts")), QStringLiteral("okButton"))));
         EXPECT_TRUE(shownCritical(program).isEmpty());
     }
@@ -245,6 +247,8 @@ protected:
         EXPECT_TRUE(message.contains(QStringLiteral("Could not write profile")) && message.contains(profile))
             << message.toStdString();
         EXPECT_EQ(readAll(profile), written) << "the profile before stays whole";
+        EXPECT_TRUE(road::Program::logText().contains(QStringLiteral("Could not write profile '%1'").arg(profile)))
+            << "and the log file says so";
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), files) << "no half-written file beside it";
         QQuickItem* progress = program.find(QStringLiteral("profilingProgress"));
         ASSERT_TRUE(program.click(program.find(program.find(progress, QStringLiteral("criticalAlert")), QStringLiteral("okButton"))));

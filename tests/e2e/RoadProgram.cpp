@@ -3,10 +3,12 @@
 #include "TestSupport.h"
 #include "app/k4_Application.h"
 #include "frontend/ombrelProgram.h"
+#include "frontend/ombrelStartup.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMimeData>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -326,6 +328,12 @@ QStringList Program::alerts() const
                     + job.value(QStringLiteral("alert%1Message").arg(QLatin1String(kind))).toString();
     }
     return shown;
+}
+
+QString Program::logText()
+{
+    QFile log(logFolderPath() + QLatin1Char('/') + QLatin1String(kLogFileName));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
 void Program::confirmAlerts()

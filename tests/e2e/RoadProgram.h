@@ -110,6 +110,8 @@ public:
     QStringList alerts() const;
     // Confirms every alert shown, as the pages' OK buttons do.
     void confirmAlerts();
+    // The program's log file as it stands (one for the test process).
+    static QString logText();
 
 private:
     RecordingDesktop desktop_;

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <functional>
@@ -262,6 +263,29 @@ TEST(Startup, TheLogFileBeginsWithTheWelcome)
     const QString other = root.filePath(QStringLiteral("other"));
     EXPECT_TRUE(startLogFile(other, desktop));
     EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral("/Tessaro_ombrel6.log")));
+}
+
+// What the user or a support person needs is in the log file, the trace is not.
+TEST(Startup, WarningsAndErrorsReachTheLogFileTheTraceDoesNot)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("data/Tessaro"));
+    DialogDesktop desktop;
+    ASSERT_TRUE(startLogFile(folder, desktop));
+    copyMessagesToLogFile();
+    copyMessagesToLogFile(); // once per process: no line twice
+    qDebug("REFRESHCURRENTJOB4UI done");
+    qWarning("shot not read: /shots/a b.jpg - it is no picture the program reads, or damaged");
+    qCritical("CRITICAL: Error loading image : \"a b.jpg\" could not be read");
+    qInfo("%s", "\xC3\xA9t\xC3\xA9");
+    const QStringList lines = QString::fromUtf8(read(folder + QStringLiteral("/Tessaro_ombrel6.log"))).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 6) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Welcome to Tessaro ombrel 6!"));
+    const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d  "));
+    EXPECT_EQ(lines[2].section(time, 1), QStringLiteral("shot not read: /shots/a b.jpg - it is no picture the program reads, or damaged"));
+    EXPECT_EQ(lines[3].section(time, 1), QStringLiteral("CRITICAL: Error loading image : \"a b.jpg\" could not be read"));
+    EXPECT_EQ(lines[4].section(time, 1), QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
+    EXPECT_TRUE(lines[5].isEmpty());
 }
 
 // --- The chart definitions of a new installation -------------------------------------
@@ -575,6 +599,8 @@ TEST_F(ProgramStart, AJobNameOnTheCommandLineShowsNoSplash)
     name = QStringLiteral("start-with-job-name");
     const Run run = start({QStringLiteral("-jobName"), QStringLiteral("X")});
     ASSERT_TRUE(run.ok) << run.transcript.toStdString();
+    // A start with nothing wrong says no ERROR (absent optional values are none).
+    EXPECT_FALSE(run.transcript.contains(QStringLiteral("ERROR"))) << run.transcript.toStdString();
     EXPECT_TRUE(run.log.startsWith("Welcome to Tessaro ombrel 6!\n\n")) << run.log.toStdString();
     EXPECT_TRUE(run.windows.contains(QStringLiteral("\"Tessaro ombrel"))) << run.windows.toStdString();
     EXPECT_FALSE(run.windows.contains(QStringLiteral("SPLASH"))) << run.windows.toStdString();

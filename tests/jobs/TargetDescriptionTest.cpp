@@ -3,6 +3,7 @@
 // in the Templates folder, thumbnails and the page texts.
 #include "jobs/TargetDescription.h"
 
+#include "ShotFixtures.h"
 #include "app/k4_Application.h"
 #include "app/k4_Settings.h"
 
@@ -270,6 +271,23 @@ TEST(TargetDescription, ReaderTolerance)
         t.readFromXml(parse(doc, QLatin1String("<targetdescription>") + c.body + QLatin1String("</targetdescription>")));
         c.check(t);
     }
+}
+
+// Values a chart definition may leave out (corners, pages, flags) are no
+// error: a start reads every definition, and said ERROR for each of them.
+TEST(TargetDescription, OnlyAFaultInTheFileIsLoggedAsAnError)
+{
+    shots::CapturedMessages log;
+    TargetDescription shipped;
+    ASSERT_TRUE(shipped.readFromFile(QStringLiteral(OMBREL_SOURCE_DIR "/frontend/Templates/Targets/ColorChecker 24.xml")));
+    EXPECT_EQ(shipped.name, QStringLiteral("ColorChecker 24"));
+    EXPECT_FALSE(log.contains(QStringLiteral("ERROR"))) << log.lines().join(QLatin1Char('\n')).toStdString();
+
+    TargetDescription twice;
+    QDomDocument doc;
+    twice.readFromXml(parse(doc, QStringLiteral("<targetdescription><name>a</name><x><name>b</name></x></targetdescription>")));
+    EXPECT_TRUE(log.contains(QStringLiteral("\"name\" tag is defined multiple times ERROR")))
+        << log.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(TargetDescription, ThumbnailSizes)
