@@ -20,6 +20,7 @@
 //   ombrelQt_Targets.cpp              targets of the working job, shots, drops, tints, illuminants
 //   ombrelQt_References.cpp           reference files: list, switching, import, new empty reference
 //   ombrelQt_Measuring.cpp            spot measuring with the instrument
+//   ombrelQt_Dialogs.cpp              where the pages' file dialogs start, and their filters
 // An area adds its slots, operations and members in its own section below
 // and its definitions in its own ombrelQt_<Area>.cpp.
 //
@@ -317,6 +318,21 @@ public:
     static QString localPathOf(const QString& urlOrPath);
     QString referenceFolder() const { return m_referenceFolder; }
     QStringList referenceFileNames() const { return m_referenceNames; }
+
+    // ======================================================================
+    // File dialogs of the pages (ombrelQt_Dialogs.cpp)
+    // ======================================================================
+public slots:
+    // Where a dialog starts, as a local-file URL: for shots (and white and
+    // Capture One pictures) the folder of the last shot dropped, for
+    // reference files the folder given (a path or local-file URL) or else
+    // the current reference folder; each when it exists, else the home
+    // folder. Never the program's own folder.
+    QString shotDialogFolder();
+    QString referenceDialogFolder(const QString& folder = QString());
+    // The shot dialog's filters: the pictures and camera raw files the
+    // program reads, then every file.
+    QStringList shotNameFilters();
 
     // ======================================================================
     // Spot measuring (ombrelQt_Measuring.cpp)

@@ -259,7 +259,10 @@ void ombrelQt::dropShot(const QString& shotPath)
         held = held || QFileInfo(localPathOf(s)).absoluteFilePath() == local;
     if (!held)
         target->addShot(shot);
-    k4_Settings::instance()->setLastImagePath(QFileInfo(local).absolutePath());
+    // The chart's own picture is no shot of the user's: the shot dialog
+    // keeps starting where the user's shots are.
+    if (shotPath != QLatin1String("currentImage"))
+        k4_Settings::instance()->setLastImagePath(QFileInfo(local).absolutePath());
     if (m_chartItem) {
         m_chartItem->setShot(target->shots.first());
         publishTargetsAndShots(job->currentTargetIndex());

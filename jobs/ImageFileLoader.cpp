@@ -44,6 +44,23 @@ bool isDirectlyReadableSuffix(const QString& suffix)
     return kDirect.contains(suffix.toLower());
 }
 
+QStringList shotFileSuffixes()
+{
+    return {QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+            QStringLiteral("png"), QStringLiteral("bmp"),
+            // LibRaw's cameras, by the suffixes their makers give them.
+            QStringLiteral("3fr"), QStringLiteral("ari"), QStringLiteral("arw"), QStringLiteral("bay"),
+            QStringLiteral("cap"), QStringLiteral("cr2"), QStringLiteral("cr3"), QStringLiteral("crw"),
+            QStringLiteral("dcr"), QStringLiteral("dcs"), QStringLiteral("dng"), QStringLiteral("drf"),
+            QStringLiteral("eip"), QStringLiteral("erf"), QStringLiteral("fff"), QStringLiteral("iiq"),
+            QStringLiteral("k25"), QStringLiteral("kdc"), QStringLiteral("mdc"), QStringLiteral("mef"),
+            QStringLiteral("mos"), QStringLiteral("mrw"), QStringLiteral("nef"), QStringLiteral("nrw"),
+            QStringLiteral("orf"), QStringLiteral("ori"), QStringLiteral("pef"), QStringLiteral("ptx"),
+            QStringLiteral("pxn"), QStringLiteral("raf"), QStringLiteral("raw"), QStringLiteral("rw2"),
+            QStringLiteral("rwl"), QStringLiteral("sr2"), QStringLiteral("srf"), QStringLiteral("srw"),
+            QStringLiteral("x3f")};
+}
+
 int loadImageFile(Image& image, const QString& path, bool autoGain)
 {
     image.reset();

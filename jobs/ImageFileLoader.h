@@ -4,6 +4,7 @@
 // profile), camera raw files through the raw converter.
 
 #include <QString>
+#include <QStringList>
 
 class Image;
 
@@ -20,3 +21,7 @@ int loadImageFile(Image& image, const QString& path, bool autoGain);
 
 // True for the suffixes read directly; every other suffix is a camera raw file.
 bool isDirectlyReadableSuffix(const QString& suffix);
+
+// The suffixes of the shots a user picks (lower case): the pictures read
+// directly, then the camera raw files the raw converter reads.
+QStringList shotFileSuffixes();

@@ -3,6 +3,7 @@
 #include "views/CppImageWidget.h"
 
 #include "app/DesktopServicesIF.h"
+#include "app/DialogStartFolder.h"
 #include "app/k4_Application.h"
 #include "engine/EngineResultCodes.h"
 #include "engine/ProfileRequest.h"
@@ -215,7 +216,7 @@ void CppImageWidget::writeReport()
     if (!desktop || !gridWidget_)
         return;
     const QString name = reportDefaultName(gridWidget_->qcStatistics().profileName, job_ ? job_->profileName() : "");
-    const QString path = askReportPath(*desktop, k4_Application::getDesktopPath(), name);
+    const QString path = askReportPath(*desktop, dialogStartFolder(k4_Application::getDesktopPath()), name);
     if (path.isEmpty() || !gridWidget_)
         return;
     const int32_t deltaEType = job_ ? job_->expertSettings()->optimizationCode() : 2;

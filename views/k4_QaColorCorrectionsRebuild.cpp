@@ -5,6 +5,7 @@
 
 #include "views/k4_QaColorCorrections.h"
 
+#include "app/DialogStartFolder.h"
 #include "colour/AtomicFile.h"
 #include "engine/ColourCorrections.h"
 #include "engine/CorrectionRecords.h"
@@ -339,7 +340,7 @@ void k4_QaColorCorrections::matchLightness(const IccClutLayout& layout)
             return;
         if (host.askYesNo(QObject::tr("Error"),
                             genericPath + tr(" not found! Do you want to select another profile?"))) {
-            const QString chosen = host.chooseFileToOpen(tr("Select Camera Profile"), QDir::currentPath(),
+            const QString chosen = host.chooseFileToOpen(tr("Select Camera Profile"), dialogStartFolder(host.genericProfilesFolder()),
                                                            tr("Profiles") + QStringLiteral(" (*.icm *.icc *.ICM *.ICC)"));
             if (!chosen.isEmpty())
                 generic.reset(tSRO_createProfileFromPath(chosen));

@@ -27,7 +27,7 @@ BottomBar {
     // Offers a reference file to import; a test may put a recorder here.
     property var chooseReferenceFile: function () {
         importDialog.active = true;
-        importDialog.item.open();
+        FileDialogs.openIn(importDialog.item, ombrelQt.referenceDialogFolder());
     }
 
     // The whole name: the fixed prefix and the edited rest.
@@ -284,6 +284,7 @@ BottomBar {
         id: importDialog
         active: false
         sourceComponent: FileDialog {
+            objectName: "importDialog"
             title: qsTr("Please choose a reference file")
             nameFilters: [qsTr("All files (*)")]
             selectMultiple: false

@@ -1,6 +1,7 @@
 import QtQuick 2.3
 import QtQuick.Dialogs 1.2
 import "../misc"
+import "../misc/FileDialogs.js" as FileDialogs
 
 // Where a chart shot is dropped on a job, or clicked to browse for one: the
 // drop icon with the targets still to shoot, and while the current job loads
@@ -29,9 +30,12 @@ Item {
         ombrelQt.dropShot(String(urls[0]));
     }
 
+    // The dialog starts where the last shot came from (else the home
+    // folder) and offers the pictures the program reads.
     function browse() {
         dialogLoader.active = true;
-        dialogLoader.item.open();
+        dialogLoader.item.nameFilters = ombrelQt.shotNameFilters();
+        FileDialogs.openIn(dialogLoader.item, ombrelQt.shotDialogFolder());
     }
 
     Item {
@@ -142,8 +146,8 @@ Item {
         id: dialogLoader
         active: false
         sourceComponent: FileDialog {
+            objectName: "shotDialog"
             title: qsTr("Please choose a file")
-            nameFilters: [qsTr("All files (*)")]
             selectMultiple: false
             onAccepted: overlay.filesChosen(fileUrls)
         }

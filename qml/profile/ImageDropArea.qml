@@ -1,6 +1,7 @@
 import QtQuick 2.3
 import QtQuick.Dialogs 1.2
 import "../misc"
+import "../misc/FileDialogs.js" as FileDialogs
 import "../misc/Handlers.js" as Handlers
 
 // Where an image the run needs is dropped, or clicked to browse for one.
@@ -13,12 +14,15 @@ Item {
     property string browseText: ""
     property string dialogTitle: qsTr("Please choose a file")
     property var nameFilters: [qsTr("All files (*)")]
+    // Where the dialog starts (a local-file URL): where the last shot came
+    // from, else the home folder.
+    property var dialogFolder: function () { return ombrelQt.shotDialogFolder(); }
     property var progressValue: 0
     readonly property real progress: Number(progressValue) || 0
     // Offers a file; a test may put a recorder here.
     property var chooseFile: function () {
         fileDialog.active = true;
-        fileDialog.item.open();
+        FileDialogs.openIn(fileDialog.item, dropArea.dialogFolder());
     }
 
     state: progress !== 0 && progress !== 100 ? "LOADING" : "NORMAL"
@@ -116,6 +120,7 @@ Item {
         id: fileDialog
         active: false
         sourceComponent: FileDialog {
+            objectName: "imageDialog"
             title: dropArea.dialogTitle
             nameFilters: dropArea.nameFilters
             selectMultiple: false

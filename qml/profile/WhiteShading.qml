@@ -32,6 +32,7 @@ Rectangle {
         anchors.verticalCenterOffset: -props.u50
         parentItem: page
         browseText: qsTr("or click to browse White Image for Shading")
+        nameFilters: ombrelQt.shotNameFilters()
         progressValue: currentJob.WhiteProgress
     }
 

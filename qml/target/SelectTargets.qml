@@ -4,6 +4,7 @@ import QtQuick.XmlListModel 2.0
 import "../misc"
 import "../bottom"
 import "../job"
+import "../misc/FileDialogs.js" as FileDialogs
 import "../script.js" as Script
 
 // The target selection of the working job: every target definition in a
@@ -33,8 +34,7 @@ Rectangle {
     property var chooseReferenceFile: function (targetName, folder) {
         referenceDialog.active = true;
         referenceDialog.item.targetName = targetName;
-        referenceDialog.item.folder = folder;
-        referenceDialog.item.open();
+        FileDialogs.openIn(referenceDialog.item, ombrelQt.referenceDialogFolder(folder));
     }
 
     visible: false
@@ -229,6 +229,7 @@ Rectangle {
         id: referenceDialog
         active: false
         sourceComponent: FileDialog {
+            objectName: "referenceDialog"
             property string targetName: ""
             title: qsTr("Please choose a reference file")
             nameFilters: [qsTr("All files (*)")]

@@ -30,9 +30,10 @@ bool RecordingDesktop::showInFileManager(const QString& path)
     return true;
 }
 
-QString RecordingDesktop::saveFileName(const QString& caption, const QString&, const QString&)
+QString RecordingDesktop::saveFileName(const QString& caption, const QString& startPath, const QString&)
 {
     saveCaptions.append(caption);
+    saveStartPaths.append(startPath);
     return savePath;
 }
 

@@ -30,6 +30,7 @@ public:
     // What the save dialog answers (empty: the user cancels).
     QString savePath;
     QStringList saveCaptions;
+    QStringList saveStartPaths;
 
     bool openUrl(const QUrl& url) override;
     bool showInFileManager(const QString& path) override;

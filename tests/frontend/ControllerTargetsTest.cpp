@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QSignalSpy>
+#include <QUrl>
 
 namespace {
 
@@ -189,6 +190,37 @@ TEST_F(ControllerTargets, DroppedShotsAreHeldOnceAndHandedToTheChartItem)
     controller->dropShot(QStringLiteral("currentImage"));
     EXPECT_EQ(b->shots, QStringList({b->templatesImagePath()}));
     EXPECT_FALSE(controller->isJobStateLocked());
+}
+
+// The program's current folder is its own: the dialogs never start there.
+TEST_F(ControllerTargets, FileDialogsStartWhereTheUsersFilesAreElseAtHome)
+{
+    const auto url = [](const QString& path) { return QUrl::fromLocalFile(path).toString().toStdString(); };
+    const std::string home = url(QDir::homePath());
+    startNewJob();
+    EXPECT_EQ(controller->shotDialogFolder().toStdString(), home) << "no shot yet";
+
+    const QString shots = dataPath(QStringLiteral("shots of the day"));
+    ASSERT_TRUE(QDir().mkpath(shots));
+    controller->targetSelected(QStringLiteral("A"));
+    controller->dropShot(shots + QStringLiteral("/one.tif"));
+    EXPECT_EQ(controller->shotDialogFolder().toStdString(), url(shots));
+    controller->workingJob()->currentTarget()->TargetFullResFilePath = QStringLiteral("Images/A.png");
+    controller->dropShot(QStringLiteral("currentImage"));
+    EXPECT_EQ(controller->shotDialogFolder().toStdString(), url(shots)) << "the chart's own picture is no shot";
+    ASSERT_TRUE(QDir(shots).removeRecursively());
+    EXPECT_EQ(controller->shotDialogFolder().toStdString(), home) << "a folder since removed";
+
+    EXPECT_EQ(controller->referenceDialogFolder(QUrl::fromLocalFile(root.path()).toString()).toStdString(), url(root.path()));
+    EXPECT_EQ(controller->referenceDialogFolder(QStringLiteral("file:///")).toStdString(), url(QStringLiteral("/")));
+    EXPECT_EQ(controller->referenceDialogFolder(shots).toStdString(), home);
+
+    const QStringList filters = controller->shotNameFilters();
+    ASSERT_EQ(filters.size(), 2);
+    for (const char* suffix : {"*.tif", "*.tiff", "*.jpg", "*.jpeg", "*.png", "*.bmp", "*.dng", "*.cr2", "*.nef", "*.arw"})
+        EXPECT_TRUE(filters.first().contains(QLatin1String(suffix))) << suffix;
+    EXPECT_FALSE(filters.first().contains(QLatin1String("*.txt")));
+    EXPECT_EQ(filters.last().toStdString(), "All files (*)");
 }
 
 TEST_F(ControllerTargets, CaptureOneTiffsAndWhiteFramesComeAsLocalFileUrls)

@@ -126,6 +126,9 @@ QtObject {
     function dropShot(url) { record("dropShot", arguments); }
     function dropC1Tif(url) { record("dropC1Tif", arguments); }
     function dropWhite(url) { record("dropWhite", arguments); }
+    function shotDialogFolder() { record("shotDialogFolder", arguments); return result("shotDialogFolder", "file:///home"); }
+    function referenceDialogFolder(folder) { record("referenceDialogFolder", arguments); return result("referenceDialogFolder", "file:///home"); }
+    function shotNameFilters() { record("shotNameFilters", arguments); return result("shotNameFilters", ["All files (*)"]); }
     function getTargetTint(jobName, targetIndex) {
         record("getTargetTint", arguments);
         return result("getTargetTint", "blue", arguments);
