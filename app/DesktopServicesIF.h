@@ -9,16 +9,25 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+#include <utility>
+
 class QDialog;
 class QWidget;
 
 class DesktopServicesIF {
 public:
+    // Tells the user that a file or link could not be opened or shown: a
+    // title and a message that names the file's path (or the link).
+    using FailureReport = std::function<void(const QString& title, const QString& message)>;
+
     virtual ~DesktopServicesIF() = default;
 
-    // Opens the URL with the desktop's handler (browser, mail, viewer); false when none took it.
+    // Opens the URL with the desktop's handler (browser, mail, viewer); false
+    // when none took it. A handler that fails a moment later is reported too.
     virtual bool openUrl(const QUrl& url) = 0;
-    // Shows the file in the file manager, selected where the file manager can.
+    // Shows the file in the file manager, selected where the file manager
+    // can; false, and reported, when no file manager took it.
     virtual bool showInFileManager(const QString& path) = 0;
     // The save dialog; an empty text when the user cancelled.
     virtual QString saveFileName(const QString& caption, const QString& startPath, const QString& filter) = 0;
@@ -28,4 +37,18 @@ public:
     // result (QDialog::Accepted or QDialog::Rejected).
     virtual int runDialog(QDialog& dialog) = 0;
     virtual QDateTime currentDateTime() const = 0;
+
+    // Where failures to open or show go (on the GUI thread); none: nowhere.
+    void setFailureReport(FailureReport report) { m_failureReport = std::move(report); }
+    const FailureReport& failureReport() const { return m_failureReport; }
+
+protected:
+    void reportFailure(const QString& title, const QString& message) const
+    {
+        if (m_failureReport)
+            m_failureReport(title, message);
+    }
+
+private:
+    FailureReport m_failureReport;
 };

@@ -1,18 +1,20 @@
 #include "frontend/ombrelProgram.h"
 
+#include "app/DesktopServicesIF.h"
 #include "app/k4_Application.h"
 #include "app/k4_MenuActions.h"
 #include "app/k4_Settings.h"
 #include "framework/tSRO_ColorimetryMetaTypes.h"
 #include "framework/tSRO_XmlFile.h"
 #include "frontend/QmlResources.h"
-#include "frontend/ombrelQt.h"
 #include "frontend/ombrelLogFile.h"
+#include "frontend/ombrelQt.h"
 #include "frontend/ombrelQtChartHost.h"
 #include "frontend/ombrelStartup.h"
 #include "views/ChartItemHost.h"
 #include "views/CppTargetIconProvider.h"
 
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -24,15 +26,22 @@ void ombrelProgram::prepare(DesktopServicesIF& desktop)
     tSRO_xmlSettingsFormat();
     tSRO_registerColorimetryMetaTypes();
     startLogFile(logFolderPath(), desktop);
+    copyMessagesToLogFile();
     migrateJobsFolder(JobsMigration::standard());
     installShippedTemplates(ShippedTemplates::standard());
-    copyMessagesToLogFile();
 }
 
 ombrelProgram::ombrelProgram(k4_Application& app, DesktopServicesIF& desktop)
-    : m_app(app), m_controller(std::make_unique<ombrelQt>())
+    : m_app(app), m_desktop(desktop), m_controller(std::make_unique<ombrelQt>())
 {
     m_controller->setDesktopServices(&desktop);
+    // A file or link no program opened is said on the pages (and so in the
+    // log file). The services may outlive the controller.
+    QPointer<ombrelQt> controller = m_controller.get();
+    desktop.setFailureReport([controller](const QString& title, const QString& message) {
+        if (controller)
+            controller->alertDesktopFailure(title, message);
+    });
     m_preferencesListener = std::make_unique<ControllerPreferencesListener>(*m_controller);
     app.setMenuActions(std::make_unique<k4_MenuActions>(desktop, m_preferencesListener.get()));
     m_controller->initColorCorrections();
@@ -59,6 +68,7 @@ ombrelProgram::~ombrelProgram()
     }
     m_app.setMenuActions(nullptr);
     setChartItemHost(nullptr);
+    m_desktop.setFailureReport(nullptr);
     m_controller.reset();
 }
 

@@ -45,6 +45,7 @@ public:
 
 private:
     k4_Application& m_app;
+    DesktopServicesIF& m_desktop;
     std::unique_ptr<ombrelQt> m_controller;
     std::unique_ptr<ControllerPreferencesListener> m_preferencesListener;
     std::unique_ptr<ombrelQtChartHost> m_chartHost;

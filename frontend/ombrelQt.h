@@ -383,6 +383,9 @@ public slots:
     void catchImageLoading(bool loading);
     // Shows a warning on the pages (until the user confirms it).
     void alertWarning(const QString& title, const QString& message);
+    // A file or link the desktop could not open or show; joins a warning of
+    // the same title that shows already.
+    void alertDesktopFailure(const QString& title, const QString& message);
     void showHoverCenteredAtPatch(int column, int row);
     void hideHoverCenteredAtPatch();
     void setMoveImage(int distanceX, int distanceY);

@@ -233,6 +233,20 @@ void ombrelQt::alertWarning(const QString& title, const QString& message)
     m_currentJob.insert(QStringLiteral("alertWarningMessage"), message);
 }
 
+// Opening a report and showing it in the file manager may both fail: the
+// second message joins the first rather than replacing it.
+void ombrelQt::alertDesktopFailure(const QString& title, const QString& message)
+{
+    const QString shownTitle = m_currentJob.value(QStringLiteral("alertWarningTitle")).toString();
+    const QString shown = m_currentJob.value(QStringLiteral("alertWarningMessage")).toString();
+    if (shownTitle.isEmpty() || shownTitle != title || shown.isEmpty()) {
+        alertWarning(title, message);
+        return;
+    }
+    if (!shown.split(QLatin1Char('\n')).contains(message))
+        alertWarning(title, shown + QStringLiteral("\n\n") + message);
+}
+
 // --- Chart item -------------------------------------------------------------------------
 
 void ombrelQt::showHoverCenteredAtPatch(int column, int row)

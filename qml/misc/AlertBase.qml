@@ -57,6 +57,7 @@ Item {
             spacing: props.u10
 
             Row {
+                id: titleRow
                 width: parent.width
                 spacing: props.u10
                 Text {
@@ -92,12 +93,18 @@ Item {
                     }
                 }
             }
+            // A long message (a file's path, two messages at once) breaks
+            // anywhere it must and shrinks to stay above the buttons.
             Text {
                 objectName: "message"
                 width: parent.width
+                height: alert.buttonsTop - alert.textTop - props.u30 - titleRow.height - parent.spacing - props.u10
                 text: alert.messageText
                 color: "#A0A0A0"
-                wrapMode: Text.WordWrap
+                wrapMode: Text.Wrap
+                fontSizeMode: Text.Fit
+                minimumPointSize: props.FT_10
+                verticalAlignment: Text.AlignTop
                 font.family: robotoBold.name
                 font.bold: true
                 font.pointSize: props.FT_18

@@ -1,9 +1,11 @@
-// What the program takes from the desktop, through the window: where its
-// file dialogs start and what they offer.
+// What the program takes from the desktop and hands to it, through the
+// window: where its file dialogs start and what they offer, and what the
+// user is told when no program opens a report or shows a profile's folder.
 #include "RoadProgram.h"
 #include "RoadShots.h"
 
 #include "TestSupport.h"
+#include "app/DesktopServices.h"
 #include "app/k4_Application.h"
 
 #include <QApplication>
@@ -16,6 +18,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // The file dialog showing, or null.
 QFileDialog* shownFileDialog()
@@ -65,9 +73,26 @@ protected:
         road::Program::waitFor([dialog] { return !dialog->isVisible(); });
     }
 
+    // The shot dropped on the job, profiled; quality control shows.
+    void profile(const QString& shot)
+    {
+        ASSERT_TRUE(program.drop(program.currentJobDrop(), {shot}));
+        page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
+        ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience));
+        ASSERT_TRUE(program.click(program.find(program.find(page, QStringLiteral("gridBar")), QStringLiteral("rightButton"))));
+        QQuickItem* expert = program.find(page, QStringLiteral("processExpertPage"), 0); // shown in the click
+        if (expert && expert->isVisible()) {
+            ASSERT_TRUE(program.click(program.find(program.find(expert, QStringLiteral("expertBar")), QStringLiteral("saveButton"))));
+        }
+        qaBar = program.find(page, QStringLiteral("qaBar"), 100); // hidden until the profile is written
+        ASSERT_TRUE(program.waitFor([&] { return qaBar && qaBar->isVisible(); }, 4 * road::kPatience))
+            << program.alerts().join(QLatin1Char('\n')).toStdString();
+    }
+
     QTemporaryDir dir;
     road::Program program;
     QQuickItem* page = nullptr;
+    QQuickItem* qaBar = nullptr;
 };
 
 TEST_F(RoadDesktop, TheShotDialogStartsWhereTheUsersShotsAreAndOffersWhatTheProgramReads)
@@ -100,6 +125,79 @@ TEST_F(RoadDesktop, TheShotDialogStartsWhereTheUsersShotsAreAndOffersWhatTheProg
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->directory().absolutePath().toStdString(), QFileInfo(folder).canonicalFilePath().toStdString());
     close(dialog);
+}
+
+// No program opens the report and no file manager shows the profile's
+// folder (xdg-open finds none): the user is told, with the file's path, on
+// the page, and the log file keeps it. The report's save dialog starts in
+// the home folder while there is no Desktop folder.
+TEST_F(RoadDesktop, AReportOrProfileFolderNoProgramOpensIsSaidWithItsPath)
+{
+    // An xdg-open that finds no program, and no file manager on a session bus.
+    QTemporaryDir bin;
+    const QString calls = bin.filePath(QStringLiteral("calls"));
+    const QString opener = bin.filePath(QStringLiteral("xdg-open"));
+    QFile script(opener);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#:$1\" >> '%1'\n"
+                                "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n")
+                     .arg(calls)
+                     .toUtf8());
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    DesktopServices desktop;
+    program.desktop().opener = &desktop;
+
+    ASSERT_NO_FATAL_FAILURE(createJob(QStringLiteral("Nobody opens")));
+    const QString shot = dir.filePath(QStringLiteral("shot.tif"));
+    ASSERT_TRUE(road::writeTiff16(shot, road::colorChecker24(), road::Placement()));
+    ASSERT_NO_FATAL_FAILURE(profile(shot));
+    const QString profilePath = program.controller().jobProfilePath();
+    ASSERT_FALSE(profilePath.isEmpty());
+    QQuickItem* warning = program.find(program.find(page, QStringLiteral("stageAlerts")), QStringLiteral("warningAlert"), 0);
+    ASSERT_TRUE(warning);
+
+    // The profile's folder.
+    ASSERT_TRUE(program.click(program.find(qaBar, QStringLiteral("showProfileButton"))));
+    ASSERT_TRUE(program.waitFor([&] { return warning->isVisible(); }));
+    program.picture(QStringLiteral("profile-folder-not-shown"));
+    EXPECT_EQ(warning->property("titleText").toString(), QStringLiteral("Could not open"));
+    EXPECT_TRUE(warning->property("messageText").toString().contains(profilePath))
+        << warning->property("messageText").toString().toStdString();
+    EXPECT_EQ(readAll(calls), "1:" + QFile::encodeName(QFileInfo(profilePath).absolutePath()) + '\n')
+        << "the folder, as one argument";
+    ASSERT_TRUE(program.click(program.find(warning, QStringLiteral("okButton"))));
+    EXPECT_FALSE(warning->isVisible());
+
+    // The report: written, then neither shown nor opened; one message with both.
+    const QString report = dir.filePath(QStringLiteral("my reports/Nobody opens.html"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(report).absolutePath()));
+    program.desktop().savePath = report;
+    ASSERT_TRUE(program.click(program.find(program.find(page, QStringLiteral("qaTopBar")), QStringLiteral("reportButton"))));
+    ASSERT_TRUE(program.waitFor([&] { return warning->property("messageText").toString().count(report) == 2; }))
+        << warning->property("messageText").toString().toStdString();
+    program.picture(QStringLiteral("report-not-opened"));
+    EXPECT_TRUE(QFile::exists(report));
+    EXPECT_EQ(program.desktop().saveStartPaths.value(0).section(QLatin1Char('/'), 0, -2), QDir::homePath())
+        << "no Desktop folder: the home folder";
+
+    // The log file keeps what the user was told.
+    const QString log = road::Program::logText();
+    EXPECT_TRUE(log.contains(profilePath)) << log.toStdString();
+    EXPECT_TRUE(log.contains(report)) << log.toStdString();
+    ASSERT_TRUE(program.click(program.find(warning, QStringLiteral("okButton"))));
+
+    // With a Desktop folder the dialog starts there.
+    ASSERT_TRUE(QDir().mkpath(k4_Application::getDesktopPath()));
+    program.desktop().savePath.clear();
+    ASSERT_TRUE(program.click(program.find(program.find(page, QStringLiteral("qaTopBar")), QStringLiteral("reportButton"))));
+    EXPECT_EQ(program.desktop().saveStartPaths.value(1).section(QLatin1Char('/'), 0, -2), k4_Application::getDesktopPath());
+
+    program.desktop().opener = nullptr;
+    qputenv("PATH", path);
 }
 
 } // namespace

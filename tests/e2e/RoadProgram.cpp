@@ -21,13 +21,19 @@ namespace road {
 bool RecordingDesktop::openUrl(const QUrl& url)
 {
     openedUrls.append(url);
-    return true;
+    if (!opener)
+        return true;
+    opener->setFailureReport(failureReport());
+    return opener->openUrl(url);
 }
 
 bool RecordingDesktop::showInFileManager(const QString& path)
 {
     shownFiles.append(path);
-    return true;
+    if (!opener)
+        return true;
+    opener->setFailureReport(failureReport());
+    return opener->showInFileManager(path);
 }
 
 QString RecordingDesktop::saveFileName(const QString& caption, const QString& startPath, const QString&)

@@ -31,6 +31,9 @@ public:
     QString savePath;
     QStringList saveCaptions;
     QStringList saveStartPaths;
+    // With one, files and links are opened (and their failures reported)
+    // by the desktop's own services as well as recorded.
+    DesktopServicesIF* opener = nullptr;
 
     bool openUrl(const QUrl& url) override;
     bool showInFileManager(const QString& path) override;
