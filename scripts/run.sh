@@ -6,7 +6,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" "$build"
+# The program alone: the tests and benchmarks wait for scripts/test.sh.
+BUILD_TARGET=ombrel bash "$root/scripts/build.sh" "$build"
 program="$build/frontend/ombrel"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: the program runs on a virtual X display (Xvfb)."
