@@ -2,7 +2,9 @@
 
 #include "TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -59,13 +61,106 @@ std::vector<std::array<double, 3>> labOf(const QByteArray& bytes, const std::vec
     return out;
 }
 
-QString iccdumpProblem(const QString& iccdump, const QString& path)
+namespace {
+
+quint32 bigEndian32(const QByteArray& bytes, int at)
 {
+    quint32 v = 0;
+    for (int i = 0; i < 4; ++i)
+        v = (v << 8) | quint8(bytes.at(at + i));
+    return v;
+}
+
+// What lcms2 complains about while it reads, with the error codes.
+struct LcmsComplaints {
+    QStringList said;
+    QList<cmsUInt32Number> codes;
+};
+
+void collectComplaint(cmsContext context, cmsUInt32Number code, const char* text)
+{
+    auto* complaints = static_cast<LcmsComplaints*>(cmsGetContextUserData(context));
+    complaints->said << QString::fromUtf8(text);
+    complaints->codes << code;
+}
+
+} // namespace
+
+QString lcmsProblem(const QByteArray& bytes)
+{
+    if (bytes.size() < 132)
+        return QStringLiteral("shorter than a header and tag count");
+    if (bigEndian32(bytes, 0) != quint32(bytes.size()))
+        return QStringLiteral("the header says %1 bytes, the file has %2").arg(bigEndian32(bytes, 0)).arg(bytes.size());
+
+    LcmsComplaints complaints;
+    cmsContext context = cmsCreateContext(nullptr, &complaints);
+    cmsSetLogErrorHandlerTHR(context, collectComplaint);
+    QStringList problems;
+    cmsHPROFILE profile = cmsOpenProfileFromMemTHR(context, bytes.constData(), cmsUInt32Number(bytes.size()));
+    if (!profile) {
+        problems << QStringLiteral("lcms2 does not open it");
+    } else {
+        // lcms2 leaves out of its directory, silently, a tag that does not
+        // lie within the file.
+        const cmsInt32Number count = cmsGetTagCount(profile);
+        if (quint32(count) != bigEndian32(bytes, 128))
+            problems << QStringLiteral("%1 tags listed, %2 lie within the file")
+                            .arg(bigEndian32(bytes, 128))
+                            .arg(count);
+        for (cmsInt32Number i = 0; i < count; ++i) {
+            const cmsTagSignature tag = cmsGetTagSignature(profile, cmsUInt32Number(i));
+            const int before = complaints.codes.size();
+            if (cmsReadTag(profile, tag))
+                continue;
+            // A private tag lcms2 does not know need only lie within the file;
+            // a known tag that does not read (a type it does not take for that
+            // tag says nothing) is a fault.
+            const bool unknown = complaints.codes.size() == before + 1
+                && complaints.codes.last() == cmsERROR_UNKNOWN_EXTENSION;
+            if (unknown) {
+                complaints.codes.removeLast();
+                complaints.said.removeLast();
+                const cmsUInt32Number size = cmsReadRawTag(profile, tag, nullptr, 0);
+                QByteArray raw(int(size), '\0');
+                if (size > 0 && cmsReadRawTag(profile, tag, raw.data(), size) == size)
+                    continue;
+            }
+            problems << QStringLiteral("tag '%1' does not read").arg(QString::fromLatin1(signature(tag)));
+        }
+        // The ID is the MD5 digest of the bytes with the flags, the intent
+        // and the ID itself zeroed (lcms2's own digest is of the profile as
+        // lcms2 would write it again, which need not be these bytes).
+        const QByteArray storedId = bytes.mid(84, 16);
+        if (storedId != QByteArray(16, '\0')) {
+            QByteArray zeroed = bytes;
+            zeroed.replace(44, 4, QByteArray(4, '\0'));
+            zeroed.replace(64, 4, QByteArray(4, '\0'));
+            zeroed.replace(84, 16, QByteArray(16, '\0'));
+            if (QCryptographicHash::hash(zeroed, QCryptographicHash::Md5) != storedId)
+                problems << QStringLiteral("the profile ID does not match the bytes");
+        }
+        cmsCloseProfile(profile);
+        if (labOf(bytes, {{0.5, 0.5, 0.5}}).empty())
+            problems << QStringLiteral("no transform from device RGB to Lab");
+    }
+    problems << complaints.said;
+    cmsDeleteContext(context);
+    return problems.join(QStringLiteral("; "));
+}
+
+QString iccProblem(const QString& iccdump, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read %1").arg(path);
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() > 8 && quint8(bytes.at(8)) >= 4)
+        return lcmsProblem(bytes);
     const testsupport::ToolResult r = testsupport::runTool(iccdump, {QStringLiteral("-v"), QStringLiteral("3"), path});
     const QString said = r.out + r.err;
-    if (said.contains(QLatin1String("ICC V4 not supported")))
-        return QString();
-    if (r.exitCode != 0 || said.contains(QLatin1String("Error"), Qt::CaseInsensitive))
+    if (r.exitCode != 0 || said.contains(QLatin1String("Error"), Qt::CaseInsensitive)
+        || said.contains(QLatin1String("not supported")))
         return QString::fromStdString(r.transcript());
     return QString();
 }

@@ -1,11 +1,13 @@
 #pragma once
 // What the road checks on the files the program wrote, each with an outside
-// reader: the ICC profile through lcms2 and Argyll's iccdump, the DCP
+// reader: the ICC profile through lcms2 (and Argyll's iccdump for version
+// 2), the DCP
 // through exiftool's validation, the report rendered by headless Chromium.
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <vector>
@@ -25,10 +27,17 @@ IccFacts readIcc(const QByteArray& bytes);
 // empty when the profile does not open.
 std::vector<std::array<double, 3>> labOf(const QByteArray& bytes, const std::vector<std::array<double, 3>>& device);
 
-// iccdump's account of the file (exit code 0 and no error); "" when it read
-// the file cleanly, else what it said. Version-4 files are beyond Debian's
-// iccdump and count as read.
-QString iccdumpProblem(const QString& iccdump, const QString& path);
+// An outside reader's account of a profile file; "" when it read the file
+// cleanly, else what it found. Version 2 goes to Argyll's iccdump (exit code
+// 0 and no error); later versions are beyond Debian's iccdump and go to
+// lcms2 (lcmsProblem).
+QString iccProblem(const QString& iccdump, const QString& path);
+// lcms2 reading the whole profile: the header's size and tag count agree
+// with the file and the directory, every tag lcms2 knows reads without a
+// complaint (one of an unknown type is a fault), the others lie within the
+// file, the profile ID is the digest of the bytes, and device RGB converts
+// to Lab.
+QString lcmsProblem(const QByteArray& bytes);
 
 // exiftool -validate: "" when it says OK with no warning, else its output.
 // exiftool does not decode arrays of more than 100,000 values unless told

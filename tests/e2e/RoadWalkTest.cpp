@@ -190,7 +190,7 @@ TEST_F(RoadWalk, TiffOfTheColorChecker24ToACorrectedIccProfileAndItsReport)
     EXPECT_EQ(facts.deviceClass, QByteArray("scnr"));
     EXPECT_EQ(facts.colourSpace, QByteArray("RGB "));
     EXPECT_NEAR(facts.white[0], 100.0, 0.5);
-    EXPECT_TRUE(road::iccdumpProblem(iccdump, profilePath).isEmpty()) << road::iccdumpProblem(iccdump, profilePath).toStdString();
+    EXPECT_TRUE(road::iccProblem(iccdump, profilePath).isEmpty()) << road::iccProblem(iccdump, profilePath).toStdString();
 
     // A gray correction: the panel from the tool bar, the correction on,
     // one gray's a* raised well past what quality control allows a neutral
@@ -216,7 +216,7 @@ TEST_F(RoadWalk, TiffOfTheColorChecker24ToACorrectedIccProfileAndItsReport)
     program.picture(QStringLiteral("Studio-gray-correction"));
     const QByteArray corrected = readAll(profilePath);
     EXPECT_TRUE(road::readIcc(corrected).opened);
-    EXPECT_TRUE(road::iccdumpProblem(iccdump, profilePath).isEmpty()) << road::iccdumpProblem(iccdump, profilePath).toStdString();
+    EXPECT_TRUE(road::iccProblem(iccdump, profilePath).isEmpty()) << road::iccProblem(iccdump, profilePath).toStdString();
     std::vector<std::array<double, 3>> grays; // the chart's grays as the shot holds them
     for (size_t i = 19; i < 23; ++i)
         grays.push_back(road::encodedCamera(chart.camera[i]));
