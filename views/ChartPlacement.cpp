@@ -1,10 +1,12 @@
 #include "views/ChartPlacement.h"
 
-#include "charts/ChartFinder.h"
+#include "charts/PatchGrid.h"
 #include "colour/ColourConversions.h"
 #include "jobs/TargetDescription.h"
 
 #include <QImage>
+#include <QPixmap>
+#include <QRect>
 
 #include <algorithm>
 #include <cmath>
@@ -85,22 +87,6 @@ CornerFractions turnedHalfway(const CornerFractions& corners)
     return turned;
 }
 
-bool findCorners(QImage& picture, int rows, int columns, CornerFractions& corners)
-{
-    if (picture.isNull() || rows <= 0 || columns <= 0)
-        return false;
-    if (picture.format() != QImage::Format_ARGB32)
-        picture = picture.convertToFormat(QImage::Format_ARGB32);
-    // The finder walks the pixels as one array: ARGB32 rows are never padded.
-    double xs[4] = {0, 0, 0, 0}, ys[4] = {0, 0, 0, 0};
-    auto* pixels = reinterpret_cast<uint32_t*>(picture.bits());
-    if (findChartCorners(pixels, picture.width(), picture.height(), xs, ys, 4, rows, columns) != 0)
-        return false;
-    for (size_t i = 0; i < 4; ++i)
-        corners[i] = QPointF(xs[i], ys[i]);
-    return true;
-}
-
 QSize searchSize(const QSize& pictureSize)
 {
     const int w = std::max(pictureSize.width(), 0);
@@ -120,26 +106,83 @@ QPoint cornerPixel(const QPointF& fraction, const QSize& rawSize, const QSize& s
                   qRound(rawSize.height() * fraction.y() * searchedPicture.height() / sh));
 }
 
-std::vector<int> searchAngles(bool uprightOnly)
+QTransform turnedFrame(int angle, const QSize& shotSize)
 {
-    if (uprightOnly)
-        return {0};
-    return {0, 90, 180, 270};
+    QTransform rotation;
+    rotation.rotate(angle);
+    return QPixmap::trueMatrix(rotation, shotSize.width(), shotSize.height());
 }
 
-int searchRotation(bool uprightOnly, const std::function<double(int angle)>& score)
+int uprightAngle(const std::array<QPointF, 4>& corners)
 {
-    std::map<double, int> kept;
-    for (int angle : searchAngles(uprightOnly)) {
-        const double s = score(angle);
-        if (s >= 0)
-            kept.emplace(s, angle);
-        if (s < kGoodScore)
-            break;
+    // The chart's rows run along the top and bottom edges.
+    const QPointF along = (corners[1] - corners[0]) + (corners[3] - corners[2]);
+    const double degrees = std::atan2(along.y(), along.x()) * 180.0 / M_PI;
+    // Turning the view by a quarter turns clockwise brings the rows to run
+    // at degrees + 90 a.
+    const int quarters = int(std::lround(-degrees / 90.0));
+    return ((quarters % 4) + 4) % 4 * 90;
+}
+
+CornerFractions cornersInFrame(const std::array<QPointF, 4>& corners, int angle, const QSize& shotSize)
+{
+    const QTransform t = turnedFrame(angle, shotSize);
+    const QSize turned = t.mapRect(QRect(QPoint(0, 0), shotSize)).size();
+    const double w = std::max(turned.width(), 1), h = std::max(turned.height(), 1);
+    CornerFractions out;
+    for (size_t i = 0; i < 4; ++i) {
+        const QPointF p = t.map(corners[i]);
+        out[i] = QPointF(p.x() / w, p.y() / h);
     }
-    if (!kept.empty() && kept.begin()->first < kGoodScore)
-        return kept.begin()->second;
-    return 0;
+    return out;
+}
+
+bool worthTryingOn(const TriedPlacement& last)
+{
+    return !(last.passed && last.score >= 0 && last.score < kGoodScore);
+}
+
+int choosePlacement(const std::vector<TriedPlacement>& tried)
+{
+    int best = -1;
+    for (size_t i = 0; i < tried.size(); ++i) {
+        const TriedPlacement& t = tried[i];
+        if (!t.passed)
+            continue;
+        if (best < 0) {
+            best = int(i);
+            continue;
+        }
+        const TriedPlacement& b = tried[size_t(best)];
+        if (t.score >= 0 && (b.score < 0 || t.score < b.score))
+            best = int(i);
+    }
+    return best;
+}
+
+GridVerdict judgePlacedGrid(const PatchGrid& grid, const QTransform& shotToFrame, const QImage& picture,
+                            int reduction, const ChartCellFacts& facts)
+{
+    const int columns = grid.columns(), rows = grid.rows();
+    if (columns != facts.columns || rows != facts.rows || columns <= 0 || rows <= 0 || picture.isNull())
+        return GridVerdict();
+    const QTransform frameToShot = shotToFrame.inverted();
+    const double d = std::max(reduction, 1);
+    // Within a cell the grid is bilinear between the cell's corners.
+    auto cellPoint = [&](double u, double v) {
+        const int c = std::clamp(int(std::floor(u)), 0, columns - 1);
+        const int r = std::clamp(int(std::floor(v)), 0, rows - 1);
+        const double fu = u - c, fv = v - r;
+        const QPointF p00 = grid.patchCorner(unsigned(c), unsigned(r));
+        const QPointF p10 = grid.patchCorner(unsigned(c + 1), unsigned(r));
+        const QPointF p01 = grid.patchCorner(unsigned(c), unsigned(r + 1));
+        const QPointF p11 = grid.patchCorner(unsigned(c + 1), unsigned(r + 1));
+        const QPointF inFrame =
+            (1 - fv) * ((1 - fu) * p00 + fu * p10) + fv * ((1 - fu) * p01 + fu * p11);
+        const QPointF inShot = frameToShot.map(inFrame);
+        return QPointF((inShot.x() + 0.5) / d - 0.5, (inShot.y() + 0.5) / d - 0.5);
+    };
+    return judgeGrid(sampleCells(picture, rows, columns, cellPoint), facts, pictureNoise(picture));
 }
 
 } // namespace chartplacement

@@ -3,8 +3,10 @@
 // of the job list and owns the patch-grid view that shows the job's current
 // shot; QML property writes and action words become calls on that view and
 // on the job. When a shot has loaded it turns the shot and places the grid
-// (stored placement, rendered chart, fixed margins, or the chart finder,
-// trying the four rotations by the live preview's score), starts profile
+// (stored placement, rendered chart, fixed margins, or the chart search:
+// the shot turned so the chart found stands upright, each placement checked
+// as placed and the best kept by the live preview's score, "Chart not found"
+// when none passes), starts profile
 // runs and reports their progress, result and errors, and keeps the delta-E
 // statistics of every shot for the quality-control bar.
 //
@@ -34,6 +36,7 @@
 #include <vector>
 
 class PatchIF;
+class QPixmap;
 class k4_ChartViewJob;
 class k4_ImagePatchGridWidget;
 class k4_Job;
@@ -213,17 +216,25 @@ private:
     // The shot is a chart the program rendered (its path lies in the product data folder).
     bool isRenderedChart() const;
     void placeGridOnLoadedShot(bool rendered);
+    // Searches the shot for the chart and keeps the best placement that
+    // passes its check, or the stand-in corners (a stored placement wins).
+    void searchAndPlace();
     // Places the grid at the grid view's rotation and lets it measure;
     // `score` (may be null) receives the live preview's average delta-E or -1.
     void placeGrid(float* score);
-    // The corners of a shot not yet placed; `finderFound` says whether they
-    // are the chart finder's (true) or stand in for a chart it did not find.
-    CornerFractions freshCorners(QImage& searchPicture, bool rendered, const QSize& pictureSize, bool& finderFound);
-    // Whether new corners come from the chart finder (not a rendered chart,
+    // Lays the job's grid at corners given as fractions of the turned shot.
+    void setGridCorners(const CornerFractions& corners);
+    // The picture the chart is searched in: the normalised pixmap, else the
+    // display pixmap.
+    QPixmap searchedPixmap() const;
+    // The corners of a frame the cache does not hold: from what is known of
+    // the chart, or the stand-in corners of a chart not found.
+    CornerFractions freshCorners(bool rendered, const QSize& pictureSize);
+    // Whether new corners come from the chart search (not a rendered chart,
     // a few-patch chart or chart data).
     bool usesChartFinder(bool rendered) const;
-    // Tells the user when the last placement has not found the chart.
-    void warnWhenChartMissed(double bestScore);
+    // Ends the placement of a loaded shot: placed, or "Chart not found".
+    void concludePlacement();
     // Whether the grid of the shot on show stands where the chart is (found,
     // known, or moved by the user), or where nobody placed it.
     void setGridPlaced(bool placed);
@@ -260,11 +271,9 @@ private:
     std::unique_ptr<k4_ImagePatchGridWidget> gridWidget_;
     QMap<QString, int> shotRotations_;
     QMap<int, CornerFractions> cornerCache_;
-    // Keys of the cache whose corners stand in for a chart the finder missed.
-    QSet<int> missedCorners_;
     // How the grid was last placed: from a stored placement or what is known
-    // of the chart (rendered, few patches, chart data), by the finder, or at
-    // the stand-in corners.
+    // of the chart (rendered, few patches, chart data), on the chart the
+    // search found, or at the stand-in corners.
     enum class Placement { Known, Found, Missed };
     Placement lastPlacement_ = Placement::Known;
     // The paths of the job's shots whose grid nobody placed.

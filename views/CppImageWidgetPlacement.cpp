@@ -3,9 +3,12 @@
 // controller moves on to the next target or to the profiling stage.
 #include "views/CppImageWidget.h"
 
+#include "app/Config.h"
 #include "app/k4_Application.h"
 #include "app/k4_Settings.h"
+#include "charts/ChartSearch.h"
 #include "charts/PatchGrid.h"
+#include "charts/Target.h"
 #include "colour/tSRO_ColorimetryIF.h"
 #include "views/ombrelQtChartHostIF.h"
 #include "jobs/ProfileKindTag.h"
@@ -14,12 +17,23 @@
 #include "views/k4_ImagePatchGridWidget.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QTransform>
 
+#include <vector>
+
 using namespace chartplacement;
+
+namespace {
+
+// At most this many of the search's placements are laid on the shot and
+// measured.
+constexpr size_t kMostPlacementsTried = 4;
+
+} // namespace
 
 bool CppImageWidget::isRenderedChart() const
 {
@@ -123,35 +137,113 @@ void CppImageWidget::placeGridOnLoadedShot(bool rendered)
         return;
     k4_ImagePatchGridWidget* grid = gridWidget_.get();
     cornerCache_.clear();
-    missedCorners_.clear();
     grid->setUpdatesHeld(true);
     grid->requestFit();
     loadShotImage(0);
 
-    const TargetDescription* description = job_->currentTarget();
-    const bool fewPatches = description && isFewPatchChart(*description);
-    const bool chartData = job_->isChartImageFileIcc() || job_->isChartImageFileTxt();
-    double bestScore = -1;
-    const int angle = searchRotation(rendered || fewPatches || chartData, [&](int candidate) {
-        if (!gridWidget_)
-            return -1.0;
-        gridWidget_->setRotationAngle(candidate);
-        float score = -1;
-        placeGrid(&score);
-        qDebug() << "rotation" << candidate << "score" << score;
-        if (score >= 0 && (bestScore < 0 || score < bestScore))
-            bestScore = score;
-        return double(score);
-    });
+    if (usesChartFinder(rendered)) {
+        searchAndPlace();
+    } else {
+        // What is known of the chart places it upright.
+        lastPlacement_ = Placement::Known;
+        grid->setRotationAngle(0);
+        placeGrid(nullptr);
+    }
     if (!gridWidget_ || !job_)
         return;
-    grid->setRotationAngle(angle);
     shotRotations_[shot_] = grid->rotationAngle();
-    placeGrid(nullptr);
-    warnWhenChartMissed(bestScore);
+    concludePlacement();
     setImageProfileFromJob();
     // Releasing repaints once when anything asked meanwhile.
     grid->setUpdatesHeld(false);
+}
+
+QPixmap CppImageWidget::searchedPixmap() const
+{
+    if (!job_)
+        return QPixmap();
+    const QPixmap normalized = job_->chartNormalizedPixmap();
+    return normalized.isNull() ? job_->chartPixmap() : normalized;
+}
+
+// A placement stored for the shot (the user's, or one found before) is used
+// as it is. Otherwise the chart is searched for in the shot, and each
+// placement the search offers is laid on the shot turned so the chart
+// stands upright, checked as placed and scored by the live preview; the
+// best that passes is kept, and the cache holds it for both frames so the
+// grid stays on the chart when the user turns the view.
+void CppImageWidget::searchAndPlace()
+{
+    k4_ImagePatchGridWidget* grid = gridWidget_.get();
+    for (int angle : {0, 90, 180, 270}) {
+        grid->setRotationAngle(angle);
+        if (job_->loadGridTagFile(angle)) {
+            lastPlacement_ = Placement::Known;
+            placeGrid(nullptr);
+            return;
+        }
+    }
+    // A tag file no turn could read describes another picture; the grids
+    // measured on trial below may be stored there too. Only the placement
+    // kept is.
+    const QString tagFile = Config::instance()->getRstFilePath(job_->chartImagePath(-1));
+    QFile::remove(tagFile);
+
+    const QImage shot = searchedPixmap().toImage();
+    Target* model = job_->currentTargetData();
+    const ChartCellFacts facts = model ? ChartCellFacts::fromTarget(*model) : ChartCellFacts();
+    const std::vector<ChartFit> fits = shot.isNull() ? std::vector<ChartFit>() : searchChart(shot, facts);
+
+    std::vector<TriedPlacement> tried;
+    std::vector<size_t> triedFit;
+    for (size_t i = 0; i < fits.size() && tried.size() < kMostPlacementsTried; ++i) {
+        const ChartFit& fit = fits[i];
+        TriedPlacement t;
+        t.angle = uprightAngle(fit.corners);
+        const CornerFractions corners = cornersInFrame(fit.gridCorners, t.angle, shot.size());
+        if (!finderCornersPlausible(corners))
+            continue;
+        grid->setRotationAngle(t.angle);
+        setGridCorners(corners);
+        float score = -1;
+        grid->doMeasurement(&score);
+        if (!gridWidget_ || !job_)
+            return;
+        t.score = score;
+        PatchGrid* patchGrid = job_->currentPatchGrid();
+        t.passed = patchGrid &&
+                   judgePlacedGrid(*patchGrid, turnedFrame(t.angle, shot.size()), fit.picture, fit.reduction, facts)
+                       .found;
+        qDebug() << "placement at" << t.angle << "score" << score << (t.passed ? "passed" : "failed");
+        tried.push_back(t);
+        triedFit.push_back(i);
+        if (!worthTryingOn(t))
+            break;
+    }
+
+    QFile::remove(tagFile);
+    const int chosen = choosePlacement(tried);
+    if (chosen < 0) {
+        qDebug() << "chart not found, grid placed at 10 % .. 90 %";
+        lastPlacement_ = Placement::Missed;
+        grid->setRotationAngle(0);
+        cornerCache_.insert(0, fallbackCorners());
+        cornerCache_.insert(90, fallbackCorners());
+        placeGrid(nullptr);
+        QFile::remove(tagFile);
+        return;
+    }
+    const ChartFit& fit = fits[triedFit[size_t(chosen)]];
+    const int angle = tried[size_t(chosen)].angle;
+    lastPlacement_ = Placement::Found;
+    for (int frame : {angle, (angle + 90) % 360}) {
+        const CornerFractions corners = cornersInFrame(fit.gridCorners, frame, shot.size());
+        cornerCache_.insert(frame % 180, frame >= 180 ? turnedHalfway(corners) : corners);
+    }
+    grid->setRotationAngle(angle);
+    placeGrid(nullptr);
+    if (job_)
+        job_->saveGridTagFile(angle);
 }
 
 void CppImageWidget::placeGrid(float* score)
@@ -163,26 +255,13 @@ void CppImageWidget::placeGrid(float* score)
     k4_ImagePatchGridWidget* grid = gridWidget_.get();
     const int angle = grid->rotationAngle();
     const bool rendered = isRenderedChart();
-    lastPlacement_ = Placement::Known;
     if (!rendered && job_->loadGridTagFile(angle)) {
         grid->doMeasurement(score);
         return;
     }
-
-    QPixmap pixmap = job_->chartNormalizedPixmap();
-    if (pixmap.isNull())
-        pixmap = job_->chartPixmap();
+    const QPixmap pixmap = searchedPixmap();
     if (pixmap.isNull())
         return;
-
-    // The finder searches a picture of about 500 pixels, turned as the view turns the shot.
-    const QSize pictureSize = pixmap.size();
-    const QSize searchSz = searchSize(pictureSize);
-    const QTransform scaleThenTurn =
-        QTransform::fromScale(double(searchSz.width()) / pictureSize.width(),
-                              double(searchSz.height()) / pictureSize.height()) *
-        QTransform().rotate(angle);
-    QImage searchPicture = pixmap.toImage().transformed(scaleThenTurn, Qt::FastTransformation);
 
     // The cache keeps corners in the frame of 0 or 90 degrees; the frames
     // half a turn on see them turned.
@@ -193,27 +272,33 @@ void CppImageWidget::placeGrid(float* score)
     if (cached != cornerCache_.constEnd()) {
         corners = halfTurned ? turnedHalfway(*cached) : *cached;
     } else {
-        bool found = true;
-        corners = freshCorners(searchPicture, rendered, pictureSize, found);
+        corners = freshCorners(rendered, pixmap.size());
         cornerCache_.insert(key, halfTurned ? turnedHalfway(corners) : corners);
-        if (!found)
-            missedCorners_.insert(key);
     }
-    if (usesChartFinder(rendered))
-        lastPlacement_ = missedCorners_.contains(key) ? Placement::Missed : Placement::Found;
-
-    const RawImage* raw = job_->chartRawImage();
-    PatchGrid* patchGrid = job_->currentPatchGrid();
-    if (raw && raw->isAllocated() && patchGrid) {
-        const QSize rawSize(int(raw->width()), int(raw->height()));
-        QPoint points[4];
-        for (size_t i = 0; i < 4; ++i)
-            points[i] = cornerPixel(corners[i], rawSize, searchPicture.size(), searchSz);
-        // The grid lives in the frame of the turned shot.
-        patchGrid->setSize(grid->turnedPixmapSize());
-        patchGrid->setCorners(points[0], points[1], points[2], points[3]);
-    }
+    setGridCorners(corners);
     grid->doMeasurement(score);
+}
+
+void CppImageWidget::setGridCorners(const CornerFractions& corners)
+{
+    const QPixmap pixmap = searchedPixmap();
+    const RawImage* raw = job_ ? job_->chartRawImage() : nullptr;
+    PatchGrid* patchGrid = job_ ? job_->currentPatchGrid() : nullptr;
+    if (!gridWidget_ || pixmap.isNull() || !raw || !raw->isAllocated() || !patchGrid)
+        return;
+    // Fractions of the shot as the view turns it become pixels of the raw
+    // image turned the same way, carried through the proportions of the
+    // picture the finder of runs searches (the shot's, to within a pixel).
+    const int angle = gridWidget_->rotationAngle();
+    const QSize searchSz = searchSize(pixmap.size());
+    const QSize searched = angle % 180 == 0 ? searchSz : searchSz.transposed();
+    const QSize rawSize(int(raw->width()), int(raw->height()));
+    QPoint points[4];
+    for (size_t i = 0; i < 4; ++i)
+        points[i] = cornerPixel(corners[i], rawSize, searched, searchSz);
+    // The grid lives in the frame of the turned shot.
+    patchGrid->setSize(gridWidget_->turnedPixmapSize());
+    patchGrid->setCorners(points[0], points[1], points[2], points[3]);
 }
 
 bool CppImageWidget::usesChartFinder(bool rendered) const
@@ -223,14 +308,15 @@ bool CppImageWidget::usesChartFinder(bool rendered) const
         && !job_->isChartImageFileTxt();
 }
 
-// A finder that found nothing, or a grid whose patches match no reference
-// in any turn (the live preview's delta-E stays high), has not put the grid
-// on the chart: the user places it by hand, and is told so.
-void CppImageWidget::warnWhenChartMissed(double bestScore)
+// The one place the placement of a newly loaded shot ends: the grid lies
+// where a stored placement or what is known of the chart puts it, or on
+// the chart the search found and the check passed; otherwise the chart was
+// not found, the grid waits at the stand-in corners and the user is told,
+// to place it by hand.
+void CppImageWidget::concludePlacement()
 {
     ombrelQtChartHostIF* h = host();
-    const bool missed = lastPlacement_ == Placement::Missed
-        || (lastPlacement_ == Placement::Found && bestScore >= chartplacement::kGoodScore);
+    const bool missed = lastPlacement_ == Placement::Missed;
     setGridPlaced(!missed);
     if (!missed || !h || !job_)
         return;
@@ -252,10 +338,8 @@ void CppImageWidget::setGridPlaced(bool placed)
         unplacedGrids_.insert(job_->chartImagePath(-1));
 }
 
-CornerFractions CppImageWidget::freshCorners(QImage& searchPicture, bool rendered, const QSize& pictureSize,
-                                             bool& finderFound)
+CornerFractions CppImageWidget::freshCorners(bool rendered, const QSize& pictureSize)
 {
-    finderFound = true;
     const TargetDescription* description = job_ ? job_->currentTarget() : nullptr;
     if (!description)
         return fallbackCorners();
@@ -265,11 +349,8 @@ CornerFractions CppImageWidget::freshCorners(QImage& searchPicture, bool rendere
         return fewPatchCorners();
     if (job_->isChartImageFileIcc() || job_->isChartImageFileTxt())
         return chartDataCorners(description->columns, description->rows);
-    CornerFractions found;
-    if (findCorners(searchPicture, description->rows, description->columns, found) && finderCornersPlausible(found))
-        return found;
-    qDebug() << "chart not found, grid placed at 10 % .. 90 %";
-    finderFound = false;
+    // The search places a found chart in both frames at once: a frame it
+    // left empty has no chart found.
     return fallbackCorners();
 }
 

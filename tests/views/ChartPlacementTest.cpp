@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -33,40 +34,32 @@ CornerFractions rect(double l, double t, double r, double b)
 
 } // namespace
 
-// The search stops at the first good score and keeps the best one under the
-// limit; the angles tried are part of the answer.
-TEST(ChartPlacement, RotationSearchByScore)
+// Of the placements tried, the one kept passed its check and has the best
+// score; trying stops after one that passed with a good score.
+TEST(ChartPlacement, KeepsThePlacementThatPassedWithTheBestScore)
 {
     struct Case {
         const char* name;
-        bool uprightOnly;
-        std::map<int, double> scores; // angle -> score (missing: -1)
-        int expectedAngle;
-        std::vector<int> expectedTried;
+        std::vector<TriedPlacement> tried;
+        int kept;
     };
     const Case cases[] = {
-        {"good at once", false, {{0, 3}, {90, 1}}, 0, {0}},
-        {"12 then 8 stops at 90", false, {{0, 12}, {90, 8}, {180, 1}}, 90, {0, 90}},
-        {"never good stays upright", false, {{0, 12}, {90, 11}, {180, 12}, {270, 11}}, 0, {0, 90, 180, 270}},
-        {"good only at 270", false, {{0, 40}, {90, 30}, {180, 35}, {270, 2.5}}, 270, {0, 90, 180, 270}},
-        {"no score ends the search", false, {{0, 12}}, 0, {0, 90}},
-        {"no score at all", false, {}, 0, {0}},
-        {"exactly the limit is not good", false, {{0, 10}, {90, 10}, {180, 10}, {270, 10}}, 0, {0, 90, 180, 270}},
-        {"just under the limit", false, {{0, 15}, {90, 9.99}}, 90, {0, 90}},
-        {"upright only tries 0", true, {{0, 30}, {90, 1}}, 0, {0}},
-        {"upright only, good", true, {{0, 2}}, 0, {0}},
+        {"nothing tried", {}, -1},
+        {"none passed", {{0, false, 3}, {180, false, 2}}, -1},
+        {"one passed without a score", {{90, true, -1}}, 0},
+        {"a better score wins", {{0, true, 12}, {180, true, 8}}, 1},
+        {"a score wins over none", {{0, true, -1}, {180, true, 30}}, 1},
+        {"a failed check loses whatever its score", {{0, false, 1}, {180, true, 25}}, 1},
+        {"ties keep the first", {{0, true, 5}, {90, true, 5}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<int> tried;
-        const int angle = searchRotation(c.uprightOnly, [&](int a) {
-            tried.push_back(a);
-            const auto it = c.scores.find(a);
-            return it == c.scores.end() ? -1.0 : it->second;
-        });
-        EXPECT_EQ(angle, c.expectedAngle);
-        EXPECT_EQ(tried, c.expectedTried);
+        EXPECT_EQ(choosePlacement(c.tried), c.kept);
     }
+    EXPECT_FALSE(worthTryingOn({0, true, 9.99}));
+    EXPECT_TRUE(worthTryingOn({0, true, 10}));
+    EXPECT_TRUE(worthTryingOn({0, true, -1}));
+    EXPECT_TRUE(worthTryingOn({0, false, 1}));
 }
 
 TEST(ChartPlacement, CornerSources)
@@ -154,32 +147,41 @@ TEST(ChartPlacement, SearchSizeAndPixelCorners)
     EXPECT_EQ(cornerPixel(QPointF(0.5, 0.5), QSize(6000, 4000), QSize(333, 500), QSize(500, 333)), QPoint(1998, 3003));
 }
 
-// The finder on a drawn chart gives plausible corners near the chart's
-// outline; an empty picture gives none.
-TEST(ChartPlacement, FinderOnADrawnChart)
+// A chart found lying any way is shown upright: the view's quarter turn
+// brings its rows to run left to right, and its corners keep their roles
+// in the turned frame.
+TEST(ChartPlacement, FoundChartsAreShownUpright)
 {
-    QImage picture(380, 260, QImage::Format_RGB32);
-    picture.fill(QColor(190, 190, 190));
-    {
-        QPainter p(&picture);
-        p.fillRect(QRect(42, 42, 6 * 38 + 8, 4 * 38 + 8), QColor(20, 20, 20));
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 6; ++c)
-                p.fillRect(QRect(50 + c * 38, 50 + r * 38, 30, 30),
-                           QColor::fromHsv((r * 6 + c) * 67 % 360, 140, 200));
+    const QSize shot(400, 300);
+    // A chart upright at 100..300 x 50..200.
+    const std::array<QPointF, 4> upright = {QPointF(100, 50), QPointF(300, 50), QPointF(100, 200), QPointF(300, 200)};
+    struct Case {
+        const char* name;
+        int turnedBy; // how the chart lies in the shot, clockwise
+        int angle;    // the view's turn that shows it upright
+    };
+    const Case cases[] = {{"upright", 0, 0}, {"on its right side", 90, 270}, {"upside down", 180, 180},
+                          {"on its left side", 270, 90}, {"turned 20 degrees", 20, 0}, {"turned 60 degrees", 60, 270}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTransform lie;
+        lie.translate(200, 150).rotate(c.turnedBy).translate(-200, -150);
+        std::array<QPointF, 4> corners;
+        for (size_t i = 0; i < 4; ++i)
+            corners[i] = lie.map(upright[i]);
+        EXPECT_EQ(uprightAngle(corners), c.angle);
+        const CornerFractions f = cornersInFrame(corners, c.angle, shot);
+        // Upright in the frame: the top edge runs right, the left edge down.
+        if (c.turnedBy % 90 == 0) {
+            EXPECT_GT(f[1].x(), f[0].x());
+            EXPECT_NEAR(f[1].y(), f[0].y(), 1e-9);
+            EXPECT_GT(f[2].y(), f[0].y());
+            EXPECT_NEAR(f[2].x(), f[0].x(), 1e-9);
+        }
     }
-    CornerFractions found;
-    QImage copy = picture;
-    ASSERT_TRUE(findCorners(copy, 4, 6, found));
-    EXPECT_TRUE(finderCornersPlausible(found));
-    EXPECT_NEAR(found[0].x() * 380, 46, 4);
-    EXPECT_NEAR(found[0].y() * 260, 46, 4);
-    EXPECT_NEAR(found[3].x() * 380, 50 + 6 * 38 - 4, 4);
-    EXPECT_NEAR(found[3].y() * 260, 50 + 4 * 38 - 4, 4);
-
-    QImage blank(200, 100, QImage::Format_RGB32);
-    blank.fill(Qt::white);
-    CornerFractions none = fallbackCorners();
-    EXPECT_FALSE(findCorners(blank, 4, 6, none));
-    expectCorners(none, fallbackCorners());
+    // Fractions of the turned frame: a quarter turn makes the 400 x 300 shot 300 x 400.
+    expectCorners(cornersInFrame(upright, 90, shot),
+                  {QPointF(250.0 / 300, 100.0 / 400), QPointF(250.0 / 300, 300.0 / 400),
+                   QPointF(100.0 / 300, 100.0 / 400), QPointF(100.0 / 300, 300.0 / 400)});
+    expectCorners(cornersInFrame(upright, 0, shot), rect(0.25, 50.0 / 300, 0.75, 200.0 / 300));
 }
