@@ -2,8 +2,8 @@
 // The program's road for the benchmarks: its own controller, chart host and
 // chart item (no window) over temporary folders, with one job of one chart
 // made as the pages make it, and shots dropped on that job as the user
-// drops them. HOME and the XDG folders point at a temporary folder (the
-// benchmark's main does that); nothing is written into the real home.
+// drops them. HOME and the XDG folders point at a temporary folder;
+// nothing is written into the real home.
 #include "app/Config.h"
 #include "app/DesktopServicesIF.h"
 #include "app/k4_Application.h"
@@ -14,14 +14,19 @@
 #include "views/ChartItemHost.h"
 #include "views/CppImageWidget.h"
 
+#include "TestSupport.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <benchmark/benchmark.h>
 
 #include <functional>
 #include <memory>
@@ -136,5 +141,32 @@ private:
     std::unique_ptr<CppImageWidget> item_;
     bool ok_ = false;
 };
+
+// The road the running benchmarks use (made after the application object,
+// gone before it).
+inline Road*& currentRoad()
+{
+    static Road* road = nullptr;
+    return road;
+}
+
+// A benchmark program's main: a private home, the application object, and
+// the benchmarks run over a road of the chart `makeChart` gives.
+inline int runOnRoad(int argc, char** argv, const std::function<road::Chart()>& makeChart)
+{
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ombrel-bench-home-XXXXXX"));
+    if (!testsupport::usePrivateHome(home))
+        return 2;
+    k4_Application app(argc, argv);
+    ::benchmark::Initialize(&argc, argv);
+    {
+        Road road(makeChart());
+        currentRoad() = &road;
+        ::benchmark::RunSpecifiedBenchmarks();
+        currentRoad() = nullptr;
+    }
+    ::benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace benchroad

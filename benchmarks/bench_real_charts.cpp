@@ -31,12 +31,7 @@
 namespace {
 
 using benchroad::Road;
-
-Road*& currentRoad()
-{
-    static Road* road = nullptr;
-    return road;
-}
+using benchroad::currentRoad;
 
 QString photograph(const char* name)
 {
@@ -146,17 +141,5 @@ BENCHMARK(BM_ChartSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseR
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ombrel-bench-home-XXXXXX"));
-    if (!testsupport::usePrivateHome(home))
-        return 2;
-    k4_Application app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    {
-        Road road(road::colorChecker24());
-        currentRoad() = &road;
-        ::benchmark::RunSpecifiedBenchmarks();
-        currentRoad() = nullptr;
-    }
-    ::benchmark::Shutdown();
-    return 0;
+    return benchroad::runOnRoad(argc, argv, [] { return road::colorChecker24(); });
 }

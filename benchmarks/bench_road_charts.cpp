@@ -16,7 +16,6 @@
 #include "RoadBench.h"
 #include "TestSupport.h"
 
-#include <QDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -24,15 +23,8 @@
 namespace {
 
 using benchroad::Road;
+using benchroad::currentRoad;
 using benchroad::waitUntil;
-
-// The one the benchmarks use (made in main after the application object,
-// gone before it).
-Road*& currentRoad()
-{
-    static Road* road = nullptr;
-    return road;
-}
 
 void BM_ChartFinding(benchmark::State& state)
 {
@@ -104,17 +96,7 @@ BENCHMARK(BM_ShotToProfile140)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ombrel-bench-home-XXXXXX"));
-    if (!testsupport::usePrivateHome(home))
-        return 2;
-    k4_Application app(argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    {
-        Road road(road::colorCheckerSG(testsupport::sharedDataPath(QStringLiteral("camera-sim"))));
-        currentRoad() = &road;
-        ::benchmark::RunSpecifiedBenchmarks();
-        currentRoad() = nullptr;
-    }
-    ::benchmark::Shutdown();
-    return 0;
+    return benchroad::runOnRoad(argc, argv, [] {
+        return road::colorCheckerSG(testsupport::sharedDataPath(QStringLiteral("camera-sim")));
+    });
 }

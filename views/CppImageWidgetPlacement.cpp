@@ -176,9 +176,9 @@ void CppImageWidget::searchAndPlace()
 {
     k4_ImagePatchGridWidget* grid = gridWidget_.get();
     for (int angle : {0, 90, 180, 270}) {
-        grid->setRotationAngle(angle);
         if (job_->loadGridTagFile(angle)) {
             lastPlacement_ = Placement::Known;
+            grid->setRotationAngle(angle);
             placeGrid(nullptr);
             return;
         }
