@@ -127,7 +127,12 @@ bool PatchGrid::readTagFile(const QString& path, const QString& imageName, int r
             if (!sizeOk) {
                 int w = 0, h = 0;
                 const bool valid = decimal(fields, 1, w) && decimal(fields, 2, h) && w > 0 && h > 0;
-                if (!valid || w != pixmap->width() || h != pixmap->height())
+                // The grid lies on the shot as the view turns it: a quarter
+                // turn swaps the sides it was written with.
+                const bool quarterTurn = rotation % 180 == 90;
+                const int pw = quarterTurn ? pixmap->height() : pixmap->width();
+                const int ph = quarterTurn ? pixmap->width() : pixmap->height();
+                if (!valid || w != pw || h != ph)
                     return false;
                 sizeOk = true;
             }

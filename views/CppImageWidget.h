@@ -21,6 +21,7 @@
 // thread (paint as Qt Quick calls it).
 
 #include "views/ombrelQtChartItemIF.h"
+#include "charts/ChartSearch.h"
 #include "views/ChartPlacement.h"
 #include "views/DeltaEHistogram.h"
 #include "views/k4_QaColorCorrectionChartIF.h"
@@ -219,6 +220,14 @@ private:
     // Searches the shot for the chart and keeps the best placement that
     // passes its check, or the stand-in corners (a stored placement wins).
     void searchAndPlace();
+    // The search's placements of the chart in `shot`, each with the order of
+    // the reference it was found with, most patches first.
+    std::vector<std::pair<ChartFit, size_t>> searchShot(const QImage& shot, const std::vector<ChartCellFacts>& orders);
+    // Keeps a found placement in the cache for the frames of both keys.
+    void cacheFoundChart(const ChartFit& fit, int angle, const QSize& shotSize);
+    // What the check of a placement knows of the chart, once for each order
+    // of its reference the live preview tries.
+    std::vector<ChartCellFacts> referenceOrders();
     // Places the grid at the grid view's rotation and lets it measure;
     // `score` (may be null) receives the live preview's average delta-E or -1.
     void placeGrid(float* score);
@@ -228,7 +237,8 @@ private:
     // display pixmap.
     QPixmap searchedPixmap() const;
     // The corners of a frame the cache does not hold: from what is known of
-    // the chart, or the stand-in corners of a chart not found.
+    // the chart, from the search, or the stand-in corners of a chart not
+    // found.
     CornerFractions freshCorners(bool rendered, const QSize& pictureSize);
     // Whether new corners come from the chart search (not a rendered chart,
     // a few-patch chart or chart data).

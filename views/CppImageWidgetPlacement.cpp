@@ -190,14 +190,14 @@ void CppImageWidget::searchAndPlace()
     QFile::remove(tagFile);
 
     const QImage shot = searchedPixmap().toImage();
-    Target* model = job_->currentTargetData();
-    const ChartCellFacts facts = model ? ChartCellFacts::fromTarget(*model) : ChartCellFacts();
-    const std::vector<ChartFit> fits = shot.isNull() ? std::vector<ChartFit>() : searchChart(shot, facts);
+    const std::vector<ChartCellFacts> orders = referenceOrders();
+    const std::vector<std::pair<ChartFit, size_t>> fits = searchShot(shot, orders);
 
     std::vector<TriedPlacement> tried;
     std::vector<size_t> triedFit;
     for (size_t i = 0; i < fits.size() && tried.size() < kMostPlacementsTried; ++i) {
-        const ChartFit& fit = fits[i];
+        const ChartFit& fit = fits[i].first;
+        const ChartCellFacts& facts = orders[fits[i].second];
         TriedPlacement t;
         t.angle = uprightAngle(fit.corners);
         const CornerFractions corners = cornersInFrame(fit.gridCorners, t.angle, shot.size());
@@ -233,17 +233,61 @@ void CppImageWidget::searchAndPlace()
         QFile::remove(tagFile);
         return;
     }
-    const ChartFit& fit = fits[triedFit[size_t(chosen)]];
     const int angle = tried[size_t(chosen)].angle;
     lastPlacement_ = Placement::Found;
-    for (int frame : {angle, (angle + 90) % 360}) {
-        const CornerFractions corners = cornersInFrame(fit.gridCorners, frame, shot.size());
-        cornerCache_.insert(frame % 180, frame >= 180 ? turnedHalfway(corners) : corners);
-    }
+    cacheFoundChart(fits[triedFit[size_t(chosen)]].first, angle, shot.size());
     grid->setRotationAngle(angle);
     placeGrid(nullptr);
     if (job_)
         job_->saveGridTagFile(angle);
+}
+
+std::vector<std::pair<ChartFit, size_t>> CppImageWidget::searchShot(const QImage& shot,
+                                                                    const std::vector<ChartCellFacts>& orders)
+{
+    std::vector<std::pair<ChartFit, size_t>> fits;
+    for (size_t k = 0; k < orders.size() && !shot.isNull(); ++k)
+        for (ChartFit& fit : searchChart(shot, orders[k]))
+            fits.emplace_back(std::move(fit), k);
+    std::stable_sort(fits.begin(), fits.end(), [](const auto& a, const auto& b) {
+        return a.first.patchesSeen - a.first.patchesBeyond > b.first.patchesSeen - b.first.patchesBeyond;
+    });
+    return fits;
+}
+
+// The frame the chart stands upright in keeps each cell on its patch, and
+// so does the frame a quarter turn clockwise from it; the frames half a
+// turn from those see the grid turned with the picture, as the cache has
+// always turned them (a user turns a chart taken the wrong way up so).
+void CppImageWidget::cacheFoundChart(const ChartFit& fit, int angle, const QSize& shotSize)
+{
+    for (int frame : {angle, (angle + 90) % 360}) {
+        const CornerFractions corners = cornersInFrame(fit.gridCorners, frame, shotSize);
+        cornerCache_.insert(frame % 180, frame >= 180 ? turnedHalfway(corners) : corners);
+    }
+}
+
+// The chart's facts with its reference as the file gives it and, for a
+// chart whose data run column by column, as reordered by its field order:
+// the live preview tries both, and so does the search. The target is left
+// in the order the grid view had.
+std::vector<ChartCellFacts> CppImageWidget::referenceOrders()
+{
+    std::vector<ChartCellFacts> orders;
+    Target* model = job_ ? job_->currentTargetData() : nullptr;
+    const TargetDescription* description = job_ ? job_->currentTarget() : nullptr;
+    if (!model || !description)
+        return {ChartCellFacts()};
+    const bool reorders = description->field_order == QLatin1String("TLR") ||
+                          description->field_order == QLatin1String("TRR");
+    if (!reorders)
+        return {ChartCellFacts::fromTarget(*model)};
+    for (bool reordered : {false, true}) {
+        job_->loadTargetData(reordered);
+        orders.push_back(ChartCellFacts::fromTarget(*model));
+    }
+    job_->loadTargetData(gridWidget_ && gridWidget_->isReferenceReversed());
+    return orders;
 }
 
 void CppImageWidget::placeGrid(float* score)
@@ -255,6 +299,10 @@ void CppImageWidget::placeGrid(float* score)
     k4_ImagePatchGridWidget* grid = gridWidget_.get();
     const int angle = grid->rotationAngle();
     const bool rendered = isRenderedChart();
+    // The grid lives in the frame of the turned shot, a stored one too (the
+    // tag file keeps that frame's size).
+    if (PatchGrid* patchGrid = job_->currentPatchGrid())
+        patchGrid->setSize(grid->turnedPixmapSize());
     if (!rendered && job_->loadGridTagFile(angle)) {
         grid->doMeasurement(score);
         return;
@@ -349,9 +397,20 @@ CornerFractions CppImageWidget::freshCorners(bool rendered, const QSize& picture
         return fewPatchCorners();
     if (job_->isChartImageFileIcc() || job_->isChartImageFileTxt())
         return chartDataCorners(description->columns, description->rows);
-    // The search places a found chart in both frames at once: a frame it
-    // left empty has no chart found.
-    return fallbackCorners();
+    // A frame the search has not laid yet (a stored placement the user
+    // turns): the chart is searched for now, and a chart not found leaves
+    // the grid where the user places it by hand.
+    const QImage shot = searchedPixmap().toImage();
+    const std::vector<std::pair<ChartFit, size_t>> fits = searchShot(shot, referenceOrders());
+    if (fits.empty() || !gridWidget_)
+        return fallbackCorners();
+    const ChartFit& fit = fits.front().first;
+    cacheFoundChart(fit, uprightAngle(fit.corners), shot.size());
+    const int angle = gridWidget_->rotationAngle();
+    const auto cached = cornerCache_.constFind(angle % 180);
+    if (cached == cornerCache_.constEnd())
+        return fallbackCorners();
+    return angle >= 180 ? turnedHalfway(*cached) : *cached;
 }
 
 void CppImageWidget::prepareProfilingStage()

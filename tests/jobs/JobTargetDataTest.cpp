@@ -9,7 +9,6 @@
 #include "jobs/CgatsTexts.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -22,22 +21,6 @@ QString referenceText()
 {
     QFile file(QString::fromLatin1(kColorCheckerReference));
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
-}
-
-// The data lines of a row-ordered CGATS text given column by column from the
-// right (the "TRR" field order of a chart read that way).
-QString columnsFromTheRight(const QString& text, int rows, int columns)
-{
-    QStringList lines = text.split('\n');
-    const int begin = lines.indexOf(QRegularExpression("^BEGIN_DATA\\s*$")) + 1;
-    QStringList data = lines.mid(begin, rows * columns);
-    QStringList reordered;
-    for (int column = columns - 1; column >= 0; --column)
-        for (int row = 0; row < rows; ++row)
-            reordered << data[row * columns + column];
-    for (int i = 0; i < reordered.size(); ++i)
-        lines[begin + i] = reordered[i];
-    return lines.join('\n');
 }
 
 struct JobInFolder {
@@ -235,15 +218,16 @@ TEST(JobTargetData, GridPlacementsTravelWithTheirShot)
     QSignalSpy loaded(&job, &k4_JobIF::chartImageLoaded);
     job.setChartImagePath(shot);
     ASSERT_TRUE(waitFor(loaded));
+    // At a quarter turn the grid lies on the shot turned: its sides swapped.
     PatchGrid* grid = job.currentPatchGrid();
-    grid->setSize(QSize(chart.width, chart.height));
+    grid->setSize(QSize(chart.height, chart.width));
     grid->setLayout(4, 6, 1.0);
     grid->setCorners(chart.topLeft, chart.topRight, chart.bottomLeft, chart.bottomRight);
     ASSERT_TRUE(job.saveGridTagFile(90));
 
     job.resetPatchGrid();
     EXPECT_EQ(grid->point(0), QPoint(0, 0));
-    EXPECT_EQ(grid->point(4), QPoint(chart.width, chart.height));
+    EXPECT_EQ(grid->point(4), QPoint(chart.height, chart.width));
     EXPECT_TRUE(grid->noneFixed());
     ASSERT_TRUE(job.loadGridTagFile(90));
     EXPECT_EQ(grid->point(0), chart.topLeft);

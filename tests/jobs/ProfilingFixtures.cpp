@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -77,6 +78,20 @@ QString colorCheckerDefinition()
         }
     }
     return text + "END_DATA\n";
+}
+
+QString columnsFromTheRight(const QString& text, int rows, int columns)
+{
+    QStringList lines = text.split('\n');
+    const int begin = int(lines.indexOf(QRegularExpression("^BEGIN_DATA\\s*$"))) + 1;
+    const QStringList data = lines.mid(begin, rows * columns);
+    QStringList reordered;
+    for (int column = columns - 1; column >= 0; --column)
+        for (int row = 0; row < rows; ++row)
+            reordered << data[row * columns + column];
+    for (int i = 0; i < reordered.size(); ++i)
+        lines[begin + i] = reordered[i];
+    return lines.join('\n');
 }
 
 std::unique_ptr<TargetDescription> colorCheckerDescription(const QString& name)

@@ -45,6 +45,9 @@ bool renderColorChecker(const QString& path, RenderedChart& chart, bool linear =
 // The chart definition: rows A to D of six patches, white, grays and black
 // in the last row.
 QString colorCheckerDefinition();
+// The data lines of a row-ordered CGATS text given column by column from the
+// right (the "TRR" field order of a chart read that way).
+QString columnsFromTheRight(const QString& text, int rows, int columns);
 // A description of the 4 x 6 chart named `name` over the reference file.
 std::unique_ptr<TargetDescription> colorCheckerDescription(const QString& name = QStringLiteral("ColorChecker"));
 

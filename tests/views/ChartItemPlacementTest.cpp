@@ -1,0 +1,141 @@
+// The chart item's placement of a drawn ColorChecker: a chart whose
+// definition and reference run column by column is found in the order the
+// live preview finds right, and a found grid stays on the chart's patches
+// when the user turns the view.
+#include "ChartItemFixtures.h"
+#include "TestSupport.h"
+#include "tests/jobs/ProfilingFixtures.h"
+
+#include "charts/Patch.h"
+#include "charts/Target.h"
+#include "jobs/CgatsTexts.h"
+#include "jobs/TargetDescription.h"
+#include "views/CppImageWidget.h"
+#include "views/k4_ImagePatchGridWidget.h"
+
+#include <QFile>
+#include <QQmlProperty>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+struct PlacedChart {
+    QTemporaryDir dir;
+    RecordingChartHost host;
+    DrawnChart drawing;
+    std::unique_ptr<k4_Job> job;
+    std::unique_ptr<CppImageWidget> item;
+
+    // The drawn chart dropped, as the shot `name`, on a new job of
+    // `description` (made a ColorChecker of the drawing's proportions when
+    // null).
+    bool drop(const QString& name, std::unique_ptr<TargetDescription> description = nullptr)
+    {
+        const QString shot = dir.filePath(name);
+        if (!QFile::exists(shot) && !drawColorCheckerShot(shot, drawing))
+            return false;
+        item.reset();
+        if (description) {
+            profiling::setUpProgramFolders();
+            job = std::make_unique<k4_Job>(dir.filePath(QStringLiteral("Film Curves")), dir.filePath(QStringLiteral("tmp")));
+            job->setName(QStringLiteral("Placed"));
+            job->targets().push_back(std::move(description));
+            job->selectTarget(0);
+        } else {
+            job = colorCheckerJob(dir, QStringLiteral("Placed"), drawing);
+        }
+        if (!job)
+            return false;
+        host.jobs = {job.get()};
+        host.working = job.get();
+        item = std::make_unique<CppImageWidget>();
+        item->setSize(QSizeF(640, 480));
+        item->setJobByName(QStringLiteral("Placed"));
+        return item->gridWidget() && dropShotAndWait(*job, *item, shot);
+    }
+
+    // Every patch sampled where it was drawn (within a level, or `slack` of
+    // its value: a grid laid to the patches' edges may take a pixel of the
+    // frame in a turned view); or, turned half round, each where the patch
+    // opposite it was drawn.
+    testing::AssertionResult sampledAsDrawn(bool turnedHalfRound = false, double slack = 0) const
+    {
+        const Target* model = job->currentTargetData();
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 6; ++column)
+                for (uint32_t c = 0; c < 3; ++c) {
+                    const double got = model->patchAt(column, row)->chartValue(c) / 257.0;
+                    const size_t drawn = turnedHalfRound ? size_t(23 - (row * 6 + column)) : size_t(row * 6 + column);
+                    const double want = drawing.rgb[drawn][c];
+                    if (std::abs(got - want) > std::max(1.0, slack * want))
+                        return testing::AssertionFailure()
+                               << "patch " << column << "," << row << " channel " << c << ": " << got << ", drawn " << want;
+                }
+        return testing::AssertionSuccess();
+    }
+};
+
+QString referenceText()
+{
+    QFile file(QString::fromLatin1(profiling::kColorCheckerReference));
+    return file.open(QIODevice::ReadOnly) ? unquoteCgatsLines(QString::fromLatin1(file.readAll())) : QString();
+}
+
+} // namespace
+
+TEST(ChartItemPlacement, AReferenceReadColumnByColumnIsFoundInItsOrder)
+{
+    const QString reference = referenceText();
+    if (reference.isEmpty()) {
+        if (testsupport::checkersRequired())
+            FAIL() << "ColorChecker reference missing (Debian package argyll-ref)";
+        GTEST_SKIP() << "ColorChecker reference missing (Debian package argyll-ref)";
+    }
+    PlacedChart placed;
+    std::unique_ptr<TargetDescription> description = profiling::colorCheckerDescription();
+    description->patchWidth = float(placed.drawing.patch);
+    description->horizontalGap = float(placed.drawing.gap);
+    description->verticalGap = float(placed.drawing.gap);
+    description->field_order = QStringLiteral("TRR");
+    description->targetdefinition = profiling::columnsFromTheRight(profiling::colorCheckerDefinition(), 4, 6);
+    description->ReferenceData = profiling::columnsFromTheRight(reference, 4, 6);
+    ASSERT_TRUE(placed.drop(QStringLiteral("columns.tif"), std::move(description)));
+    EXPECT_TRUE(placed.host.warnings.isEmpty()) << placed.host.warnings.join('\n').toStdString();
+    EXPECT_EQ(placed.item->gridWidget()->rotationAngle(), 0);
+    EXPECT_TRUE(placed.item->isReferenceReversed());
+    EXPECT_TRUE(placed.sampledAsDrawn());
+}
+
+// Turned by the user, the view keeps the grid on the chart's patches: a
+// quarter turn clockwise from the found turn keeps each cell on its patch,
+// and the turns half round from those two lay the grid upside down on the
+// same patches, as a user turns a chart the search took the wrong way up.
+// So it does when the shot is dropped again and placed as stored.
+TEST(ChartItemPlacement, AFoundGridStaysOnThePatchesWhenTheViewTurns)
+{
+    PlacedChart placed;
+    for (const char* time : {"found", "stored"}) {
+        SCOPED_TRACE(time);
+        ASSERT_TRUE(placed.drop(QStringLiteral("turned.tif")));
+        ASSERT_TRUE(placed.host.warnings.isEmpty()) << placed.host.warnings.join('\n').toStdString();
+        ASSERT_EQ(placed.item->gridWidget()->rotationAngle(), 0);
+        struct Turn {
+            const char* word;
+            int angle;
+            bool halfRound;
+        };
+        for (const Turn& t : {Turn{"rotateCW", 90, false}, Turn{"rotateCW", 180, true}, Turn{"rotateCW", 270, true},
+                              Turn{"rotateCW", 0, false}, Turn{"rotateCCW", 270, true}}) {
+            SCOPED_TRACE(t.angle);
+            QQmlProperty::write(placed.item.get(), QStringLiteral("action"), QLatin1String(t.word));
+            ASSERT_EQ(placed.item->gridWidget()->rotationAngle(), t.angle);
+            EXPECT_TRUE(placed.sampledAsDrawn(t.halfRound, 0.08));
+        }
+        // Back upright, as the next drop expects the stored placement.
+        QQmlProperty::write(placed.item.get(), QStringLiteral("action"), QStringLiteral("rotateCW"));
+    }
+}
