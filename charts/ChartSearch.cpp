@@ -23,8 +23,8 @@ namespace {
 constexpr int kSearchSide = 500;
 // The finest search looks at no more pixels than this.
 constexpr double kFinestPixels = 3.2e6;
-// Patches of the first search cover at least this many pixels; finer
-// searches find smaller ones.
+// A patch covers at least this many pixels of the picture searched; the
+// patches of a chart small in the shot are looked for in a finer picture.
 constexpr int kLeastPatchArea = 8;
 // Neighbouring patches lie this far apart, in patch sides (patch and gap).
 constexpr double kLeastPitch = 0.95;

@@ -1,16 +1,14 @@
 // The rules by which the chart item places a grid on a loaded shot: the
-// rotation search over a scripted score, the corner sources, the check of
-// the finder's corners, the cache's half turn and the pixel corners.
+// choice among the placements tried, the corner sources, the check of an
+// outline, the cache's half turn, the pixel corners and the turn that shows
+// a found chart upright.
 #include "views/ChartPlacement.h"
 
 #include "jobs/TargetDescription.h"
 
-#include <QImage>
-#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <array>
-#include <map>
 #include <vector>
 
 using namespace chartplacement;
