@@ -3,6 +3,7 @@
 // read from bytes or a file and written back into bytes by serialize().
 
 #include "framework/tSRO_ColorProfileDCPIF.h"
+#include "framework/tSRO_DngColourRules.h"
 
 #include <array>
 #include <map>
@@ -81,6 +82,8 @@ public:
     const Matrix& colorMatrix2() const { return colorMatrix2_; }
     const Matrix& forwardMatrix1() const { return forwardMatrix1_; }
     const Matrix& forwardMatrix2() const { return forwardMatrix2_; }
+    // The calibrations as a raw developer's rendering takes them.
+    tSRO_DngCalibrations dngCalibrations() const;
 
     // Setters of the fields the file carries (for writers and tests).
     void setCameraModel(const QString& model) { cameraModel_ = model; }
@@ -90,6 +93,8 @@ public:
     void setDefaultBlackRender(uint32_t value) { blackRender_ = value <= 1 ? value : 0; }
     void setColorMatrix1(const Matrix& m) { colorMatrix1_ = m; }
     void setColorMatrix2(const Matrix& m) { colorMatrix2_ = m; }
+    void setForwardMatrix1(const Matrix& m) { forwardMatrix1_ = m; }
+    void setForwardMatrix2(const Matrix& m) { forwardMatrix2_ = m; }
     void setCalibrationIlluminants(uint32_t first, uint32_t second) { illuminant1_ = first; illuminant2_ = second; }
     void setPrivateData(const QByteArray& bytes) { privateData_ = bytes; }
 
@@ -107,6 +112,16 @@ private:
     double illuminantWeight() const;
     // The hue/sat map to apply (blended at the target temperature); empty for none.
     std::vector<double> hueSatMapData() const;
+    // The same blended with calibration 1 at `weight1`; with `needsFirst`, a
+    // second map without a first counts as none.
+    std::vector<double> hueSatMapData(double weight1, bool needsFirst) const;
+    // The camera-to-XYZ (D50) matrix of a shot whose camera neutral is
+    // `neutral`, rendered as a raw developer does, and the weight of
+    // calibration 1 there; false without a usable neutral.
+    bool renderingMatrix(const double* neutral, double m[9], double& weight1) const;
+    // The matrix and map of a conversion: the rendering of the white
+    // balance when one is given and usable, else at the target temperature.
+    bool conversion(const double* whiteBalance, double matrix[9], std::vector<double>& map) const;
     double toneCurveValue(double x) const;
     void applyHueSatMap(double xyz[3], const std::vector<double>& map) const;
     // One camera colour through the matrix, the XZ scaling, the tone curve and the map.

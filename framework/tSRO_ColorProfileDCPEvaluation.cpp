@@ -2,6 +2,13 @@
 // (blended in inverse colour temperature between the two calibrations), the
 // optional X/Z adjustment, the tone curve per component, then the
 // hue/saturation/value map in linear ROMM RGB. XYZ is on the 0..1 scale.
+//
+// Given the shot's camera neutral (its raw white), the camera values are
+// rendered as a raw developer renders them: white-balanced to that white,
+// the calibrations interpolated at the white's own temperature, through the
+// forward matrices when there are any, and adapted to D50. The neutral keeps
+// the luminance the colour matrices give it, so a profile is judged at the
+// exposure it was made for.
 
 #include "framework/tSRO_ColorProfileDCP.h"
 
@@ -82,12 +89,58 @@ bool tSRO_ColorProfileDCP::cameraToXYZMatrix(double m[9]) const
     return true;
 }
 
+tSRO_DngCalibrations tSRO_ColorProfileDCP::dngCalibrations() const
+{
+    tSRO_DngCalibrations calibrations;
+    calibrations.colorMatrix1 = colorMatrix1_;
+    calibrations.colorMatrix2 = colorMatrix2_;
+    calibrations.forwardMatrix1 = forwardMatrix1_;
+    calibrations.forwardMatrix2 = forwardMatrix2_;
+    calibrations.temperature1 = tSRO_dngLightSourceTemperature(illuminant1_);
+    calibrations.temperature2 = tSRO_dngLightSourceTemperature(illuminant2_);
+    return calibrations;
+}
+
+bool tSRO_ColorProfileDCP::renderingMatrix(const double* neutral, double m[9], double& weight1) const
+{
+    if (!neutral || !(neutral[0] > 0.0 && neutral[1] > 0.0 && neutral[2] > 0.0))
+        return false;
+    tSRO_DngRendering rendering;
+    const tSRO_Vector3 white = {neutral[0], neutral[1], neutral[2]};
+    if (!tSRO_dngRendering(dngCalibrations(), white, rendering))
+        return false;
+    weight1 = rendering.weight1;
+
+    // The luminance of the neutral through the inverse colour matrices at
+    // the rendering's weight.
+    double inverse1[9], inverse2[9], inverse[9];
+    const bool has1 = C::invertMatrix(colorMatrix1_.data(), inverse1);
+    const bool has2 = C::invertMatrix(colorMatrix2_.data(), inverse2);
+    if (has1 && has2)
+        C::blendMatrices(weight1, inverse1, 1.0 - weight1, inverse2, inverse);
+    else
+        C::copyMatrix(has1 ? inverse1 : inverse2, inverse);
+    double xyz[3];
+    C::multiplyMatrixVector(inverse, neutral, xyz);
+    const double scale = xyz[1] / std::max({neutral[0], neutral[1], neutral[2]});
+    if (!std::isfinite(scale) || !(scale > 0.0))
+        return false;
+    for (int k = 0; k < 9; ++k)
+        m[k] = rendering.cameraToD50[size_t(k)] * scale;
+    return true;
+}
+
 std::vector<double> tSRO_ColorProfileDCP::hueSatMapData() const
+{
+    return hueSatMapData(illuminantWeight(), false);
+}
+
+std::vector<double> tSRO_ColorProfileDCP::hueSatMapData(double weight1, bool needsFirst) const
 {
     if (mapDims_.size() != 3 || mapDims_[0] < 1 || mapDims_[1] < 2 || mapDims_[2] < 1)
         return {};
     if (!map1_.empty() && map1_.size() == map2_.size()) {
-        const double w = illuminantWeight();
+        const double w = weight1;
         std::vector<double> blended(map1_.size());
         for (size_t i = 0; i < blended.size(); ++i)
             blended[i] = w * map1_[i] + (1.0 - w) * map2_[i];
@@ -95,7 +148,8 @@ std::vector<double> tSRO_ColorProfileDCP::hueSatMapData() const
     }
     if (!map1_.empty())
         return map1_;
-    return map2_;
+    // A raw developer applies no second map without a first.
+    return needsFirst ? std::vector<double>() : map2_;
 }
 
 double tSRO_ColorProfileDCP::toneCurveValue(double x) const
@@ -203,14 +257,28 @@ void tSRO_ColorProfileDCP::cameraToXYZ(const double matrix[9], const std::vector
         applyHueSatMap(xyz, map);
 }
 
-bool tSRO_ColorProfileDCP::convertToXYZ(const double* camera, double* xyz, int count, const double*) const
+bool tSRO_ColorProfileDCP::conversion(const double* whiteBalance, double matrix[9], std::vector<double>& map) const
+{
+    double weight1 = 0.0;
+    if (renderingMatrix(whiteBalance, matrix, weight1)) {
+        map = hueSatMapData(weight1, true);
+        return true;
+    }
+    if (!cameraToXYZMatrix(matrix))
+        return false;
+    map = hueSatMapData();
+    return true;
+}
+
+bool tSRO_ColorProfileDCP::convertToXYZ(const double* camera, double* xyz, int count,
+                                        const double* whiteBalance) const
 {
     if (colorSpace() != iccSignature("RGB ") || pcs() != iccSignature("XYZ ") || !isValid())
         return false;
     double matrix[9];
-    if (!cameraToXYZMatrix(matrix))
+    std::vector<double> map;
+    if (!conversion(whiteBalance, matrix, map))
         return count <= 0;
-    const std::vector<double> map = hueSatMapData();
     for (int i = 0; i < count; ++i)
         cameraToXYZ(matrix, map, camera + 3 * i, xyz + 3 * i);
     return true;
@@ -248,7 +316,7 @@ void writeWord(uint8_t* p, uint16_t v)
 } // namespace
 
 bool tSRO_ColorProfileDCP::convertImageToXYZ(const tSRO_ColorImageIF* source, tSRO_ColorImageIF* destination,
-                                             const double*) const
+                                             const double* whiteBalance) const
 {
     if (!source || !destination || source->width() != destination->width() ||
         source->height() != destination->height() || source->colorSpace() != colorSpace() ||
@@ -256,7 +324,8 @@ bool tSRO_ColorProfileDCP::convertImageToXYZ(const tSRO_ColorImageIF* source, tS
         return false;
     const int n = source->channels();
     double matrix[9];
-    const bool matrixMode = n == 3 && cameraToXYZMatrix(matrix);
+    std::vector<double> map;
+    const bool matrixMode = n == 3 && conversion(whiteBalance, matrix, map);
     if (!matrixMode && (n != 1 || toneCurve_.empty()))
         return false;
     // Every pixel has the same depths, so a depth that cannot be read or
@@ -264,7 +333,6 @@ bool tSRO_ColorProfileDCP::convertImageToXYZ(const tSRO_ColorImageIF* source, tS
     if ((!source->is8Bit() && !source->is16Bit()) || !destination->is16Bit() || destination->channels() < 3)
         return false;
     const bool word = source->is16Bit();
-    const std::vector<double> map = matrixMode ? hueSatMapData() : std::vector<double>();
     for (int r = 0; r < source->height(); ++r) {
         for (int p = 0; p < source->width(); ++p) {
             double xyz[3];
