@@ -15,6 +15,7 @@
 #include "engine/GridShaper.h"
 #include "engine/PcsEncoding.h"
 #include "engine/PolyModel.h"
+#include "framework/tSRO_DngColourRules.h"
 
 namespace {
 constexpr uint32_t sigGRAY = iccSignature("GRAY");
@@ -230,6 +231,32 @@ void InvertToneCurve(const float* curve, int count, float* out)
     }
 }
 
+namespace {
+
+// A forward matrix takes the white-balanced camera values to XYZ adapted to
+// D50: the camera's white, seen under the light of the fit, is brought to
+// the D50 white with a Bradford adaptation, the way a raw developer adapts
+// the colours the colour matrix gives it. Without it, the rows scaled to the
+// D50 white would only rescale X, Y and Z, which bends every colour of a
+// shot under a light far from D50.
+void adaptForwardMatrixToD50(double forward[9])
+{
+    tSRO_Vector3 white{};
+    for (int i = 0; i < 3; ++i)
+        white[size_t(i)] = forward[3 * i] + forward[3 * i + 1] + forward[3 * i + 2];
+    if (!(white[0] > 0.0 && white[1] > 0.0 && white[2] > 0.0))
+        return;
+    const tSRO_Matrix3 toD50 = tSRO_bradfordAdaptation(white, kDngD50White);
+    double adapted[9] = {0};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k)
+                adapted[3 * i + j] += toD50[size_t(3 * i + k)] * forward[3 * k + j];
+    std::copy(adapted, adapted + 9, forward);
+}
+
+} // namespace
+
 EngineCode BuildDcpToneCurve(CameraOptimizer* o, float forwardMatrix[9], float colourMatrix[9], float* toneCurve,
                              float* inverseCurve, int count, float* outFactor, bool withForwardMatrix)
 {
@@ -305,6 +332,7 @@ EngineCode BuildDcpToneCurve(CameraOptimizer* o, float forwardMatrix[9], float c
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j)
                     forward[3 * i + j] *= rgbW[j];
+            adaptForwardMatrixToD50(forward);
         }
     }
     double sums[3];

@@ -1,7 +1,7 @@
 #pragma once
 // A simulated shot of the ColorChecker SG (140 patches): the chart's measured
 // reflectance spectra seen through a real camera's spectral sensitivities
-// under D50, with the chart's own D50 XYZ as the reference, and a judge that
+// under D50 (or another light), with the chart's own D50 XYZ as the reference, and a judge that
 // reads a written profile with lcms2 alone. The data come from
 // ../shared/data/camera-sim (see its README). Header-only, shared by the
 // accuracy tests and the accuracy benchmark.
@@ -130,11 +130,66 @@ inline bool isBorder(const std::string& id)
     return id[0] == 'A' || id[0] == 'N' || row == 1 || row == 10;
 }
 
+// XYZ under the light (its white at Y = 1) of a reflectance, 380..730 nm at 10 nm.
+inline std::array<double, 3> xyzUnder(const std::vector<double>& reflectance, const float* illuminant5nm)
+{
+    std::array<double, 3> xyz{0, 0, 0};
+    double whiteY = 0;
+    for (size_t k = 0; k < reflectance.size(); ++k) {
+        const int nm = 380 + 10 * int(k);
+        const double light = illuminant5nm[(nm - cie::kWide5nmStart) / 5];
+        const float* cmf = cie::kObserver2Degree5nm[(nm - cie::kObserver5nmStart) / 5];
+        for (int c = 0; c < 3; ++c)
+            xyz[size_t(c)] += light * cmf[c] * reflectance[k];
+        whiteY += light * cmf[1];
+    }
+    for (double& v : xyz)
+        v /= whiteY;
+    return xyz;
+}
+
+// The least-squares 3x3 from the patches' XYZ under the light to their raw
+// values times `scale`.
+inline std::array<double, 9> fittedColorMatrix(const std::vector<Patch>& patches,
+                                               const std::vector<std::array<double, 3>>& raw,
+                                               const float* illuminant5nm, double scale)
+{
+    double xx[9] = {0}, cx[9] = {0};
+    for (size_t i = 0; i < patches.size(); ++i) {
+        const std::array<double, 3> x = xyzUnder(patches[i].reflectance, illuminant5nm);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                xx[3 * r + c] += x[size_t(r)] * x[size_t(c)];
+                cx[3 * r + c] += raw[i][size_t(r)] * scale * x[size_t(c)];
+            }
+    }
+    // M = (C^T X)(X^T X)^-1 by cofactors.
+    const double det = xx[0] * (xx[4] * xx[8] - xx[5] * xx[7]) - xx[1] * (xx[3] * xx[8] - xx[5] * xx[6])
+        + xx[2] * (xx[3] * xx[7] - xx[4] * xx[6]);
+    std::array<double, 9> m{};
+    if (det == 0)
+        return m;
+    double inverse[9];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const int r0 = (c + 1) % 3, r1 = (c + 2) % 3, c0 = (r + 1) % 3, c1 = (r + 2) % 3;
+            inverse[3 * r + c] = (xx[3 * r0 + c0] * xx[3 * r1 + c1] - xx[3 * r0 + c1] * xx[3 * r1 + c0]) / det;
+        }
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                m[size_t(3 * r + c)] += cx[3 * r + k] * inverse[3 * k + c];
+    return m;
+}
+
 // The simulated shot as a chart: RGB 0..255 (the camera's raw values, no
-// white balance), the reference XYZ and Lab, and the CONTROL of each patch:
-// "LC" for the light neutrals, "BK" for the blacks and "GB" for the other
-// neutrals of the border and the centre.
-inline SyntheticChart loadCameraSimChart(const std::string& dataFolder)
+// white balance) under the light of `illuminant5nm` (a table of
+// cie::kWide5nmCount values from cie::kWide5nmStart nm), the reference XYZ
+// and Lab (D50, whatever the light), and the CONTROL of each patch: "LC" for
+// the light neutrals, "BK" for the blacks and "GB" for the other neutrals of
+// the border and the centre.
+inline SyntheticChart loadCameraSimChart(const std::string& dataFolder,
+                                         const float* illuminant5nm = cie::kIlluminantD50_5nm)
 {
     SyntheticChart chart;
     const std::string json = readText(dataFolder + "/ssf.json");
@@ -148,12 +203,18 @@ inline SyntheticChart loadCameraSimChart(const std::string& dataFolder)
         return chart;
 
     std::vector<std::array<double, 3>> raw;
+    std::array<double, 3> white{0, 0, 0};
+    for (int k = 0; k < 33; ++k) {
+        const int nm = 400 + 10 * k;
+        for (int c = 0; c < 3; ++c)
+            white[size_t(c)] += ssf[c][size_t(k)] * illuminant5nm[(nm - cie::kWide5nmStart) / 5];
+    }
     double brightest = 0;
     for (const Patch& p : patches) {
         std::array<double, 3> v{0, 0, 0};
         for (int k = 0; k < 33; ++k) {
             const int nm = 400 + 10 * k;
-            const double light = cie::kIlluminantD50_5nm[(nm - cie::kWide5nmStart) / 5];
+            const double light = illuminant5nm[(nm - cie::kWide5nmStart) / 5];
             const double r = p.reflectance[size_t((nm - 380) / 10)];
             for (int c = 0; c < 3; ++c)
                 v[size_t(c)] += ssf[c][size_t(k)] * light * r;
@@ -161,6 +222,9 @@ inline SyntheticChart loadCameraSimChart(const std::string& dataFolder)
         brightest = std::max({brightest, v[0], v[1], v[2]});
         raw.push_back(v);
     }
+    for (int c = 0; c < 3; ++c)
+        chart.white[size_t(c)] = 255.0 * kWhiteLevel * white[size_t(c)] / brightest;
+    chart.xyzToCamera = fittedColorMatrix(patches, raw, illuminant5nm, kWhiteLevel / brightest);
     for (size_t i = 0; i < patches.size(); ++i) {
         const Patch& p = patches[i];
         const float xyz[3] = {float(p.xyz[0]), float(p.xyz[1]), float(p.xyz[2])};

@@ -9,6 +9,8 @@
 #include "engine/ProfileEntries.h"
 #include "engine/ScanPrefs.h"
 #include "jobs/ProfilingCallbacksIF.h"
+#include "tests/engine/CameraSimChart.h"
+#include "tests/engine/DngJudge.h"
 #include "tests/engine/IccProfileChecks.h"
 #include "tests/engine/SyntheticChart.h"
 
@@ -613,4 +615,111 @@ TEST(QuickProfileTest, CameraPreviewReportsThroughItsContextAndStopsOnAbort)
     ProfileOptions options{};
     EXPECT_EQ(CreateProfileInMemory(&empty, &empty, nullptr, &size, "x", "", nullptr, &options, nullptr, nullptr),
               kEngineOk);
+}
+
+TEST(DcpRunTest, ForwardMatricesRenderEachLightAsWellAsTheColourMatrices)
+{
+    const std::string folder = testsupport::sharedDataPath("camera-sim").toStdString();
+    const std::vector<camsim::Patch> patches = camsim::readChart(folder + "/ccsg.cie");
+    if (patches.size() != 140) {
+        if (testsupport::checkersRequired())
+            FAIL() << "camera simulation data missing (../shared/data/camera-sim)";
+        GTEST_SKIP() << "camera simulation data missing";
+    }
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    // The chart's spectra, their columns under the name our reader knows.
+    QByteArray text = readFile(QString::fromStdString(folder + "/ccsg.cie"));
+    text.replace("SPEC_", "SPECTRAL_NM_");
+    MeasurementSet reference;
+    initMeasurementSet(&reference);
+    {
+        QFile f(dir.filePath("ccsg.cie"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    ASSERT_EQ(readMeasurementFile(dir.filePath("ccsg.cie").toUtf8().constData(), &reference), resultSuccess);
+    std::vector<std::vector<double>> reflectances;
+    for (const camsim::Patch& p : patches)
+        reflectances.push_back(p.reflectance);
+
+    struct Shot {
+        const float* light;
+        int code;
+    };
+    // One shot per light, one after the other in the run's files.
+    auto run = [&](const std::vector<Shot>& shots, const std::string& name) -> QByteArray {
+        const int n = reference.sampleCount, total = n * int(shots.size());
+        MeasurementSet device, measured;
+        initMeasurementSet(&device);
+        initMeasurementSet(&measured);
+        allocSamples(&device, total);
+        copyMeasurementSet(&reference, &measured);
+        resizeSamples(&measured, total);
+        device.deviceSpace = sigRGB;
+        device.deviceChannels = 3;
+        for (size_t s = 0; s < shots.size(); ++s) {
+            const SyntheticChart sim = camsim::loadCameraSimChart(folder, shots[s].light);
+            for (int i = 0; i < n; ++i) {
+                const int k = int(s) * n + i;
+                measured.samples[k] = reference.samples[i];
+                std::snprintf(measured.samples[k].control, kSampleControlSize, "%s", sim.controls[size_t(i)].c_str());
+                MeasurementSample& d = device.samples[k];
+                std::memcpy(d.name, measured.samples[k].name, sizeof d.name);
+                std::memcpy(d.control, measured.samples[k].control, sizeof d.control);
+                for (int c = 0; c < 3; ++c)
+                    d.device[c] = float(sim.rgb[size_t(3 * i + c)]);
+            }
+        }
+        const std::string pix = base + "/" + name + ".pix", cie = base + "/" + name + ".cie";
+        writeMeasurementFile(&device, pix.c_str(), kWriteSampleLoc | kWriteRGB | kWriteControl, 0, nullptr);
+        writeMeasurementFile(&measured, cie.c_str(), kWriteSampleLoc | kWriteSpectrum | kWriteXYZ | kWriteControl, 0,
+                             nullptr);
+        freeMeasurementSet(&device);
+        freeMeasurementSet(&measured);
+        TargetTable targets{};
+        targets.count = int(shots.size());
+        targets.firstPatch[1] = n;
+        RunRecords records(pix, cie, base + "/" + name + ".dcp", kProfilePhotography, false);
+        records.options.writeDcp = 1;
+        records.options.autoExposure = 1;
+        records.options.illuminantMode = shots.size() > 1 ? 1 : 0;
+        records.options.targets = shots.size() > 1 ? &targets : nullptr;
+        EXPECT_EQ(RunProfileRequest(&records.request), kEngineOk);
+        return readFile(QString::fromStdString(base + "/" + name + ".dcp"));
+    };
+    const struct {
+        const char* name;
+        std::vector<Shot> shots;
+    } cases[] = {
+        {"single D50", {{cie::kIlluminantD50_5nm, 1}}},
+        {"dual D65 and A", {{cie::kIlluminantD65_5nm, 3}, {cie::kIlluminantA5nm, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = run(c.shots, c.shots.size() > 1 ? "dual" : "single");
+        const tSRO_ColorProfileDCP forward(bytes);
+        ASSERT_FALSE(forward.forwardMatrix1() == tSRO_ColorProfileDCP::Matrix{}) << "written with forward matrices";
+        tSRO_ColorProfileDCP colour(bytes);
+        colour.setForwardMatrix1({});
+        colour.setForwardMatrix2({});
+        for (const Shot& shot : c.shots) {
+            SCOPED_TRACE(shot.code);
+            const SyntheticChart sim = camsim::loadCameraSimChart(folder, shot.light);
+            std::vector<dngjudge::Rgb> camera;
+            for (int i = 0; i < sim.count(); ++i)
+                camera.push_back({sim.rgb[size_t(3 * i)] / 255, sim.rgb[size_t(3 * i + 1)] / 255,
+                                  sim.rgb[size_t(3 * i + 2)] / 255});
+            const dngjudge::Rgb white = {sim.white[0] / 255, sim.white[1] / 255, sim.white[2] / 255};
+            const std::vector<dngjudge::Lab> ref = dngjudge::adaptedReference(reflectances, shot.code);
+            const dngjudge::Figures byForward = dngjudge::judge(dngjudge::render(forward, camera, white), ref);
+            const dngjudge::Figures byColour = dngjudge::judge(dngjudge::render(colour, camera, white), ref);
+            ASSERT_TRUE(byForward.judged && byColour.judged);
+            std::printf("%s light %d: forward %.2f / %.2f, colour %.2f / %.2f\n", c.name, shot.code, byForward.mean,
+                        byForward.max, byColour.mean, byColour.max);
+            EXPECT_LE(byForward.mean, byColour.mean + 0.1);
+            EXPECT_LT(byColour.mean, 2.0) << "the profile itself is sound";
+        }
+    }
+    freeMeasurementSet(&reference);
 }

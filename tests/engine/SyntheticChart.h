@@ -27,6 +27,12 @@ struct SyntheticChart {
     std::vector<double> rgb; // three per patch, 0..255
     std::vector<double> xyz; // three per patch, 0..100
     std::vector<double> lab; // three per patch
+    // A perfect white under the shot's light on the scale of rgb (the raw
+    // white a raw developer balances to); zero when not known.
+    std::array<double, 3> white{};
+    // The camera's colour matrix under that light: XYZ (the light's white at
+    // Y = 1) to rgb / 255, fitted over the patches; zero when not known.
+    std::array<double, 9> xyzToCamera{};
     int count() const { return int(names.size()); }
 };
 
