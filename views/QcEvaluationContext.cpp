@@ -119,3 +119,25 @@ void qcDeviceSamples(const QcEvaluationContext& context, const PatchIF& patch,
         }
     }
 }
+
+std::optional<std::array<double, 3>> qcRawWhite(const TargetIF& target)
+{
+    // A channel this near full scale may be clipped and no longer tells the white.
+    constexpr double kSaturated = 0.999 * 65535;
+    std::array<double, 3> sum{0, 0, 0};
+    for (int32_t r = 0; r < target.rows(); ++r)
+        for (int32_t c = 0; c < target.columns(); ++c) {
+            const PatchIF* patch = target.patchAt(c, r);
+            if (!patch || (patch->type() != patchGrayStep && patch->type() != patchWhite) || patch->channelCount() < 3
+                || !isPatchSampled(*patch))
+                continue;
+            const double v[3] = {patch->chartValue(0), patch->chartValue(1), patch->chartValue(2)};
+            if (v[0] >= kSaturated || v[1] >= kSaturated || v[2] >= kSaturated)
+                continue;
+            for (size_t ch = 0; ch < 3; ++ch)
+                sum[ch] += v[ch] / 65535;
+        }
+    if (!(sum[0] > 0 && sum[1] > 0 && sum[2] > 0))
+        return std::nullopt;
+    return sum;
+}

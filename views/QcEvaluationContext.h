@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class PatchIF;
 class Spectrum;
@@ -77,6 +78,11 @@ bool isPatchSampled(const PatchIF& patch);
 // Channel c of the patch after shading: the mean Y times whiteLevel / w,
 // where w is the white value of the white channel / 257, while both are positive.
 double qcShadedValue(const QcEvaluationContext& context, const PatchIF& patch, int channel);
+
+// The raw white of a sampled chart: the sampled means (0..1) of the first
+// three channels summed over its neutral and white patches whose channels
+// all stay below saturation; none without such patches.
+std::optional<std::array<double, 3>> qcRawWhite(const TargetIF& target);
 
 // The device samples of a patch, one per device channel (channels the patch
 // lacks are 0): 8-bit qRound(W / 257), 16-bit qRound(W) or, with a film

@@ -8,7 +8,9 @@
 #include "colour/tSRO_ColorimetryIF.h"
 #include "framework/tSRO_ColorImage.h"
 #include "framework/tSRO_ColorMatchIF.h"
+#include "framework/tSRO_ColorProfileDCP.h"
 #include "framework/tSRO_ColorProfileIF.h"
+#include "framework/tSRO_DngColourRules.h"
 
 #include <cmath>
 #include <cstring>
@@ -100,6 +102,18 @@ const CIEColorimetry* QcPatchEvaluator::referenceCalculator(const PatchIF& patch
 LabTriple QcPatchEvaluator::referenceLab(PatchIF& patch)
 {
     const CIEColorimetry* calculator = referenceCalculator(patch);
+    // A DCP that white-balances the shot renders it adapted to D50: a
+    // reference under the shot's light is adapted the same way.
+    if (view_.imageRgbFactors && calculator && (calculator == illuminantA_.get() || calculator == illuminantD65_.get())) {
+        std::array<double, 3> xyz{}, white{};
+        referenceUnderLight(patch, xyz, white);
+        const tSRO_Matrix3 toD50 = tSRO_bradfordAdaptation(white, kDngD50White);
+        double adapted[3];
+        LabTriple lab{};
+        tSRO_ColorimetryIF::multiplyMatrixVector(toD50.data(), xyz.data(), adapted);
+        tSRO_ColorimetryIF::xyzToLab(adapted, kDngD50White.data(), lab.data());
+        return lab;
+    }
     if (calculator) {
         // The pass keeps its calculators alive; the patch only borrows one.
         patch.setColorimetry(SharedColorimetry(calculator, [](const CIEColorimetry*) {}));
@@ -155,6 +169,61 @@ QcPatchEvaluation QcPatchEvaluator::evaluate(PatchIF& patch, QcPassKind kind)
 {
     fillDeviceImage(patch);
     return evaluateFilled(patch, kind);
+}
+
+void QcPatchEvaluator::referenceUnderLight(PatchIF& patch, std::array<double, 3>& xyz, std::array<double, 3>& white)
+{
+    const CIEColorimetry* calculator = referenceCalculator(patch);
+    if (calculator && calculator->whiteY() > 0) {
+        patch.setColorimetry(SharedColorimetry(calculator, [](const CIEColorimetry*) {}));
+        const double y = calculator->whiteY();
+        white = {calculator->whiteX() / y, 1.0, calculator->whiteZ() / y};
+        xyz = {patch.referenceXYZ(0) / y, patch.referenceXYZ(1) / y, patch.referenceXYZ(2) / y};
+        patch.setColorimetry(nullptr);
+        return;
+    }
+    // A stored reference is a D50 Lab.
+    white = {kDngD50White[0], kDngD50White[1], kDngD50White[2]};
+    const double lab[3] = {patch.referenceLab(0), patch.referenceLab(1), patch.referenceLab(2)};
+    tSRO_ColorimetryIF::labToXYZ(lab, white.data(), xyz.data());
+}
+
+std::optional<std::array<double, 3>>
+QcPatchEvaluator::shotWhite(const TargetIF& target, const std::function<void(int32_t column, int32_t row)>& sample)
+{
+    const auto* dcp = dynamic_cast<const tSRO_ColorProfileDCP*>(view_.imageProfile);
+    if (!dcp || context_.deviceChannels != 3)
+        return std::nullopt;
+    // A channel this near full scale may be clipped and no longer tells the white.
+    const double fullScale = context_.deviceBits == 8 ? 255.0 : 65535.0;
+    const double saturated = 0.999 * fullScale;
+    std::vector<tSRO_DngNeutralPatch> neutrals;
+    std::array<double, 3> white{};
+    for (int32_t r = 0; r < target.rows(); ++r)
+        for (int32_t c = 0; c < target.columns(); ++c) {
+            PatchIF* patch = target.patchAt(c, r);
+            if (!patch || (patch->type() != patchGrayStep && patch->type() != patchWhite))
+                continue;
+            if (sample)
+                sample(c, r);
+            if (!isPatchSampled(*patch))
+                continue;
+            std::array<uint16_t, kQcMaxChannels> samples;
+            qcDeviceSamples(context_, *patch, samples);
+            if (samples[0] >= saturated || samples[1] >= saturated || samples[2] >= saturated)
+                continue;
+            tSRO_DngNeutralPatch n;
+            for (size_t ch = 0; ch < 3; ++ch)
+                n.camera[ch] = samples[ch] / fullScale;
+            std::array<double, 3> reference{};
+            referenceUnderLight(*patch, reference, white);
+            n.reference = reference;
+            neutrals.push_back(n);
+        }
+    tSRO_Vector3 neutral{};
+    if (neutrals.empty() || !tSRO_dngShotNeutral(dcp->dngCalibrations(), neutrals, white, neutral))
+        return std::nullopt;
+    return std::array<double, 3>{neutral[0], neutral[1], neutral[2]};
 }
 
 QVector<GainModPair> QcPatchEvaluator::gainModPairs(const TargetIF& target)

@@ -11,7 +11,10 @@
 
 #include <QVector>
 
+#include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class CIEColorimetry;
 class PatchIF;
@@ -48,7 +51,10 @@ struct QcViewFacts {
     const tSRO_ColorProfileIF* imageProfile = nullptr;
     // The image profile to Lab (absolute or relative by the view's intent); null: none.
     tSRO_ColorMatchIF* toLab = nullptr;
-    const double* imageRgbFactors = nullptr; // three, for a DCP source
+    // Three, for a DCP source: the shot's camera neutral (qcShotWhite), to
+    // which the profile white-balances the shot as a raw developer does;
+    // null: none.
+    const double* imageRgbFactors = nullptr;
     int32_t deltaEType = 2;
     double whiteLevel = 0;
     int whiteChannel = 0;
@@ -67,9 +73,10 @@ public:
     bool hasLabConversion() const;
 
     // The reference the patch is judged against: from its spectrum under A or
-    // D65 for a DCP whose target temperature lies outside 4500..5500 K, else
-    // under the job's illuminant, else its stored Lab. The patch's calculator
-    // is the default one again afterwards.
+    // D65 for a DCP whose target temperature lies outside 4500..5500 K
+    // (adapted to D50 when the DCP white-balances the shot), else under the
+    // job's illuminant, else its stored Lab. The patch's calculator is the
+    // default one again afterwards.
     LabTriple referenceLab(PatchIF& patch);
 
     // The patch's current samples into the device image (see qcDeviceSamples).
@@ -89,8 +96,20 @@ public:
     // by column); none without a to-Lab conversion.
     QVector<GainModPair> gainModPairs(const TargetIF& target);
 
+    // The shot's raw white, for a DCP image profile: from the neutral and
+    // white patches of the target that no channel saturates (each sampled by
+    // `sample` first, when given), their slight colours taken out through
+    // the profile (their references under the shot's light); device values
+    // on 0..1. None for another profile, a chart without such patches or a
+    // device space of other than three channels.
+    std::optional<std::array<double, 3>> shotWhite(const TargetIF& target,
+                                                   const std::function<void(int32_t column, int32_t row)>& sample);
+
 private:
     const CIEColorimetry* referenceCalculator(const PatchIF& patch);
+    // The patch's reference XYZ under the light its reference stands for, and
+    // that light's white (both with the white's Y = 1).
+    void referenceUnderLight(PatchIF& patch, std::array<double, 3>& xyz, std::array<double, 3>& white);
 
     QcEvaluationContext context_;
     QcViewFacts view_;

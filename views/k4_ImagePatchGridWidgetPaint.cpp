@@ -252,11 +252,16 @@ void k4_ImagePatchGridWidget::buildStatistics()
     Target* t = target();
     if (!g || !t)
         return;
-    QcPatchEvaluator evaluator(jobFacts(), *t, viewFacts());
     const QTransform toShot = imageTransform(false).inverted();
     const QcPatchSampler sampler = [&](int32_t column, int32_t row, double fraction) {
         sampleCell(*g, *t, column, row, fraction, toShot);
     };
+    // A DCP renders the shot white-balanced to the white of its neutral patches.
+    shotWhite_.reset();
+    shotWhite_ = QcPatchEvaluator(jobFacts(), *t, viewFacts()).shotWhite(*t, [&](int32_t column, int32_t row) {
+        sampler(column, row, kQcStatisticsFraction);
+    });
+    QcPatchEvaluator evaluator(jobFacts(), *t, viewFacts());
     QcStatisticsPassInputs inputs;
     inputs.limits = k4_Settings::instance()->getQcThresholds();
     inputs.qcMethod = curQCType_;

@@ -11,6 +11,7 @@
 #include "colour/tSRO_ColorimetryIF.h"
 #include "framework/tSRO_BezierLut.h"
 #include "framework/tSRO_ColorProfileDCP.h"
+#include "framework/tSRO_ColorWorldIF.h"
 
 #include <gtest/gtest.h>
 
@@ -485,4 +486,71 @@ TEST(QcPaintRules, SpotMeasuringColourThroughTheDisplay)
     EXPECT_EQ(rgb[1], rgb[2]);
     EXPECT_NEAR(rgb[0], 119, 1); // L* 50 neutral in sRGB
     EXPECT_FALSE(qcSpotDisplayColor(nullptr, {50, 0, 0}, rgb));
+}
+
+// A dual DCP whose colour matrices are those of a camera that sees as the
+// eye does, on a shot under standard light A: white-balanced to the shot's
+// white and adapted to D50 as a raw developer renders it, every patch meets
+// its reference under A adapted to D50. Unbalanced, the grays read orange.
+TEST(QcEvaluation, DualDcpIsJudgedAsARawDeveloperRendersTheShot)
+{
+    const tSRO_ColorProfileDCP::Matrix camera = {0.62, -0.05, -0.08, -0.50, 1.23, 0.23, -0.13, 0.19, 0.55};
+    tSRO_ColorProfileDCP dcp;
+    dcp.setColorMatrix1(camera);
+    dcp.setColorMatrix2(camera);
+    dcp.setCalibrationIlluminants(17, 21);
+    dcp.serialize();
+    dcp.setTargetTemperature(tSRO_ColorimetryIF::illuminantTemperature(tSRO_ColorimetryIF::ill_A));
+    const ProfilePtr lab(tSRO_createGenericLabProfile());
+    const MatchPtr toLab(tSRO_createColorMatch(&dcp, lab.get(), tSRO_ColorWorldIF::AbsoluteColorimetric, -2, -2));
+    ASSERT_TRUE(toLab);
+    toLab->setSourceTargetTemperature(dcp.targetTemperature());
+
+    // Flat grays and a white, and smooth colours; raw values of the shot under A.
+    auto target = makeQcTarget(6, {{"LC", 0, 0, 0}, {"GB", 0, 0, 0}, {"GB", 0, 0, 0}, {"N", 0, 0, 0},
+                                   {"N", 0, 0, 0}, {"N", 0, 0, 0}});
+    const CIEColorimetry underA(tSRO_ColorimetryIF::ill_A, CIEColorimetry::observerTwoDegree);
+    for (int i = 0; i < 6; ++i) {
+        std::vector<double> reflectance;
+        for (int nm = 380; nm <= 730; nm += 10) {
+            const double t = (nm - 380) / 350.0;
+            const double colours[3] = {0.1 + 0.7 * t, 0.7 - 0.6 * t, 0.2 + 0.5 * std::sin(3.0 * t)};
+            reflectance.push_back(i < 3 ? 0.9 - 0.35 * i : colours[i - 3]);
+        }
+        Patch& patch = *target->patch(i);
+        patch.setSpectralReference(reflectance.data(), uint32_t(reflectance.size()), 380, 10, nullptr);
+        const std::vector<float> samples(reflectance.begin(), reflectance.end());
+        float X, Y, Z;
+        underA.spectrumToXYZ(Spectrum(samples.data(), uint32_t(samples.size()), 380, 10), X, Y, Z);
+        const double xyz[3] = {X / underA.whiteY(), Y / underA.whiteY(), Z / underA.whiteY()};
+        double raw[3];
+        tSRO_ColorimetryIF::multiplyMatrixVector(camera.data(), xyz, raw);
+        patch.setChannelCount(3);
+        for (uint32_t c = 0; c < 3; ++c)
+            patch.setChartValue(c, raw[c] * 65535);
+    }
+
+    QcViewFacts view;
+    view.imageProfile = &dcp;
+    view.toLab = toLab.get();
+    const std::optional<std::array<double, 3>> white = QcPatchEvaluator(QcJobFacts(), *target, view).shotWhite(*target, nullptr);
+    ASSERT_TRUE(white);
+    for (const bool balanced : {false, true}) {
+        SCOPED_TRACE(balanced ? "white-balanced" : "as the matrices give it");
+        view.imageRgbFactors = balanced ? white->data() : nullptr;
+        QcPatchEvaluator evaluator(QcJobFacts(), *target, view);
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            const QcPatchEvaluation e = evaluator.evaluate(*target->patch(i), QcPassKind::Statistics);
+            ASSERT_TRUE(e.converted);
+            if (balanced) {
+                EXPECT_LT(e.deltaE, 0.3);
+                if (i < 3) {
+                    EXPECT_LT(std::hypot(e.referenceLab[1], e.referenceLab[2]), 0.5) << "a gray stays gray, adapted";
+                }
+            } else if (i < 3) {
+                EXPECT_GT(e.measuredLab[2], 10) << "unbalanced grays read orange";
+            }
+        }
+    }
 }
