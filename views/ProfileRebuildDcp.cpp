@@ -1,5 +1,6 @@
 #include "views/ProfileRebuildDcp.h"
 
+#include "colour/tSRO_ColorimetryIF.h"
 #include "framework/ByteCursor.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@ enum : uint16_t {
     kTagHueSatMapDims = 50937,
     kTagHueSatMapData1 = 50938,
     kTagHueSatMapData2 = 50939,
+    kTagHueSatMapEncoding = 51107,
 };
 
 enum : uint16_t { kTypeShort = 3, kTypeLong = 4, kTypeFloat = 11 };
@@ -165,8 +167,12 @@ struct MapSampler {
     }
 };
 
+// A map of `from` dimensions as one of `to` dimensions whose value axis is
+// linear; a map whose value axis is sRGB-encoded (`fromSrgb`) is read at the
+// encoded value, and its value scales, which scaled the encoded value, are
+// turned into scales of the linear value.
 std::vector<float> resampleMap(const std::vector<float>& map, const std::vector<int>& from,
-                               const std::vector<int>& to)
+                               const std::vector<int>& to, bool fromSrgb)
 {
     const MapSampler sampler{map, from[0], from[1], from[2]};
     std::vector<float> out(mapValueCount(to));
@@ -174,12 +180,37 @@ std::vector<float> resampleMap(const std::vector<float>& map, const std::vector<
     for (int v = 0; v < to[2]; ++v) {
         // A single value division stands for the middle of the value range.
         const double value = to[2] == 1 ? 0.5 : double(v) / (to[2] - 1);
-        const double vi = from[2] == 1 ? 0.0 : value * (from[2] - 1);
+        const double encoded = fromSrgb ? tSRO_ColorimetryIF::sRGBEncode(value) : value;
+        const double vi = from[2] == 1 ? 0.0 : encoded * (from[2] - 1);
         for (int h = 0; h < to[0]; ++h)
-            for (int s = 0; s < to[1]; ++s, e += 3)
+            for (int s = 0; s < to[1]; ++s, e += 3) {
                 sampler.sample(vi, double(h) * from[0] / to[0], double(s) * (from[1] - 1) / (to[1] - 1), e);
+                // A scale of 1 leaves the value alone in either encoding.
+                if (fromSrgb && value > 0.0 && e[2] != 1.0f) {
+                    const double scaled = std::min(std::max(encoded * e[2], 0.0), 1.0);
+                    e[2] = float(tSRO_ColorimetryIF::sRGBDecode(scaled) / value);
+                }
+            }
     }
     return out;
+}
+
+// The map encoding the file declares: 1 sRGB, else linear (also without the entry).
+bool declaresSrgbEncoding(const ByteCursor& file, const std::map<uint16_t, Entry>& entries)
+{
+    const auto it = entries.find(kTagHueSatMapEncoding);
+    if (it == entries.end() || it->second.count != 1 || it->second.value.size() < 4)
+        return false;
+    const ByteCursor value(it->second.value.constData(), 4, file.bigEndian());
+    uint32_t encoding = 0;
+    if (it->second.type == kTypeLong) {
+        value.u32(0, encoding);
+    } else if (it->second.type == kTypeShort) {
+        uint16_t s = 0;
+        value.u16(0, s);
+        encoding = s;
+    }
+    return encoding == 1;
 }
 
 bool decodeFloats(const Entry& e, bool bigEndian, std::vector<float>& out)
@@ -222,6 +253,9 @@ bool patchDcpHueSatMaps(const QByteArray& original, const std::vector<int>& dims
     std::vector<int> oldDims;
     const auto oldDimsEntry = entries.find(kTagHueSatMapDims);
     const bool haveOldDims = oldDimsEntry != entries.end() && readDims(file, oldDimsEntry->second, oldDims);
+    // The new maps have a linear value axis; a file that declared sRGB
+    // encoding declares linear from now on, and a map kept is turned over.
+    const bool oldSrgb = declaresSrgbEncoding(file, entries);
 
     const struct {
         uint16_t tag;
@@ -231,13 +265,19 @@ bool patchDcpHueSatMaps(const QByteArray& original, const std::vector<int>& dims
         const auto kept = entries.find(m.tag);
         if (!m.given.empty()) {
             entries[m.tag] = Entry{kTypeFloat, uint32_t(m.given.size()), order.floats(m.given)};
-        } else if (kept != entries.end() && (!haveOldDims || oldDims != dims)) {
+        } else if (kept != entries.end() && (!haveOldDims || oldDims != dims || oldSrgb)) {
             std::vector<float> values;
             if (!haveOldDims || !validDims(oldDims) || !decodeFloats(kept->second, bigEndian, values)
                 || values.size() != mapValueCount(oldDims))
                 return false;
-            kept->second = Entry{kTypeFloat, uint32_t(count), order.floats(resampleMap(values, oldDims, dims))};
+            kept->second =
+                Entry{kTypeFloat, uint32_t(count), order.floats(resampleMap(values, oldDims, dims, oldSrgb))};
         }
+    }
+    if (oldSrgb) {
+        QByteArray linear;
+        order.u32(linear, 0);
+        entries[kTagHueSatMapEncoding] = Entry{kTypeLong, 1, linear};
     }
     QByteArray dimsValue;
     for (int d : dims)

@@ -5,10 +5,12 @@
 // offset, map encoding, private data, tags this program does not know) keeps
 // its value bytes exactly, in the file's own byte order.
 //
-// The two maps share one set of dimensions. A map that is not given stays as
-// it was; when its dimensions differ from the new ones it is resampled onto
-// them (hue around the circle, saturation and value linearly), so that it
-// keeps what it does under the new dimensions.
+// The two maps share one set of dimensions and one encoding. The maps given
+// have a linear value axis. A map that is not given stays as it was; when
+// its dimensions differ from the new ones it is resampled onto them (hue
+// around the circle, saturation and value linearly), and when the file
+// declared an sRGB-encoded value axis it is turned onto the linear one and
+// the file declares linear encoding, so that the map keeps what it does.
 //
 // The file written follows the rules of the system's DCP writers: one
 // directory at 8, entries in ascending tag order, a next-directory offset of

@@ -153,7 +153,7 @@ void k4_QaColorCorrections::setProfilePath(const QString& path)
     genericDeclined_ = false;
     // The reference patches carry the colours the previous profile gave the
     // chart; a new profile (or another job's chart) needs its own.
-    referencePatches_.clear();
+    referencePatchesByKey_.clear();
     reset();
 
     if (path.isEmpty() || !QFileInfo(path).isFile())
@@ -257,9 +257,10 @@ void k4_QaColorCorrections::setupPrimCorrectList(tSRO_ColorimetryIF::eIlluminant
 }
 
 void k4_QaColorCorrections::buildReferencePatches(const k4_QaColorCorrectionChartIF* chartItem, int gridColumns,
-                                                  int gridRows, const TargetIF* target)
+                                                  int gridRows, const TargetIF* target, int key)
 {
-    referencePatches_.clear();
+    QList<ReferencePatch>& patches = referencePatchesByKey_[key];
+    patches.clear();
     forEachUsablePatch(chartItem, gridColumns, gridRows, target,
                        [&](int column, int row, const Patch& patch, const k4_QaCorrectionPatchInfo& info) {
                            ReferencePatch p;
@@ -272,7 +273,7 @@ void k4_QaColorCorrections::buildReferencePatches(const k4_QaColorCorrectionChar
                                p.renderedLab[c] = info.renderedLab[c];
                            }
                            p.deltaE = tSRO_ColorimetryIF::deltaE(p.refLab, p.renderedLab, tSRO_ColorimetryIF::dE2000);
-                           referencePatches_.append(p);
+                           patches.append(p);
                        });
 }
 
@@ -281,8 +282,9 @@ void k4_QaColorCorrections::setupCorrections(const k4_QaColorCorrectionChartIF* 
 {
     const int gridColumns = grid ? grid->columns() : 0;
     const int gridRows = grid ? grid->rows() : 0;
-    if (referencePatches_.isEmpty())
-        buildReferencePatches(chartItem, gridColumns, gridRows, target);
+    // Each key's shot has its own rendering of the chart.
+    if (referencePatchesByKey_.value(key).isEmpty())
+        buildReferencePatches(chartItem, gridColumns, gridRows, target, key);
     if (itemsByKey_.value(key).isEmpty())
         buildItems(chartItem, gridColumns, gridRows, target, key);
 

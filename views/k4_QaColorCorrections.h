@@ -103,7 +103,8 @@ public:
     QList<k4_QaColorCorrectionItem*> grayItems(int key) const { return grayItemsByKey_.value(key); }
     QList<k4_QaColorCorrectionItem*> primItems(int key) const { return primItemsByKey_.value(key); }
     QList<QPoint> primCoords(int key) const { return primCoordsByKey_.value(key); }
-    const QList<ReferencePatch>& referencePatches() const { return referencePatches_; }
+    // The chart as the profile renders the shot of that illuminant key.
+    QList<ReferencePatch> referencePatches(int key) const { return referencePatchesByKey_.value(key); }
 
     // The generic camera profile expected for a profile file: its name cut
     // at the last "-", "-Generic.icm" appended, in the "DB" folder for the
@@ -128,7 +129,7 @@ private:
     void deleteItems(int key);
     void buildGrayList(int key);
     void buildReferencePatches(const k4_QaColorCorrectionChartIF* chartItem, int gridColumns, int gridRows,
-                               const TargetIF* target);
+                               const TargetIF* target, int key);
     void publish(const char* name, const ItemList& list) const;
     QString pristineFolder();
 
@@ -146,7 +147,7 @@ private:
     k4_QaColorCorrectionHostIF& host();
     bool grayOn(int key) const;
     bool primaryOn(int key) const;
-    std::vector<PatchRecord> patchRecords() const;
+    std::vector<PatchRecord> patchRecords(int key) const;
     std::vector<PatchPair> primaryPairs(int key) const;
 
     QPointer<QQmlContext> qmlContext_;
@@ -174,7 +175,7 @@ private:
     QMap<int, ItemList> grayItemsByKey_;
     QMap<int, ItemList> primItemsByKey_;
     QMap<int, QList<QPoint>> primCoordsByKey_;
-    QList<ReferencePatch> referencePatches_;
+    QMap<int, QList<ReferencePatch>> referencePatchesByKey_;
 
     // A change that arrives while a rebuild runs (a dialog of the lightness
     // match spins an event loop) is rebuilt once the running one ends.

@@ -11,6 +11,7 @@
 #include "engine/CorrectionRecords.h"
 #include "colour/IccSignature.h"
 #include "framework/tSRO_ColorMatch.h"
+#include "framework/tSRO_ColorProfileDCP.h"
 #include "framework/tSRO_ColorProfileDCPIF.h"
 #include "framework/tSRO_ProfileCreators.h"
 #include "views/ProfileRebuildDcp.h"
@@ -37,6 +38,15 @@ constexpr int kMinimumTableSize = 56;
 constexpr int kLightnessMatchEntries = 256;
 
 using ItemList = QList<k4_QaColorCorrectionItem*>;
+
+// A map of `points` nodes that changes no colour.
+std::vector<float> identityHueSatMap(size_t points)
+{
+    std::vector<float> map(3 * points, 1.0f);
+    for (size_t i = 0; i < points; ++i)
+        map[3 * i] = 0.0f;
+    return map;
+}
 
 // One record per entry; entries edited as a*/b* reach the engine as the
 // chroma and hue changes those edits make.
@@ -120,11 +130,12 @@ bool k4_QaColorCorrections::primaryOn(int key) const
     return enabledPrimKeys_.contains(key) && !primItemsByKey_.value(key).isEmpty();
 }
 
-std::vector<PatchRecord> k4_QaColorCorrections::patchRecords() const
+std::vector<PatchRecord> k4_QaColorCorrections::patchRecords(int key) const
 {
     std::vector<PatchRecord> records;
-    records.reserve(size_t(referencePatches_.size()));
-    for (const ReferencePatch& p : referencePatches_) {
+    const QList<ReferencePatch> patches = referencePatchesByKey_.value(key);
+    records.reserve(size_t(patches.size()));
+    for (const ReferencePatch& p : patches) {
         PatchRecord r{};
         r.row = int16_t(p.row);
         r.column = int16_t(p.column);
@@ -202,24 +213,24 @@ void k4_QaColorCorrections::rebuildDcp()
         const bool gray = std::any_of(keys.begin(), keys.end(), [this](int k) { return grayOn(k); });
         hueSatDims_ = gray ? std::vector<int>{kDcpHueDivisions, kDcpGraySaturationDivisions, kDcpGrayValueDivisions}
                            : std::vector<int>{kDcpHueDivisions, kDcpSaturationDivisions, 1};
-        const std::vector<PatchRecord> patches = patchRecords();
+        const size_t points = size_t(hueSatDims_[0]) * size_t(hueSatDims_[1]) * size_t(hueSatDims_[2]);
         for (size_t k = 0; k < keys.size(); ++k) {
             const int key = keys[k];
             if (!grayOn(key) && !primaryOn(key))
                 continue;
             std::vector<float>& map = k == 0 ? hueSatMap1_ : hueSatMap2_;
-            const size_t points = size_t(hueSatDims_[0]) * size_t(hueSatDims_[1]) * size_t(hueSatDims_[2]);
-            map.assign(3 * points, 1.0f);
-            for (size_t i = 0; i < points; ++i)
-                map[3 * i] = 0.0f;
-            if (k == 0)
-                grayChromaReduction_ = 0.0;
+            map = identityHueSatMap(points);
+            // A map takes the gray correction's a* and b* (no chroma
+            // reduction, which would leave them out), the same for either
+            // light: each map depends on its own shot's corrections only, so
+            // editing one shot never changes the other's map.
+            constexpr double reduction = 0.0;
             std::vector<PatchPair> pairs = primaryPairs(key);
             const EngineCode code = BuildCorrectedHueSatMap(
                 map, uint8_t(hueSatDims_[0]), uint8_t(hueSatDims_[1]), uint8_t(hueSatDims_[2]), grayChromaRange_,
-                grayChromaReduction_, grayOn(key) ? correctionRecords(grayItemsByKey_.value(key)) : std::vector<CorrectionRecord>(),
-                primaryOn(key) ? correctionRecords(primItemsByKey_.value(key)) : std::vector<CorrectionRecord>(), patches,
-                pairs);
+                reduction, grayOn(key) ? correctionRecords(grayItemsByKey_.value(key)) : std::vector<CorrectionRecord>(),
+                primaryOn(key) ? correctionRecords(primItemsByKey_.value(key)) : std::vector<CorrectionRecord>(),
+                patchRecords(key), pairs);
             if (code != kEngineOk) {
                 workingBytes_.clear();
                 hueSatDims_.clear();
@@ -229,6 +240,19 @@ void k4_QaColorCorrections::rebuildDcp()
             }
             if (primaryOn(key) && updatePrimCoords(key, pairs))
                 emit signalChangedPrimCorrectCoords(tSRO_ColorimetryIF::eIlluminant(key));
+        }
+        // A raw developer applies no second map without a first, and a dual
+        // profile with one map applies it at every temperature: the
+        // illuminant without corrections keeps its own map, or gets one that
+        // changes nothing.
+        if (keys.size() == 2) {
+            std::unique_ptr<tSRO_ColorProfileDCP> original(tSRO_ColorProfileDCP::createFromData(pristineBytes_));
+            if (original && original->hasDualCalibration()) {
+                if (hueSatMap1_.empty() && original->hueSatMap1().empty())
+                    hueSatMap1_ = identityHueSatMap(points);
+                if (hueSatMap2_.empty() && original->hueSatMap2().empty())
+                    hueSatMap2_ = identityHueSatMap(points);
+            }
         }
     }
     if (writeDcp())
@@ -267,7 +291,7 @@ void k4_QaColorCorrections::rebuildIcc()
             grid, uint8_t(layout.gridPoints), grayChromaRange_,
             grayOn(key) ? correctionRecords(grayItemsByKey_.value(key)) : std::vector<CorrectionRecord>(),
             primaryOn(key) ? correctionRecords(primItemsByKey_.value(key)) : std::vector<CorrectionRecord>(),
-            patchRecords(), pairs, xyzGrid, layout.mab ? LabEncoding::Version4 : LabEncoding::Legacy16);
+            patchRecords(key), pairs, xyzGrid, layout.mab ? LabEncoding::Version4 : LabEncoding::Legacy16);
         if (code != kEngineOk) {
             workingBytes_.clear();
             editedTable_.clear();

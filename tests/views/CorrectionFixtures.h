@@ -272,7 +272,7 @@ inline QByteArray mabProfileFromMft2(const QByteArray& mft2Profile)
 // A DCP written by the engine's DCP writer with forward matrices, a tone
 // curve, a baseline exposure offset, the default black render, private data
 // and hue/saturation maps of 60 x 21 x 1 (both calibrations in a dual file).
-inline QByteArray engineDcp(bool dual)
+inline QByteArray engineDcp(bool dual, bool maps = true)
 {
     LChCorrectionTable table;
     std::vector<CorrectionRecord> primaries(3);
@@ -299,7 +299,7 @@ inline QByteArray engineDcp(bool dual)
     options.defaultBlackRender = 1;
     options.autoExposure = 1;
     options.baselineExposureOffset = 0.25f;
-    options.hueSatMap = 1;
+    options.hueSatMap = maps ? 1 : 0;
     options.hueDivisions = 60;
     options.saturationDivisions = 21;
     options.valueDivisions = 1;

@@ -326,7 +326,7 @@ TEST_F(ProfileRebuild, CorrectionsBringTheChartCloserToItsReferences)
 TEST_F(ProfileRebuild, DcpCorrectionsRewriteOnlyTheirMaps)
 {
     OMBREL_NEED_TOOL(exiftool, "exiftool", "libimage-exiftool-perl");
-    constexpr int kDims = 50937, kMap1 = 50938, kMap2 = 50939;
+    constexpr int kDims = 50937, kMap1 = 50938, kMap2 = 50939, kEncoding = 51107;
     const struct {
         const char* name;
         bool dual;
@@ -358,6 +358,11 @@ TEST_F(ProfileRebuild, DcpCorrectionsRewriteOnlyTheirMaps)
             ASSERT_TRUE(after.count(tag)) << "entry lost";
             if (tag == kDims || (tag == kMap1 && !c.map1Kept) || (tag == kMap2 && !c.map2Kept))
                 continue;
+            if (tag == kEncoding && c.flags != 0) {
+                // The corrections' maps have a linear value axis: the file says so now.
+                EXPECT_EQ(after.at(tag).mid(6), QByteArray::fromHex("00000000")) << "linear";
+                continue;
+            }
             EXPECT_EQ(after.at(tag), value) << "changed";
         }
         EXPECT_EQ(after.size(), before.size());
@@ -388,6 +393,53 @@ TEST_F(ProfileRebuild, DcpCorrectionsRewriteOnlyTheirMaps)
         model.clearProfile();
         model.enableCorrection(kGray | kPrimary, c.key, false);
     }
+}
+
+// A dual DCP without maps corrected shot by shot: the light without
+// corrections gets a map that changes nothing, and editing one shot's
+// corrections leaves the other light's map as it was, byte for byte.
+TEST_F(ProfileRebuild, DualDcpGetsBothMapsAndEachShotEditsOnlyItsOwn)
+{
+    OMBREL_NEED_TOOL(exiftool, "exiftool", "libimage-exiftool-perl");
+    constexpr int kMap1 = 50938, kMap2 = 50939, kEncoding = 51107;
+    const QByteArray bare = engineDcp(true, false);
+    ASSERT_FALSE(bare.isEmpty());
+    ASSERT_EQ(dcpEntries(bare).count(kMap1), 0u);
+    edit(bare, "camera.dcp");
+    model.enableCorrection(kGray, 2, true);
+    model.enableCorrection(kGray, 3, true);
+    auto maps = [&] { return dcpEntries(readBytes(path)); };
+
+    setUp(kGray, 3); // the daylight shot shows first
+    auto entries = maps();
+    ASSERT_EQ(entries.count(kMap1), 1u) << "no second map without a first";
+    ASSERT_EQ(entries.count(kMap2), 1u);
+    EXPECT_EQ(entries.count(kEncoding), 0u) << "maps with a linear value axis: no encoding to declare";
+    EXPECT_TRUE(exiftoolAccepts(exiftool, path, true));
+    std::unique_ptr<tSRO_ColorProfileDCP> read(tSRO_ColorProfileDCP::createFromData(readBytes(path)));
+    ASSERT_TRUE(read);
+    const auto& first = read->hueSatMap1();
+    ASSERT_EQ(first.size(), read->hueSatMap2().size());
+    for (size_t i = 0; i < first.size(); i += 3)
+        ASSERT_TRUE(first[i] == 0 && first[i + 1] == 1 && first[i + 2] == 1) << "illuminant A unchanged, node " << i / 3;
+    EXPECT_NE(read->hueSatMap2(), first) << "the daylight gray correction";
+    const QByteArray daylightMap = entries.at(kMap2);
+
+    setUp(kGray, 3 - 1); // the tungsten shot clicked
+    entries = maps();
+    EXPECT_EQ(entries.at(kMap2), daylightMap) << "the daylight map as it was";
+    const QByteArray tungstenMap = entries.at(kMap1);
+    EXPECT_NE(tungstenMap, bare.left(0)) << "the tungsten gray correction";
+
+    model.grayItems(2).first()->setDeltaLab_a(7.5);
+    entries = maps();
+    EXPECT_EQ(entries.at(kMap2), daylightMap) << "a tungsten edit leaves daylight alone";
+    EXPECT_NE(entries.at(kMap1), tungstenMap);
+    const QByteArray edited = entries.at(kMap1);
+    model.grayItems(3).first()->setDeltaLab_b(7.5);
+    entries = maps();
+    EXPECT_EQ(entries.at(kMap1), edited) << "a daylight edit leaves tungsten alone";
+    EXPECT_NE(entries.at(kMap2), daylightMap);
 }
 
 TEST_F(ProfileRebuild, FailedWriteKeepsThePreviousProfile)

@@ -194,7 +194,7 @@ TEST_F(QaColorCorrections, MissingChartPartsLeaveTheKeyWithoutEntries)
 {
     model.setupCorrections(nullptr, &chartGrid(), target.get(), k4_QaColorCorrections::correctionGray, kKey);
     EXPECT_TRUE(model.items(kKey).isEmpty());
-    EXPECT_TRUE(model.referencePatches().isEmpty());
+    EXPECT_TRUE(model.referencePatches(kKey).isEmpty());
     model.setupCorrections(chartItem.get(), nullptr, target.get(), k4_QaColorCorrections::correctionGray, 2);
     EXPECT_TRUE(model.items(2).isEmpty());
 
@@ -203,7 +203,7 @@ TEST_F(QaColorCorrections, MissingChartPartsLeaveTheKeyWithoutEntries)
                            k4_QaColorCorrections::correctionGray, 3);
     EXPECT_EQ(model.items(3).size(), kChartPatches - 2) << "patches without information are skipped";
     EXPECT_EQ(model.grayItems(3).size(), 3);
-    EXPECT_EQ(model.referencePatches().size(), kChartPatches - 2);
+    EXPECT_EQ(model.referencePatches(3).size(), kChartPatches - 2);
 }
 
 TEST_F(QaColorCorrections, ListsReachQmlAndQmlEditsRebuild)
