@@ -283,6 +283,10 @@ public slots:
     bool selectNextTarget4Drop();
     // "yellow" / "blue" for the targets of a dual-illuminant job, else "transparent".
     QString getTargetTint(const QString& jobName, int targetIndex);
+    // The current job is dual-illuminant and the white of its first shot (the
+    // chart's, which wants daylight) is much redder than that of the second
+    // (the clone's, which wants tungsten light): the shots look swapped.
+    bool areDualShotsSwapped();
     QString targetRows();
     QString targetCols();
     bool hasJobWithOneTarget();

@@ -8,6 +8,7 @@
 #include "jobs/TargetDescription.h"
 #include "jobs/TargetList.h"
 #include "jobs/k4_Job.h"
+#include "views/QcEvaluationContext.h"
 #include "views/k4_RenderTarget.h"
 
 #include <QDebug>
@@ -190,6 +191,27 @@ QString ombrelQt::getTargetTint(const QString& jobName, int targetIndex)
         || targetIndex >= int(job->targets().size()))
         return QStringLiteral("transparent");
     return job->targets()[size_t(targetIndex)]->isClone ? QStringLiteral("yellow") : QStringLiteral("blue");
+}
+
+bool ombrelQt::areDualShotsSwapped()
+{
+    k4_Job* job = m_currentJobPtr;
+    if (!job || job->expertSettings()->illuminantCameraVal() != 1 || job->targets().size() < 2)
+        return false;
+    // Under tungsten light a camera's raw white is about three times as red
+    // (against blue) as in daylight; half of that tells the order apart
+    // from two shots under the same light.
+    constexpr double kMuchRedder = 1.5;
+    const int remembered = job->currentTargetIndex();
+    double redness[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        job->selectTarget(i);
+        const Target* data = job->currentTargetData();
+        const std::optional<std::array<double, 3>> white = data ? qcRawWhite(*data) : std::nullopt;
+        redness[i] = white ? (*white)[0] / (*white)[2] : 0;
+    }
+    job->selectTarget(remembered);
+    return redness[0] > 0 && redness[1] > 0 && redness[0] > kMuchRedder * redness[1];
 }
 
 QString ombrelQt::targetRows()

@@ -191,6 +191,17 @@ function getLabelFromValue(listName, value) {
     return value;
 }
 
+// Which shot a target of a dual-illuminant job wants, by its tint
+// (ombrelQt.getTargetTint): daylight on the chart, tungsten on its clone;
+// "" for the targets of other jobs. `brief` for a narrow place.
+function shotWanted(tint, brief) {
+    if (tint === "blue")
+        return brief ? qsTr("Daylight (D65)") : qsTr("Daylight shot (D65)");
+    if (tint === "yellow")
+        return brief ? qsTr("Tungsten (A)") : qsTr("Tungsten shot (Std. Illuminant A)");
+    return "";
+}
+
 // msg is the list holder of a combo box: its table name (list), its ListModel
 // (model) and the texts and sizes the combo box shows.
 function initStaticListModel(msg) {

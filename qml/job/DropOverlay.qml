@@ -4,14 +4,16 @@ import "../misc"
 import "../misc/FileDialogs.js" as FileDialogs
 
 // Where a chart shot is dropped on a job, or clicked to browse for one: the
-// drop icon with the targets still to shoot, and while the current job loads
-// a shot (imageProgress neither 0 nor 100) the progress over it. Only the
-// first file counts; the job becomes current first.
+// drop icon with the targets still to shoot, the shot the next target wants
+// (in a dual-illuminant job), and while the current job loads a shot
+// (imageProgress neither 0 nor 100) the progress over it. Only the first
+// file counts; the job becomes current first.
 Item {
     id: overlay
 
     property string jobName: ""
     property int remaining: 0
+    property string shotWanted: ""
     property bool isC1InsteadOfDCP: false
     property bool showTexts: true
     readonly property bool isCurrent: currentJob.name === jobName
@@ -119,6 +121,18 @@ Item {
             style: Text.Raised
             styleColor: "#661C1F27"
             font.family: robotoMedium.name
+            font.pointSize: props.FT_20
+        }
+        Text {
+            objectName: "shotWanted"
+            visible: overlay.shotWanted !== ""
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: overlay.shotWanted
+            color: "white"
+            style: Text.Raised
+            styleColor: "#661C1F27"
+            font.family: robotoBold.name
+            font.bold: true
             font.pointSize: props.FT_20
         }
     }

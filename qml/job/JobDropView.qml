@@ -12,6 +12,7 @@ Item {
     property url jobIcon: ""
     property string jobTint: ""
     property int remaining: 0
+    property string shotWanted: ""
     property bool isC1InsteadOfDCP: false
     property real pageWidth: width
     property real usableHeight: height
@@ -85,6 +86,7 @@ Item {
         y: first.centerY - height / 2
         jobName: dropView.jobName
         remaining: dropView.remaining
+        shotWanted: dropView.shotWanted
         isC1InsteadOfDCP: dropView.isC1InsteadOfDCP
     }
 }

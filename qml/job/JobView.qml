@@ -1,5 +1,6 @@
 import QtQuick 2.3
 import "../misc"
+import "../script.js" as Script
 
 // One job of the front page's carousel: its drop view at the left and its
 // name, camera, reference and parameter set at the right. A disabled job
@@ -19,6 +20,8 @@ Item {
     property bool isEnabled: true
     property real usableHeight: height
     property int remaining: targetsCount
+    // The target the next shot is for.
+    property int nextTarget: 0
     readonly property alias dropView: dropView
 
     visible: isEnabled
@@ -27,6 +30,7 @@ Item {
 
     function resetToJob() {
         remaining = targetsCount;
+        nextTarget = 0;
         dropView.showJobIcon();
     }
 
@@ -39,6 +43,8 @@ Item {
         jobIcon: jobView.icon
         jobTint: jobView.tint
         remaining: jobView.remaining
+        shotWanted: jobView.isEnabled && jobView.jobName !== ""
+                    ? Script.shotWanted(ombrelQt.getTargetTint(jobView.jobName, jobView.nextTarget)) : ""
         isC1InsteadOfDCP: jobView.isC1InsteadOfDCP
     }
 
@@ -85,6 +91,7 @@ Item {
             if (currentJob.name !== jobView.jobName)
                 return;
             jobView.remaining = currentJob.targetCount - currentJob.currentTarget;
+            jobView.nextTarget = Number(currentJob.currentTarget) || 0;
             dropView.showTargets(currentJob.previousTint, currentJob.currentTint,
                                  currentJob.previousTargetIcon, currentJob.currentTargetIcon);
         }

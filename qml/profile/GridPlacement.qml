@@ -39,6 +39,7 @@ Item {
     readonly property alias expertPage: expertPage
     readonly property alias profileExistsAlert: profileExistsAlert
     readonly property alias unplacedGridAlert: unplacedGridAlert
+    readonly property alias shotOrderAlert: shotOrderAlert
     readonly property alias alerts: alerts
     readonly property string rightLabel: !returnFromQa && (expertOffered || selector.selectedIndex + 1 < selector.targetCount)
                                          ? qsTr("NEXT") : qsTr("START PROFILING")
@@ -95,7 +96,8 @@ Item {
 
     // NEXT steps through the targets and then, once, to the expert settings;
     // START PROFILING asks before a profile is made from a grid nobody
-    // placed, and before an existing profile is overwritten.
+    // placed, when the shots of a dual-illuminant job look swapped, and
+    // before an existing profile is overwritten.
     function rightClicked() {
         var returned = returnFromQa;
         returnFromQa = false;
@@ -106,6 +108,13 @@ Item {
             showExpertSettings();
         } else if (chartItem && chartItem.hasUnplacedGrid())
             unplacedGridAlert.visible = true;
+        else
+            startUnlessShotsSwapped();
+    }
+
+    function startUnlessShotsSwapped() {
+        if (ombrelQt.areDualShotsSwapped())
+            shotOrderAlert.visible = true;
         else
             startUnlessProfileExists();
     }
@@ -305,7 +314,7 @@ Item {
         messageText: qsTr("The chart was not found in the shot and the grid has not been moved since: a profile from it would not describe the camera. Drag the grid's corners onto the chart's outer patches first.")
         cancelText: qsTr("PLACE THE GRID")
         okText: qsTr("PROFILE ANYWAY")
-        function onOK() { placement.startUnlessProfileExists(); }
+        function onOK() { placement.startUnlessShotsSwapped(); }
     }
 
     AlertOKCancel {
@@ -318,6 +327,18 @@ Item {
         cancelText: qsTr("RENAME")
         okText: qsTr("OVERWRITE")
         function onOK() { placement.startProfiling(); }
+    }
+
+    AlertOKCancel {
+        id: shotOrderAlert
+        objectName: "shotOrderAlert"
+        z: 200
+        parentItem: shotOrderAlert
+        titleText: qsTr("SHOTS SWAPPED?")
+        messageText: qsTr("The chart wants the daylight (D65) shot and its clone the tungsten (Std. Illuminant A) shot, but the first shot is much redder than the second. Go back and drop the shots in that order, or profile them as they are.")
+        cancelText: qsTr("BACK")
+        okText: qsTr("PROFILE ANYWAY")
+        function onOK() { placement.startUnlessProfileExists(); }
     }
 
     StageAlerts {

@@ -1,11 +1,13 @@
 import QtQuick 2.3
 import QtQuick.XmlListModel 2.0
 import "../target"
+import "../script.js" as Script
 
 // The job's targets side by side, the selected one on a light background.
 // Clicking a target makes it the one to work on; a target with several shots
 // shows their number, and clicking that number on the selected target lists
-// its shots instead, from which one is chosen (then the targets return).
+// its shots instead, from which one is chosen (then the targets return). In
+// a dual-illuminant job each target says which shot it wants.
 Item {
     id: selector
 
@@ -95,6 +97,7 @@ Item {
             readonly property bool isShot: selector.showingShots
             readonly property bool isCurrent: isShot ? model._isCurrent === true : index === selector.selectedIndex
             readonly property int shotsCount: Number(model._shotsCount) || 0
+            readonly property string tint: isShot ? "" : ombrelQt.getTargetTint(currentJob.name, Number(model._index))
             objectName: (isShot ? "shot" : "target") + index
             width: props.u115
             height: list.height
@@ -120,9 +123,10 @@ Item {
                 }
             }
             TargetIcon {
+                id: icon
                 objectName: "icon"
                 x: (cell.width - props.u60) / 2
-                y: (cell.height - props.u40) / 2
+                y: (cell.height - props.u40) / 2 - (light.visible ? props.u10 : 0)
                 icon_w: props.u60
                 icon_h: props.u40
                 iconOpacity: 0.5
@@ -131,6 +135,20 @@ Item {
                 showShots: cell.isShot || (cell.shotsCount > 1 && !selector.measuring)
                 shotsCount: cell.isShot ? Number(model._index) : cell.shotsCount
                 parentItem: cell
+            }
+            Text {
+                id: light
+                objectName: "shotWanted"
+                visible: text !== ""
+                anchors.horizontalCenter: icon.horizontalCenter
+                y: icon.y + icon.height + props.u5
+                width: cell.width - props.u10
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+                text: Script.shotWanted(cell.tint, true)
+                color: "#1C1F27"
+                font.family: robotoMedium.name
+                font.pointSize: props.FT_12
             }
             Rectangle {
                 x: cell.width - width

@@ -6,6 +6,7 @@
 #include "app/k4_Settings.h"
 #include "jobs/TargetDescription.h"
 #include "jobs/TargetList.h"
+#include "charts/Target.h"
 #include "jobs/k4_Job.h"
 #include "views/k4_RenderTarget.h"
 
@@ -118,6 +119,58 @@ TEST_F(ControllerTargets, TintsMarkTheTargetsOfDualIlluminantJobs)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.job) + " " + std::to_string(c.index));
         EXPECT_EQ(controller->getTargetTint(QLatin1String(c.job), c.index), QLatin1String(c.tint));
+    }
+}
+
+TEST_F(ControllerTargets, DualShotsLookSwappedWhenTheChartsWhiteIsMuchRedderThanTheClones)
+{
+    writeDefinition(QStringLiteral("A"), QStringLiteral("A"));
+    start();
+    createJob(QStringLiteral("Dual"), {QStringLiteral("A")});
+    select(QStringLiteral("Dual"));
+    k4_Job* job = controller->currentJob();
+    ASSERT_TRUE(job);
+    EXPECT_FALSE(controller->areDualShotsSwapped()) << "one light";
+    controller->expertParamChanged(QStringLiteral("cameraIlluminant"), QStringLiteral("D65 + Std. Illuminant A"), false);
+    job->splitTargetsForShots();
+    ASSERT_EQ(job->targets().size(), 2u);
+
+    // Two grays and a colour patch; each shot's raw values are its white
+    // times the patch's lightness, the colour patch far from any white.
+    const QString chart = QStringLiteral("IS12642\nNUMBER_OF_FIELDS 3\nBEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_LOC CONTROL\n"
+                                         "END_DATA_FORMAT\nNUMBER_OF_SETS 3\nBEGIN_DATA\n1 A1 GB\n2 A2 GB\n3 A3 N\n"
+                                         "END_DATA\n");
+    auto shoot = [&](int index, const std::array<double, 3>& white) {
+        job->selectTarget(index);
+        Target* data = job->currentTargetData();
+        ASSERT_EQ(data->loadDefFromISO12642(chart), Target::loadOk);
+        data->setColumns(3);
+        data->setRows(1);
+        const double lightness[3] = {0.8, 0.2, 0.5};
+        for (int p = 0; p < 3; ++p) {
+            data->patch(p)->setChannelCount(3);
+            for (uint32_t c = 0; c < 3; ++c)
+                data->patch(p)->setChartValue(c, 65535 * lightness[p] * (p == 2 ? (c == 2 ? 1.0 : 0.05) : white[c]));
+        }
+    };
+    const std::array<double, 3> daylight{0.45, 1.0, 0.66}, tungsten{0.79, 1.0, 0.34}, clipped{5.0, 5.0, 0.4};
+    const struct {
+        const char* name;
+        std::array<double, 3> first, second;
+        bool swapped;
+    } cases[] = {
+        {"daylight, then tungsten", daylight, tungsten, false},
+        {"tungsten, then daylight", tungsten, daylight, true},
+        {"both in daylight", daylight, {0.47, 1.0, 0.62}, false},
+        {"a white that saturates tells nothing", clipped, daylight, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shoot(0, c.first);
+        shoot(1, c.second);
+        job->selectTarget(1);
+        EXPECT_EQ(controller->areDualShotsSwapped(), c.swapped);
+        EXPECT_EQ(job->currentTargetIndex(), 1) << "the target the user is on stays current";
     }
 }
 

@@ -129,6 +129,10 @@ QtObject {
     function shotDialogFolder() { record("shotDialogFolder", arguments); return result("shotDialogFolder", "file:///home"); }
     function referenceDialogFolder(folder) { record("referenceDialogFolder", arguments); return result("referenceDialogFolder", "file:///home"); }
     function shotNameFilters() { record("shotNameFilters", arguments); return result("shotNameFilters", ["All files (*)"]); }
+    function areDualShotsSwapped() {
+        record("areDualShotsSwapped", arguments);
+        return result("areDualShotsSwapped", false, arguments);
+    }
     function getTargetTint(jobName, targetIndex) {
         record("getTargetTint", arguments);
         return result("getTargetTint", "blue", arguments);

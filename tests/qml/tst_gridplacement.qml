@@ -141,6 +141,29 @@ Item {
             compare(placement.chartItem.actions(), ["startProfiling"]);
         }
 
+        // Shots that look swapped are asked about before the run: BACK
+        // starts nothing, PROFILE ANYWAY goes on as START PROFILING does.
+        function test_swappedShotsAreAskedAbout() {
+            ombrelQt.answer("isExpertModeLocked", true);
+            ombrelQt.answer("areDualShotsSwapped", true);
+            var placement = openPlacement(false);
+            onTarget(placement, 2);
+            clickButton(rightButton(placement));
+            var alert = placement.shotOrderAlert;
+            verify(alert.visible);
+            compare(alert.titleText, "SHOTS SWAPPED?");
+            verify(alert.messageText.indexOf("daylight (D65)") >= 0);
+            clickButton(findChild(alert, "cancelButton"));
+            verify(!alert.visible);
+            compare(ombrelQt.callsTo("doesProfileExist"), [], "nothing further");
+            compare(placement.chartItem.actions(), []);
+
+            clickButton(rightButton(placement));
+            clickButton(findChild(alert, "okButton"));
+            compare(ombrelQt.callsTo("doesProfileExist").length, 1);
+            compare(placement.chartItem.actions(), ["startProfiling"]);
+        }
+
         // BACK from quality control sets the return flag: the next click of
         // the right button starts, on any target.
         function test_backFromQualityControl_data() {
@@ -392,6 +415,17 @@ Item {
             selector.selectPreviousTarget();
             selector.selectPreviousTarget();
             compare(selector.selectedIndex, 0, "not before the first");
+        }
+
+        function test_selectorTellsTheShotEachTargetWants() {
+            ombrelQt.answer("getTargetTint", function (job, index) { return index === 0 ? "blue" : "yellow"; });
+            var placement = openPlacement(false);
+            var list = placement.qaTopBar.selector.list;
+            compare(findChild(child(list, "target0"), "shotWanted").text, "Daylight (D65)");
+            compare(findChild(child(list, "target1"), "shotWanted").text, "Tungsten (A)");
+            ombrelQt.answer("getTargetTint", "transparent");
+            currentJob.name = "Single";
+            verify(!findChild(child(list, "target0"), "shotWanted").visible, "a job of one light");
         }
 
         function test_selectorTakesTheControllersCurrentTarget() {

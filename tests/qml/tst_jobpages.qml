@@ -31,6 +31,7 @@ Item {
     }
     Component { id: frontPageComponent; FrontPage { width: 1200; height: 750; usableHeight: 800 } }
     Component { id: overlayComponent; DropOverlay { x: 100; y: 100; jobName: "Studio" } }
+    Component { id: jobViewComponent; JobView { width: 1200; height: 750; jobName: "Studio"; targetsCount: 2 } }
     Component { id: jobsSlideComponent; JobsSlide { width: 1200; height: 750 } }
 
     TestCase {
@@ -316,6 +317,28 @@ Item {
             compare(findChild(overlay, "loadingBox").visible, data.state === "LOADING");
             if (data.state === "LOADING")
                 compare(findChild(overlay, "progressText").text, "42%");
+        }
+
+        // A dual-illuminant job says which shot its next target wants:
+        // daylight on the chart, tungsten on the clone; other jobs say nothing.
+        function test_overlayTellsTheShotTheNextTargetWants() {
+            ombrelQt.answer("getTargetTint", function (job, index) { return index === 1 ? "yellow" : "blue"; });
+            var view = createTemporaryObject(jobViewComponent, scene);
+            var wanted = findChild(view.dropView.overlay, "shotWanted");
+            verify(wanted.visible);
+            compare(wanted.text, "Daylight shot (D65)");
+            currentJob.name = "Studio";
+            currentJob.targetCount = 2;
+            currentJob.currentTarget = 1;
+            ombrelQt.imagePreLoaded();
+            compare(wanted.text, "Tungsten shot (Std. Illuminant A)");
+            verify(ombrelQt.callsTo("getTargetTint").some(function (c) { return c[0] === "Studio" && c[1] === 1; }));
+            ombrelQt.currentJobReset();
+            compare(wanted.text, "Daylight shot (D65)", "back to the chart");
+
+            ombrelQt.answer("getTargetTint", "transparent");
+            var single = createTemporaryObject(jobViewComponent, scene);
+            verify(!findChild(single.dropView.overlay, "shotWanted").visible);
         }
 
         function test_overlayBadge() {
