@@ -24,6 +24,12 @@ QByteArray signature(cmsUInt32Number s)
 
 } // namespace
 
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 IccFacts readIcc(const QByteArray& bytes)
 {
     IccFacts facts;

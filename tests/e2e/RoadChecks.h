@@ -14,6 +14,9 @@
 
 namespace road {
 
+// The whole file; empty when it cannot be read.
+QByteArray readBytes(const QString& path);
+
 struct IccFacts {
     bool opened = false;
     QByteArray deviceClass; // "scnr" for a camera

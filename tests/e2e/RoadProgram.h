@@ -112,6 +112,8 @@ public:
     // The alerts the pages show, as "<title>|<message>" of the controller's
     // currentJob keys (warning, critical, information), while set.
     QStringList alerts() const;
+    // The same, one a line, for failure messages.
+    QString alertsText() const { return alerts().join(QLatin1Char('\n')); }
     // Confirms every alert shown, as the pages' OK buttons do.
     void confirmAlerts();
     // The program's log file as it stands (one for the test process).

@@ -139,11 +139,12 @@ Chart colorChecker24()
     return chart;
 }
 
-Chart colorCheckerSG(const QString& cameraSimulationFolder)
+Chart colorCheckerSG(const QString& cameraSimulationFolder, const float* illuminant5nm)
 {
     Chart chart;
     const std::string folder = cameraSimulationFolder.toStdString();
-    const SyntheticChart sim = camsim::loadCameraSimChart(folder);
+    const SyntheticChart sim =
+        camsim::loadCameraSimChart(folder, illuminant5nm ? illuminant5nm : cie::kIlluminantD50_5nm);
     const std::vector<camsim::Patch> spectra = camsim::readChart(folder + "/ccsg.cie");
     if (sim.count() != 140 || spectra.size() != 140)
         return chart;
@@ -185,6 +186,8 @@ Chart colorCheckerSG(const QString& cameraSimulationFolder)
             data += QLatin1Char('\n');
         }
     }
+    for (size_t c = 0; c < 3; ++c)
+        chart.white[c] = sim.white[c] / 255.0;
     chart.reference = header + QStringLiteral("\nEND_DATA_FORMAT\nNUMBER_OF_SETS 140\nBEGIN_DATA\n") + data
         + QStringLiteral("END_DATA\n");
     const size_t d = size_t(darkest);
@@ -271,8 +274,26 @@ bool writeJpeg(const QString& path, const Chart& chart, const Placement& placeme
     return r.exitCode == 0;
 }
 
-bool writeDng(const QString& path, const Chart& chart, const Placement& placement, const Camera& camera)
+bool writeDng(const QString& path, const Chart& chart, const Placement& placement, const Camera& camera,
+              const QString& cameraSimulationFolder)
 {
+    shots::RawColour colour;
+    if (chart.white[0] > 0 && chart.white[1] > 0 && chart.white[2] > 0) {
+        const double largest = std::max({chart.white[0], chart.white[1], chart.white[2]});
+        for (size_t c = 0; c < 3; ++c)
+            colour.asShotNeutral[c] = float(chart.white[c] / largest);
+    }
+    if (!cameraSimulationFolder.isEmpty()) {
+        const std::string folder = cameraSimulationFolder.toStdString();
+        const std::array<double, 9> a = camsim::loadCameraSimChart(folder, cie::kIlluminantA5nm).xyzToCamera;
+        const std::array<double, 9> d65 = camsim::loadCameraSimChart(folder, cie::kIlluminantD65_5nm).xyzToCamera;
+        for (size_t k = 0; k < 9; ++k) {
+            colour.colorMatrix1[k] = float(a[k]);
+            colour.colorMatrix2[k] = float(d65[k]);
+        }
+        colour.illuminant1 = 17;
+        colour.illuminant2 = 21;
+    }
     struct Row {
         int y = -1;
         std::vector<std::array<double, 3>> values;
@@ -290,7 +311,7 @@ bool writeDng(const QString& path, const Chart& chart, const Placement& placemen
         return uint16_t(std::lround(65535.0 * std::clamp(row->values[x / 2][size_t(channel)], 0.0, 1.0)));
     };
     return shots::writeCfaDng(path, uint32_t(2 * placement.width), uint32_t(2 * placement.height), value, camera.make,
-                              camera.model);
+                              camera.model, colour);
 }
 
 bool installChart(const Chart& chart, const QString& templatesFolder)

@@ -27,6 +27,9 @@ struct Chart {
     QStringList locations;
     QStringList controls;
     std::vector<std::array<double, 3>> camera;
+    // The camera's value of a perfect white under the shot's light, on the
+    // scale of `camera` (zero when not known).
+    std::array<double, 3> white{};
     // The chart's frame and the gray card it lies on.
     std::array<double, 3> frame{};
     std::array<double, 3> card{};
@@ -42,7 +45,10 @@ struct Chart {
 // Empty (invalid) when Debian's argyll-ref is missing.
 Chart colorChecker24();
 // Empty (invalid) when the camera simulation data are missing from `folder`.
-Chart colorCheckerSG(const QString& cameraSimulationFolder);
+// The camera's values are those under D50, or under the light of
+// `illuminant5nm` (a table of the CIE tables' wide 5 nm layout, as
+// cie::kIlluminantA5nm); the reference is the same under every light.
+Chart colorCheckerSG(const QString& cameraSimulationFolder, const float* illuminant5nm = nullptr);
 
 // Where the chart lies: its grid outline (the patches widened by half a gap
 // on every side) covers `coverage` of the shot's width, centred, turned by
@@ -79,8 +85,11 @@ bool writeTiff16(const QString& path, const Chart& chart, const Placement& place
 bool writeJpeg(const QString& path, const Chart& chart, const Placement& placement, const QString& exiftool,
                const Camera& camera = {});
 // A mosaic DNG of twice the placement's size, linear, so that the raw
-// converter's half-size output is the placement.
-bool writeDng(const QString& path, const Chart& chart, const Placement& placement, const Camera& camera = {});
+// converter's half-size output is the placement. For a chart with a known
+// white its as-shot neutral is that white, and its colour matrices are
+// those of the camera simulation under A and D65 (cameraSimulationFolder).
+bool writeDng(const QString& path, const Chart& chart, const Placement& placement, const Camera& camera = {},
+              const QString& cameraSimulationFolder = QString());
 
 // Writes the chart's definition "<templates>/Targets/<name>.xml", its
 // reference "<templates>/References/<referenceName>" and its picture

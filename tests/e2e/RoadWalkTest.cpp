@@ -25,17 +25,6 @@
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString alertsText(const road::Program& program)
-{
-    return program.alerts().join(QLatin1Char('\n'));
-}
-
 class RoadWalk : public ::testing::Test {
 protected:
     void SetUp() override
@@ -65,7 +54,7 @@ protected:
     {
         ASSERT_TRUE(program.drop(program.currentJobDrop(), {shot}));
         page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
-        ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience)) << alertsText(program).toStdString();
+        ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience)) << program.alertsText().toStdString();
         program.picture(QFileInfo(shot).completeBaseName() + QStringLiteral("-grid-found"));
         k4_Job* job = program.controller().currentJob();
         ASSERT_TRUE(job);
@@ -96,7 +85,7 @@ protected:
         }
         program.picture(name + QStringLiteral("-profiling"));
         QQuickItem* qaBar = program.find(page, QStringLiteral("qaBar"), 100); // hidden until the profile is written
-        ASSERT_TRUE(program.waitFor([&] { return qaBar && qaBar->isVisible(); }, 4 * road::kPatience)) << alertsText(program).toStdString();
+        ASSERT_TRUE(program.waitFor([&] { return qaBar && qaBar->isVisible(); }, 4 * road::kPatience)) << program.alertsText().toStdString();
         program.picture(name + QStringLiteral("-quality-control"));
         profilePath = program.controller().jobProfilePath();
         ASSERT_TRUE(QFile::exists(profilePath)) << profilePath.toStdString();
@@ -147,7 +136,7 @@ protected:
             EXPECT_FALSE(shown.isNull());
             lastReportPicture = shown;
         }
-        return QString::fromUtf8(readAll(program.desktop().savePath));
+        return QString::fromUtf8(road::readBytes(program.desktop().savePath));
     }
 
     QTemporaryDir shots;
@@ -184,7 +173,7 @@ TEST_F(RoadWalk, TiffOfTheColorChecker24ToACorrectedIccProfileAndItsReport)
     // The profile, in the user's colour folder: lcms2 and iccdump read it.
     EXPECT_EQ(QFileInfo(profilePath).absoluteFilePath(),
               qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/icc/Road Simulated 5 Studio.icc"));
-    const QByteArray profile = readAll(profilePath);
+    const QByteArray profile = road::readBytes(profilePath);
     const road::IccFacts facts = road::readIcc(profile);
     ASSERT_TRUE(facts.opened);
     EXPECT_EQ(facts.deviceClass, QByteArray("scnr"));
@@ -206,15 +195,15 @@ TEST_F(RoadWalk, TiffOfTheColorChecker24ToACorrectedIccProfileAndItsReport)
     // The knob slides first; the correction is switched on, and the profile
     // written again, when it arrives.
     ASSERT_TRUE(program.waitFor([&] { return program.controller().isColorCorrectionEnabled(QStringLiteral("gray")); }));
-    const QByteArray enabled = readAll(profilePath);
+    const QByteArray enabled = road::readBytes(profilePath);
     QQuickItem* row = program.find(grayPanel, QStringLiteral("correctionRow1"));
     ASSERT_TRUE(row);
     ASSERT_TRUE(program.click(program.find(program.find(row, QStringLiteral("fielda")), QStringLiteral("deltaInput"))));
     program.type(QStringLiteral("12.0"));
     program.pressKey(Qt::Key_Return);
-    ASSERT_TRUE(program.waitFor([&] { return readAll(profilePath) != enabled; })) << "the profile is rebuilt";
+    ASSERT_TRUE(program.waitFor([&] { return road::readBytes(profilePath) != enabled; })) << "the profile is rebuilt";
     program.picture(QStringLiteral("Studio-gray-correction"));
-    const QByteArray corrected = readAll(profilePath);
+    const QByteArray corrected = road::readBytes(profilePath);
     EXPECT_TRUE(road::readIcc(corrected).opened);
     EXPECT_TRUE(road::iccProblem(iccdump, profilePath).isEmpty()) << road::iccProblem(iccdump, profilePath).toStdString();
     std::vector<std::array<double, 3>> grays; // the chart's grays as the shot holds them
@@ -255,7 +244,7 @@ TEST_F(RoadWalk, JpegWithExifOfTheColorChecker24ToAnIccProfileWhoseReportTellsTh
     ASSERT_NO_FATAL_FAILURE(dropShot(shot, chart, placement));
     ASSERT_NO_FATAL_FAILURE(startProfiling(QStringLiteral("Daylight")));
     ASSERT_NO_FATAL_FAILURE(expectPassed());
-    const road::IccFacts facts = road::readIcc(readAll(profilePath));
+    const road::IccFacts facts = road::readIcc(road::readBytes(profilePath));
     ASSERT_TRUE(facts.opened);
     EXPECT_EQ(QFileInfo(profilePath).fileName(), QStringLiteral("Road Simulated 5 Daylight.icc"));
 

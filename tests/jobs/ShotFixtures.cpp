@@ -92,7 +92,7 @@ bool writeCfaDng(const QString& path, int rBase, int bBase, uint32_t width, uint
 
 bool writeCfaDng(const QString& path, uint32_t width, uint32_t height,
                  const std::function<uint16_t(uint32_t x, uint32_t y)>& value, const std::string& make,
-                 const std::string& model)
+                 const std::string& model, const RawColour& colour)
 {
     TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!t)
@@ -117,14 +117,18 @@ bool writeCfaDng(const QString& path, uint32_t width, uint32_t height,
     TIFFSetField(t, TIFFTAG_DNGVERSION, version);
     const std::string unique = make + " " + model;
     TIFFSetField(t, TIFFTAG_UNIQUECAMERAMODEL, unique.c_str());
-    float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    TIFFSetField(t, TIFFTAG_COLORMATRIX1, 9, matrix);
-    uint16_t illuminant = 21; // D65
-    TIFFSetField(t, TIFFTAG_CALIBRATIONILLUMINANT1, illuminant);
+    std::array<float, 9> matrix = colour.colorMatrix1;
+    TIFFSetField(t, TIFFTAG_COLORMATRIX1, 9, matrix.data());
+    TIFFSetField(t, TIFFTAG_CALIBRATIONILLUMINANT1, colour.illuminant1);
+    if (colour.illuminant2 != 0) {
+        matrix = colour.colorMatrix2;
+        TIFFSetField(t, TIFFTAG_COLORMATRIX2, 9, matrix.data());
+        TIFFSetField(t, TIFFTAG_CALIBRATIONILLUMINANT2, colour.illuminant2);
+    }
     uint32_t white = 65535;
     TIFFSetField(t, TIFFTAG_WHITELEVEL, 1, &white);
-    float neutral[3] = {1, 1, 1};
-    TIFFSetField(t, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
+    std::array<float, 3> neutral = colour.asShotNeutral;
+    TIFFSetField(t, TIFFTAG_ASSHOTNEUTRAL, 3, neutral.data());
     std::vector<uint16_t> row(w);
     bool ok = true;
     for (uint32_t y = 0; y < h && ok; ++y) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -47,10 +48,20 @@ bool writeTiff(const QString& path, const TiffSpec& spec);
 bool writeCfaDng(const QString& path, int rBase = 2000, int bBase = 1000, uint32_t width = 64, uint32_t height = 48);
 // An RGGB DNG of 16-bit samples, `value(x, y)` at every site (which colour a
 // site records follows from its place in the pattern: R at even x of even
-// rows, B at odd x of odd rows), with the camera's make and model.
+// rows, B at odd x of odd rows), with the camera's make and model and what
+// the camera tells a raw developer about colour.
+struct RawColour {
+    std::array<float, 3> asShotNeutral{1, 1, 1};
+    // XYZ to camera under the calibration illuminants (EXIF light-source
+    // codes); a second matrix only with a second illuminant.
+    std::array<float, 9> colorMatrix1{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    uint16_t illuminant1 = 21;
+    std::array<float, 9> colorMatrix2{};
+    uint16_t illuminant2 = 0;
+};
 bool writeCfaDng(const QString& path, uint32_t width, uint32_t height,
                  const std::function<uint16_t(uint32_t x, uint32_t y)>& value, const std::string& make = "TestMake",
-                 const std::string& model = "TestModel");
+                 const std::string& model = "TestModel", const RawColour& colour = {});
 
 QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);

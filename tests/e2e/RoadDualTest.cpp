@@ -1,0 +1,323 @@
+// The dual-illuminant road through the program's window: a job of the
+// ColorChecker SG whose camera temperature is "D65 + Std. Illuminant A", the
+// daylight shot dropped on the chart and the tungsten shot on its clone,
+// profiling, quality control and each shot clicked in its bar. The DNG
+// camera profile is judged after every step as a raw developer shows it: by
+// the DNG rules, and developed by RawTherapee from the DNG shots.
+#include "RoadChecks.h"
+#include "RoadDngJudge.h"
+#include "RoadProgram.h"
+#include "RoadShots.h"
+
+#include "TestSupport.h"
+#include "app/k4_Application.h"
+#include "colour/CieTables.h"
+#include "colour/tSRO_ColorimetryIF.h"
+#include "framework/tSRO_ColorProfileDCP.h"
+#include "jobs/k4_Job.h"
+#include "views/CppImageWidget.h"
+#include "views/k4_ImagePatchGridWidget.h"
+#include "views/k4_QaColorCorrections.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// The two lights; the eIlluminant codes of their references.
+enum Light { kDaylight, kTungsten };
+constexpr int kReferenceLight[2] = {tSRO_ColorimetryIF::ill_D65, tSRO_ColorimetryIF::ill_A};
+constexpr const char* kLightName[2] = {"D65", "A"};
+// What the sound dual profile of this road gave by the DNG rules before
+// quality control spoiled it (mean, max dE2000): it must stay as good.
+constexpr double kSoundMean[2] = {0.71, 0.98};
+constexpr double kSoundMax[2] = {3.43, 4.99};
+
+class RoadDual : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim = testsupport::sharedDataPath(QStringLiteral("camera-sim"));
+        if (!road::installRoadCharts(k4_Application::getTemplatesPath(), sim)) {
+            if (testsupport::checkersRequired())
+                FAIL() << "chart data missing (argyll-ref, ../shared/data/camera-sim)";
+            GTEST_SKIP() << "chart data missing";
+        }
+        charts[kDaylight] = road::colorCheckerSG(sim, cie::kIlluminantD65_5nm);
+        charts[kTungsten] = road::colorCheckerSG(sim, cie::kIlluminantA5nm);
+        for (int light : {kDaylight, kTungsten}) {
+            ASSERT_TRUE(charts[light].isValid());
+            shots[light] = dir.filePath(light == kDaylight ? QStringLiteral("Daylight SG.dng")
+                                                           : QStringLiteral("Tungsten SG.dng"));
+            ASSERT_TRUE(road::writeDng(shots[light], charts[light], placement, {}, sim));
+            reference[light] = road::adaptedReference(sim, charts[light], kReferenceLight[light]);
+            ASSERT_EQ(reference[light].size(), size_t(charts[light].rows * charts[light].columns));
+        }
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        program.setPictureSet(QStringLiteral("dual-") + QString::fromLatin1(test->name()).left(12).toLower());
+        ASSERT_TRUE(program.start());
+        ASSERT_TRUE(program.skipIntro());
+    }
+
+    // A new job of the ColorChecker SG whose camera temperature is the pair
+    // of lights, chosen in the job editor's expert mode; saved, the front
+    // page shows it ready for its shots.
+    void createDualJob(const QString& name)
+    {
+        ASSERT_TRUE(program.click(program.find(QStringLiteral("editorHalf"))));
+        ASSERT_TRUE(program.click(program.find(QStringLiteral("newButton"))));
+        QQuickItem* row = program.find(QStringLiteral("targetRow_") + charts[kDaylight].name);
+        ASSERT_TRUE(row);
+        const QPointF right(row->width() * 3 / 4, row->height() / 3);
+        program.hover(row, right);
+        ASSERT_TRUE(program.clickAt(row, right));
+        ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("targetBar")), QStringLiteral("expertButton"))));
+        QQuickItem* expert = program.find(QStringLiteral("expertPage"));
+        ASSERT_TRUE(expert && expert->isVisible());
+        QQuickItem* setting = program.find(expert, QStringLiteral("setting_cameraIlluminant"));
+        ASSERT_TRUE(setting);
+        ASSERT_TRUE(program.click(program.find(setting, QStringLiteral("box"))));
+        ASSERT_TRUE(program.click(program.find(program.find(setting, QStringLiteral("popup")), QStringLiteral("entry1"))));
+        program.picture(QStringLiteral("camera-temperature"));
+        ASSERT_TRUE(program.click(program.find(program.find(expert, QStringLiteral("expertBar")), QStringLiteral("saveButton"))));
+        program.type(name);
+        ASSERT_TRUE(program.saveAndStartProfiling()) << program.alertsText().toStdString();
+        k4_Job* job = program.controller().currentJob();
+        ASSERT_TRUE(job);
+        ASSERT_EQ(job->targets().size(), 2u) << "the chart and its clone";
+    }
+
+    // What the job's drop target says the next shot must be.
+    QString shotWanted()
+    {
+        QQuickItem* drop = program.currentJobDrop();
+        QQuickItem* text = drop ? program.find(drop, QStringLiteral("shotWanted"), 0) : nullptr;
+        return text ? text->property("text").toString() : QString();
+    }
+
+    // The shots dropped one after the other; the grid placement page opens
+    // with the second.
+    void dropShots(Light first, Light second)
+    {
+        EXPECT_EQ(shotWanted(), QStringLiteral("Daylight shot (D65)"));
+        program.picture(QStringLiteral("chart-wants-daylight"));
+        ASSERT_TRUE(program.drop(program.currentJobDrop(), {shots[first]}));
+        ASSERT_TRUE(program.waitFor([&] { return shotWanted() == QStringLiteral("Tungsten shot (Std. Illuminant A)"); }))
+            << shotWanted().toStdString();
+        program.picture(QStringLiteral("clone-wants-tungsten"));
+        ASSERT_TRUE(program.drop(program.currentJobDrop(), {shots[second]}));
+        page = program.find(QStringLiteral("gridPlacement"), 0);
+        ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience))
+            << program.alertsText().toStdString();
+        program.picture(QStringLiteral("grid-found"));
+    }
+
+    // NEXT from the chart to its clone, and on to profiling.
+    void nextToProfiling()
+    {
+        QQuickItem* right = program.find(program.find(page, QStringLiteral("gridBar")), QStringLiteral("rightButton"));
+        ASSERT_TRUE(program.click(right));
+        ASSERT_TRUE(program.click(right));
+        QQuickItem* expert = program.find(page, QStringLiteral("processExpertPage"), 0);
+        if (expert && expert->isVisible()) {
+            ASSERT_TRUE(program.click(program.find(program.find(expert, QStringLiteral("expertBar")), QStringLiteral("saveButton"))));
+        }
+    }
+
+    CppImageWidget* chartItem() const
+    {
+        return qobject_cast<CppImageWidget*>(program.find(page, QStringLiteral("chartItem"), 0));
+    }
+
+    // Waits for the verdict painted over the profile as it now is.
+    void waitForVerdict()
+    {
+        QSignalSpy judged(chartItem(), SIGNAL(signalQualityControlPassedChanged()));
+        chartItem()->update();
+        ASSERT_TRUE(program.waitFor([&] { return !judged.isEmpty(); })) << "a verdict painted";
+    }
+
+    // The profile as it stands after `step`: exiftool validates it, the
+    // calibrations are standard light A (index 1) and D65 (index 2), it has
+    // both hue/sat maps or neither, and each light's chart renders by the
+    // DNG rules as well as the sound profile did. Its bytes.
+    QByteArray judgeProfile(const char* step, bool maps)
+    {
+        SCOPED_TRACE(step);
+        const QByteArray bytes = road::readBytes(profilePath);
+        const QString copy = dir.filePath(QStringLiteral("%1.dcp").arg(QLatin1String(step)));
+        QFile::remove(copy);
+        EXPECT_TRUE(QFile::copy(profilePath, copy));
+        const QString validation = road::exiftoolValidationProblem(exiftool, copy);
+        EXPECT_TRUE(validation.isEmpty()) << validation.toStdString();
+        const tSRO_ColorProfileDCP dcp(bytes);
+        EXPECT_TRUE(dcp.hasDualCalibration());
+        EXPECT_EQ(dcp.calibrationIlluminant1(), 17u);
+        EXPECT_EQ(dcp.calibrationIlluminant2(), 21u);
+        const size_t mapSize = dcp.hueSatMapDims().size() == 3
+            ? 3 * size_t(dcp.hueSatMapDims()[0]) * dcp.hueSatMapDims()[1] * dcp.hueSatMapDims()[2]
+            : 0;
+        EXPECT_EQ(dcp.hueSatMap1().size(), maps ? mapSize : 0u);
+        EXPECT_EQ(dcp.hueSatMap2().size(), maps ? mapSize : 0u);
+        EXPECT_EQ(maps, mapSize > 0);
+        for (int light : {kDaylight, kTungsten}) {
+            SCOPED_TRACE(kLightName[light]);
+            figures[light] = dngjudge::judge(road::renderByDngRules(bytes, charts[light]), reference[light]);
+            EXPECT_TRUE(figures[light].judged);
+            std::printf("road: %s, %s by the DNG rules: %s\n", step, kLightName[light],
+                        qPrintable(road::describe(figures[light])));
+            EXPECT_LT(figures[light].mean, kSoundMean[light] + 0.15);
+            EXPECT_LT(figures[light].max, kSoundMax[light] + 0.15);
+        }
+        return bytes;
+    }
+
+    // The window's figures of the shot of `light` agree with the DNG rules.
+    void expectWindowAsDngRules(Light light)
+    {
+        const QcStatistics& shown = chartItem()->gridWidget()->qcStatistics();
+        std::printf("road: quality control of the %s shot: %.2f / %.2f mean / max dE2000, %s\n", kLightName[light],
+                    shown.allSummary.mean, shown.allSummary.peak,
+                    qPrintable(chartItem()->property("deltaEStatistics").toString().replace(QLatin1Char('\n'), QLatin1String(" - "))));
+        EXPECT_EQ(shown.allSummary.count, charts[light].rows * charts[light].columns);
+        EXPECT_NEAR(shown.allSummary.mean, figures[light].mean, 0.1);
+        EXPECT_NEAR(shown.allSummary.peak, figures[light].max, 0.1);
+        EXPECT_TRUE(chartItem()->property("qualityControlPassed").toBool());
+    }
+
+    // RawTherapee develops each shot through the profile as the DNG rules do.
+    void expectRawTherapeeAgrees(const char* step)
+    {
+        const QString rawtherapee = testsupport::findTool(QStringLiteral("rawtherapee-cli"));
+        if (rawtherapee.isEmpty()) {
+            EXPECT_FALSE(testsupport::checkersRequired()) << "checker 'rawtherapee-cli' missing (rawtherapee)";
+            return;
+        }
+        const QString copy = dir.filePath(QStringLiteral("%1.dcp").arg(QLatin1String(step)));
+        for (int light : {kDaylight, kTungsten}) {
+            SCOPED_TRACE(kLightName[light]);
+            QString problem;
+            const std::vector<road::Lab> developed =
+                road::renderWithRawTherapee(rawtherapee, copy, shots[light], charts[light], placement, problem);
+            ASSERT_FALSE(developed.empty()) << problem.toStdString();
+            const road::Figures f = dngjudge::judge(developed, reference[light]);
+            std::printf("road: %s, %s developed by RawTherapee: %s\n", step, kLightName[light],
+                        qPrintable(road::describe(f)));
+            EXPECT_NEAR(f.mean, figures[light].mean, 0.1);
+        }
+    }
+
+    QString sim;
+    QTemporaryDir dir;
+    road::Program program;
+    road::Placement placement;
+    road::Chart charts[2];
+    QString shots[2];
+    std::vector<road::Lab> reference[2];
+    dngjudge::Figures figures[2];
+    QString exiftool = testsupport::findTool(QStringLiteral("exiftool"));
+    QQuickItem* page = nullptr;
+    QString profilePath;
+};
+
+// Hue angle difference in degrees, the short way round.
+double hueTurn(const road::Lab& from, const road::Lab& to)
+{
+    const double d = std::atan2(to[2], to[1]) - std::atan2(from[2], from[1]);
+    return std::abs(std::remainder(d * 180.0 / M_PI, 360.0));
+}
+
+TEST_F(RoadDual, DaylightOnTheChartTungstenOnTheCloneToADualDcpJudgedAtEveryStep)
+{
+    OMBREL_NEED_TOOL(exiftoolTool, "exiftool", "libimage-exiftool-perl");
+    OMBREL_NEED_TOOL(dcraw, "dcraw_emu", "libraw-bin");
+    ASSERT_NO_FATAL_FAILURE(createDualJob(QStringLiteral("Dual")));
+    ASSERT_NO_FATAL_FAILURE(dropShots(kDaylight, kTungsten));
+
+    // The gray correction of a new job writes the profile again a moment
+    // after quality control opens.
+    QSignalSpy rewritten(&program.controller().colorCorrections(), &k4_QaColorCorrections::signalEditedProfilePath);
+    ASSERT_NO_FATAL_FAILURE(nextToProfiling());
+    EXPECT_TRUE(program.alerts().isEmpty()) << "shots in their order are not questioned: " << program.alertsText().toStdString();
+    QQuickItem* qaBar = program.find(page, QStringLiteral("qaBar"), 100);
+    ASSERT_TRUE(program.waitFor([&] { return qaBar && qaBar->isVisible(); }, 4 * road::kPatience))
+        << program.alertsText().toStdString();
+    profilePath = program.controller().jobProfilePath();
+    ASSERT_TRUE(QFile::exists(profilePath)) << profilePath.toStdString();
+    const QString pristine = program.controller().colorCorrections().pristinePath();
+    ASSERT_TRUE(program.waitFor([&] { return !rewritten.isEmpty(); })) << "the corrections write the profile";
+    ASSERT_NO_FATAL_FAILURE(waitForVerdict());
+    program.picture(QStringLiteral("quality-control-daylight"));
+
+    // As the run wrote it: no maps.
+    const QString written = profilePath;
+    profilePath = pristine;
+    const QByteArray run = judgeProfile("after the run", false);
+    const dngjudge::Figures runFigures[2] = {figures[kDaylight], figures[kTungsten]};
+    profilePath = written;
+
+    // Quality control opened on the daylight shot, its gray correction written.
+    const QByteArray opened = judgeProfile("quality control open", true);
+    expectWindowAsDngRules(kDaylight);
+    expectRawTherapeeAgrees("quality control open");
+    // A gray correction turns no colour's hue.
+    for (int light : {kDaylight, kTungsten}) {
+        const std::vector<road::Lab> before = road::renderByDngRules(run, charts[light]);
+        const std::vector<road::Lab> after = road::renderByDngRules(opened, charts[light]);
+        ASSERT_EQ(before.size(), after.size());
+        double turn = 0;
+        for (size_t i = 0; i < before.size(); ++i)
+            if (std::hypot(reference[light][i][1], reference[light][i][2]) > 15)
+                turn = std::max(turn, hueTurn(before[i], after[i]));
+        EXPECT_LT(turn, 1.0) << kLightName[light] << ": degrees";
+        EXPECT_NEAR(figures[light].mean, runFigures[light].mean, 0.1);
+    }
+
+    // Each shot clicked in the bar: the tungsten shot gets its own
+    // correction; the daylight map stays as it was, byte for byte.
+    const tSRO_ColorProfileDCP openedDcp(opened);
+    QQuickItem* selector = program.find(program.find(page, QStringLiteral("qaTopBar")), QStringLiteral("selectorList"));
+    rewritten.clear();
+    ASSERT_TRUE(program.click(program.find(selector, QStringLiteral("target1"))));
+    ASSERT_TRUE(program.waitFor([&] { return !rewritten.isEmpty(); })) << "the tungsten shot's correction";
+    ASSERT_NO_FATAL_FAILURE(waitForVerdict());
+    program.picture(QStringLiteral("quality-control-tungsten"));
+    const QByteArray tungsten = judgeProfile("tungsten shot clicked", true);
+    expectWindowAsDngRules(kTungsten);
+    const tSRO_ColorProfileDCP tungstenDcp(tungsten);
+    EXPECT_EQ(tungstenDcp.hueSatMap2(), openedDcp.hueSatMap2()) << "the daylight map";
+    EXPECT_NE(tungstenDcp.hueSatMap1(), openedDcp.hueSatMap1()) << "the tungsten map corrects its shot";
+
+    ASSERT_TRUE(program.click(program.find(selector, QStringLiteral("target0"))));
+    ASSERT_NO_FATAL_FAILURE(waitForVerdict());
+    program.picture(QStringLiteral("quality-control-daylight-again"));
+    const QByteArray again = judgeProfile("daylight shot clicked", true);
+    expectWindowAsDngRules(kDaylight);
+    EXPECT_EQ(again, tungsten) << "nothing to correct again";
+    expectRawTherapeeAgrees("daylight shot clicked");
+}
+
+// The tungsten shot on the chart and the daylight shot on its clone: the
+// program asks before it profiles them so.
+TEST_F(RoadDual, ATungstenShotDroppedOnTheChartIsQuestionedBeforeProfiling)
+{
+    OMBREL_NEED_TOOL(dcraw, "dcraw_emu", "libraw-bin");
+    ASSERT_NO_FATAL_FAILURE(createDualJob(QStringLiteral("Swapped")));
+    ASSERT_NO_FATAL_FAILURE(dropShots(kTungsten, kDaylight));
+    ASSERT_NO_FATAL_FAILURE(nextToProfiling());
+    QQuickItem* alert = program.find(page, QStringLiteral("shotOrderAlert"), 0);
+    ASSERT_TRUE(program.waitFor([&] { return alert && alert->isVisible(); })) << "the order is questioned";
+    program.picture(QStringLiteral("shots-swapped"));
+    ASSERT_TRUE(program.click(program.find(alert, QStringLiteral("cancelButton"))));
+    EXPECT_FALSE(alert->isVisible());
+    QQuickItem* qaBar = program.find(page, QStringLiteral("qaBar"), 0);
+    EXPECT_FALSE(qaBar && qaBar->isVisible()) << "BACK profiles nothing";
+}
+
+} // namespace
