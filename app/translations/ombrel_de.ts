@@ -620,6 +620,18 @@ Kurve: „Linear Response“</translation>
         <source>PROFILE ANYWAY</source>
         <translation>TROTZDEM PROFILIEREN</translation>
     </message>
+    <message>
+        <source>SHOTS SWAPPED?</source>
+        <translation>AUFNAHMEN VERTAUSCHT?</translation>
+    </message>
+    <message>
+        <source>The chart wants the daylight (D65) shot and its clone the tungsten (Std. Illuminant A) shot, but the first shot is much redder than the second. Go back and drop the shots in that order, or profile them as they are.</source>
+        <translation>Das Target verlangt die Tageslichtaufnahme (D65) und sein Klon die Kunstlichtaufnahme (Normlichtart A), doch die erste Aufnahme ist viel röter als die zweite. Gehen Sie zurück und legen Sie die Aufnahmen in dieser Reihenfolge ab, oder profilieren Sie sie, wie sie sind.</translation>
+    </message>
+    <message>
+        <source>BACK</source>
+        <translation>ZURÜCK</translation>
+    </message>
 </context>
 <context>
     <name>ImageDropArea</name>
@@ -2154,6 +2166,22 @@ Kurve: „Linear Response“</translation>
     <message>
         <source>requires spectral reference</source>
         <translation>erfordert spektrale Referenzdaten</translation>
+    </message>
+    <message>
+        <source>Daylight (D65)</source>
+        <translation>Tageslicht (D65)</translation>
+    </message>
+    <message>
+        <source>Daylight shot (D65)</source>
+        <translation>Tageslichtaufnahme (D65)</translation>
+    </message>
+    <message>
+        <source>Tungsten (A)</source>
+        <translation>Kunstlicht (A)</translation>
+    </message>
+    <message>
+        <source>Tungsten shot (Std. Illuminant A)</source>
+        <translation>Kunstlichtaufnahme (Normlichtart A)</translation>
     </message>
 </context>
 </TS>

@@ -618,6 +618,18 @@ Curve: &apos;Linear Response&apos;</source>
         <source>PROFILE ANYWAY</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>SHOTS SWAPPED?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The chart wants the daylight (D65) shot and its clone the tungsten (Std. Illuminant A) shot, but the first shot is much redder than the second. Go back and drop the shots in that order, or profile them as they are.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BACK</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ImageDropArea</name>
@@ -2151,6 +2163,22 @@ Curve: &apos;Linear Response&apos;</source>
     </message>
     <message>
         <source>requires spectral reference</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Daylight (D65)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Daylight shot (D65)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tungsten (A)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tungsten shot (Std. Illuminant A)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
