@@ -193,6 +193,13 @@ void ISO12642_Parser::error(const QString& text)
     qDebug("ERROR in line %d:<%s>", lineNumber() - 1, text.toLatin1().constData());
 }
 
+void ISO12642_Parser::warning(const QString& text)
+{
+    messages_ += text;
+    messages_ += QLatin1Char('\n');
+    qDebug("warning in line %d:<%s>", lineNumber() - 1, text.toLatin1().constData());
+}
+
 int ISO12642_Parser::parseUnknownKeyword(const QString&)
 {
     return -1;
@@ -326,12 +333,12 @@ int ISO12642_Parser::parse()
     }
 
     if (keywordValue(QStringLiteral("ORIGINATOR")).isNull())
-        error(QCoreApplication::translate("QObject", "ORIGINATOR is missing"));
+        warning(QCoreApplication::translate("QObject", "ORIGINATOR is missing"));
     if (keywordValue(QStringLiteral("DESCRIPTOR")).isNull()
         && keywordValue(QStringLiteral("FILE_DESCRIPTOR")).isNull())
-        error(QCoreApplication::translate("QObject", "DESCRIPTOR is missing"));
+        warning(QCoreApplication::translate("QObject", "DESCRIPTOR is missing"));
     if (keywordValue(QStringLiteral("CREATED")).isNull())
-        error(QCoreApplication::translate("QObject", "CREATED is missing"));
+        warning(QCoreApplication::translate("QObject", "CREATED is missing"));
 
     if (!dataRead_) {
         error(QStringLiteral("NUMBER_OF_FIELDS, DATA_FORMAT, NUMBER_OF_SETS, DATA is missing"));

@@ -38,6 +38,9 @@ public:
     // 0 on success, -1 on a fatal error (the contents are then partial).
     virtual int parse();
     virtual void error(const QString& text);
+    // A keyword a file may leave out: kept with the messages like an error,
+    // but traced as what it is, since it fails nothing.
+    void warning(const QString& text);
     // Hook for identifiers that are no registered keyword: a negative result
     // refuses the word, 0 or more accepts it.
     virtual int parseUnknownKeyword(const QString& word);

@@ -86,6 +86,29 @@ TEST(ISO12642Parser, ReportsEachErrorWithItsText)
     }
 }
 
+// Keywords a file may leave out are kept with the messages but traced as
+// warnings: a reference without CREATED fails nothing, and a support person
+// reading the trace should not see it as an error.
+namespace {
+QStringList traced;
+void keepTrace(QtMsgType, const QMessageLogContext&, const QString& text) { traced << text; }
+} // namespace
+
+TEST(ISO12642Parser, TracesMissingHeaderKeywordsAsWarnings)
+{
+    traced.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&keepTrace);
+    const ParsedCgats<ISO12642_Parser> parsed("IS12642\n" + kTable);
+    const ParsedCgats<ISO12642_Parser> broken(kHeader + "BEGIN_DATA\n1\nEND_DATA\n");
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(parsed.rc, 0);
+    EXPECT_EQ(parsed.messages(), kWarnings);
+    ASSERT_EQ(traced.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(traced[i].startsWith("warning in line")) << traced[i].toStdString();
+    EXPECT_TRUE(traced[3].startsWith("ERROR in line")) << traced[3].toStdString();
+}
+
 TEST(ISO12642Parser, ReportsRefusalsOfADerivedParser)
 {
     QuietDebugLog quiet;
