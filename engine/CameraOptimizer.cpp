@@ -72,8 +72,9 @@ void forEachParameter(const OptimizerStage& s, Packed packed, Skipped skipped, i
         *groups = g;
 }
 
-// The channel value after the attached transfer curve.
-double applyTransferCurve(const TransferCurves* tc, int channel, double x)
+} // namespace
+
+double CameraTransferCurveValue(const TransferCurves* tc, int channel, double x)
 {
     if (!tc || !tc->curves || (tc->channels != 1 && tc->channels != 3))
         return x;
@@ -93,6 +94,8 @@ double applyTransferCurve(const TransferCurves* tc, int channel, double x)
     }
     return x;
 }
+
+namespace {
 
 float colourDifference(int formula, const float measured[3], const float model[3], float components[3])
 {
@@ -469,7 +472,7 @@ void SetTransferCurves(CameraOptimizer* o, const TransferCurves* curves)
 double CameraChannelValue(const CameraOptimizer* o, int j, double t, uint32_t f)
 {
     const OptimizerStage& m = o->model;
-    t = applyTransferCurve(o->transferCurves, j, t);
+    t = CameraTransferCurveValue(o->transferCurves, j, t);
     if (f & kModelChannelOffset)
         t += m.channelOffset[j];
     if (f & (kModelChannelBiasOne | kModelChannelGainOne)) {

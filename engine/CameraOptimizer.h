@@ -185,6 +185,9 @@ void GetBestParameters(const CameraOptimizer* optimizer, double* outVector, int*
 // Unpacks the vector into the optimiser's model under channels and flags, then packs it.
 void SetModelParameters(CameraOptimizer* optimizer, const double* vector, int channels, uint32_t flags);
 void SetTransferCurves(CameraOptimizer* optimizer, const TransferCurves* curves);
+// A channel value (0..1) through transfer curves (null: unchanged): a
+// 65,536-entry curve read at trunc(x x 65535), a 256-entry one interpolated.
+double CameraTransferCurveValue(const TransferCurves* curves, int channel, double x);
 
 // Mean, max, "LC" and "BK" means of the colour differences under the model's
 // current parameters; perPatchOut[k] for k < perPatchCount when given.

@@ -8,6 +8,7 @@
 #include "colour/SpectralWeighting.h"
 #include "engine/CameraOptimizer.h"
 #include "engine/DcpWriter.h"
+#include "engine/DeviceEncoding.h"
 #include "engine/GammaRefinement.h"
 #include "engine/IccWriter.h"
 #include "engine/PolyFit.h"
@@ -353,6 +354,28 @@ std::string dcpCameraModelName(const char* cameraModel)
     return name;
 }
 
+namespace {
+
+// The device values (0..255) of both sets through the curves, read as the
+// camera model reads them at 16 bits (entry trunc(v x 257)) or at 8 bits.
+void runThroughCurves(const TransferCurves& curves, MeasurementSet* a, MeasurementSet* b)
+{
+    const int64_t last = curves.entries - 1;
+    for (MeasurementSet* set : {a, b}) {
+        for (int i = 0; i < set->sampleCount; ++i) {
+            float* device = set->samples[i].device;
+            for (int c = 0; c < 3; ++c) {
+                const uint16_t* curve = curves.curves[curves.channels == 1 ? 0 : c];
+                const double scaled = curves.entries == 65536 ? device[c] * 257.0 : device[c];
+                const int64_t index = std::clamp<int64_t>(int64_t(std::trunc(scaled)), 0, last);
+                device[c] = float(curve[index] / 257.0);
+            }
+        }
+    }
+}
+
+} // namespace
+
 bool applyTransferCurves(const TransferCurves& curves, MeasurementSet* a, MeasurementSet* b)
 {
     if ((curves.channels != 1 && curves.channels != 3) || !curves.curves
@@ -366,18 +389,7 @@ bool applyTransferCurves(const TransferCurves& curves, MeasurementSet* a, Measur
         std::fprintf(stderr, "Slope = %5.4lf, too shallow, transfer curve will not be used\n", slope);
         return false;
     }
-    const int64_t last = curves.entries - 1;
-    for (MeasurementSet* set : {a, b}) {
-        for (int i = 0; i < set->sampleCount; ++i) {
-            float* device = set->samples[i].device;
-            for (int c = 0; c < 3; ++c) {
-                const uint16_t* curve = curves.curves[curves.channels == 1 ? 0 : c];
-                const double scaled = curves.entries == 65536 ? device[c] * 257.0 : device[c];
-                const int64_t index = std::clamp<int64_t>(int64_t(std::trunc(scaled)), 0, last);
-                device[c] = float(curve[index] / 257.0);
-            }
-        }
-    }
+    runThroughCurves(curves, a, b);
     return true;
 }
 
@@ -542,6 +554,29 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
                 curves.channels = 0;
         }
 
+        // A JPEG's or TIFF's values carry a transfer curve: the camera model
+        // starts from the values decoded, and reads its channels through the
+        // decoding (after the transfer curves, when there are any).
+        DecodingCurves decoding;
+        if (!writeDcp) {
+            DeviceEncoding encoding;
+            EngineCode found = FindDeviceEncoding(device, measured, options->formula, &encoding);
+            if (found != kEngineOk)
+                return found;
+            if (encoding.encoded) {
+                const DecodingCurve* c = encoding.channel;
+                std::fprintf(stderr,
+                             "Device values encoded: decoded with powers %.3f %.3f %.3f and offsets %.4f %.4f %.4f, on "
+                             "which a matrix fits at %.2f instead of %.2f (mean + maximum colour difference)\n",
+                             c[0].power, c[1].power, c[2].power, c[0].offset, c[1].offset, c[2].offset,
+                             encoding.decodedFigure, encoding.linearFigure);
+                DecodingCurves values;
+                BuildDecodingCurves(encoding, nullptr, &values);
+                runThroughCurves(values.curves, device, measured);
+                BuildDecodingCurves(encoding, curves.channels ? &curves : nullptr, &decoding);
+            }
+        }
+
         if (!writeDcp) {
             if (type == kProfileArtRepro)
                 prefs->map_white_maintain_hue = 1;
@@ -702,7 +737,9 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
                 gammas[c] = float(params.channelExponent[c]);
 
         if (!writeDcp) {
-            if (curves.channels)
+            if (decoding.curves.channels)
+                SetTransferCurves(&opt, &decoding.curves);
+            else if (curves.channels)
                 SetTransferCurves(&opt, &curves);
             const uint32_t space = type == kProfileGrayscale ? iccSignature("GRAY") : model->deviceSpace;
             // The chart's white and black fall on grid nodes.

@@ -188,7 +188,11 @@ TEST(CameraRunPaths, LastStageAndStatisticsUseTheFormulaAsked)
 {
     QTemporaryDir dir;
     const std::string base = dir.path().toStdString();
-    const SyntheticChart chart = makeSyntheticChart(24);
+    // A camera whose colours no matrix holds (a strong cross term): the two
+    // formulas' means of its profile lie well apart.
+    CameraSimulation camera;
+    camera.cross = 0.3;
+    const SyntheticChart chart = makeSyntheticChart(24, camera);
     double means[2] = {0, 0};
     const int formulas[2] = {0, 2};
     for (int k = 0; k < 2; ++k) {

@@ -1,0 +1,79 @@
+#pragma once
+// The transfer curve a chart shot's values carry. A raw file holds the
+// sensor's values, proportional to the light; a JPEG or a TIFF out of a camera
+// or a raw converter holds them encoded (a power of 1/2.2 or 1/1.8, the sRGB
+// curve with its linear foot, and the like). A camera model whose channel
+// curves start from linear values does not find its way from one to the
+// other: it ends twice as far off as a plain matrix on the same values. The
+// search below finds the decoding, one for the three channels as an encoding
+// applies one curve to all of them (a white balance or a colour matrix before
+// the curve only scales or mixes the linear values, which the profile's
+// matrix takes up):
+//   d(v) = ((v + o) / (1 + o))^g  from v = o / (g - 1) on, and below it the
+//   straight line from black that touches that curve there (the identity
+//   when that point lies beyond white).
+// d(0) = 0 and d(1) = 1; o = 0 is a plain power (the gammas 2.2 and 1.8, Adobe
+// RGB), o > 0 with g > 1 a curve with a linear foot (sRGB is o = 0.055,
+// g = 2.4; ITU-R BT.709 o = 0.099, g = 1 / 0.45); g <= 1 has no foot and no
+// offset; o = 0, g = 1 is no decoding.
+//
+// The chart's neutral patches give the decoding: whatever the camera's
+// sensitivities, a surface without colour gives each channel a value in
+// proportion to its luminance, so the decoding is the one that makes the
+// neutrals' decoded values most nearly so (in ratios: an error of a few
+// percent counts alike at black and at white). Each channel gets a curve of
+// its own only when such curves bring the neutrals at least twice as near as
+// one curve does (a shot whose channels went through curves of their own). A
+// chart of fewer than four usable neutrals gets the one decoding with which a
+// 3 x 3 matrix fits its colours best.
+
+#include "colour/MeasurementSet.h"
+#include "engine/EngineResultCodes.h"
+#include "engine/ProfileRequest.h"
+
+#include <cstdint>
+#include <vector>
+
+// One channel's decoding.
+struct DecodingCurve {
+    double offset = 0;
+    double power = 1;
+};
+// The decoded value (0..1) of a value v (0..1).
+double DecodeCurveValue(const DecodingCurve& curve, double v);
+
+struct DeviceEncoding {
+    // False: the values are taken as linear and the decoding is the identity.
+    bool encoded = false;
+    DecodingCurve channel[3];
+    // mean + maximum colour difference of the least-squares matrix from the
+    // values as they are, and from the decoded values, to the chart's colours.
+    double linearFigure = 0;
+    double decodedFigure = 0;
+};
+
+// The decoded value (0..1) of channel c's value v (0..1).
+double DecodeDeviceValue(const DeviceEncoding& encoding, int channel, double v);
+
+// Searches the decoding of the device set's three channels (0..255) against
+// the measured set's colours (by the formula of PolyFit's
+// ColourDifferenceByFormula). An encoding is kept only when the matrix fits
+// the decoded values better by a fifth at least: the values of a raw shot keep
+// their linear form, to the bit. Sets of other than three channels, or of
+// fewer than kEncodingSearchMinimumPatches patches, are taken as linear.
+// Codes: errCountMismatch for sets of different sizes, and the codes of the
+// set's colour accessors.
+constexpr int kEncodingSearchMinimumPatches = 15;
+EngineCode FindDeviceEncoding(const MeasurementSet* deviceSet, const MeasurementSet* measuredSet, int formula,
+                              DeviceEncoding* encoding);
+
+// Decoding curves of 65,536 entries (entry i for the device value i / 65535)
+// that the camera model reads its channels through, after `before` (the
+// curves the device values went through first, or null). The tables own the
+// values; `curves` points at them.
+struct DecodingCurves {
+    std::vector<uint16_t> tables[3];
+    uint16_t* pointers[3] = {nullptr, nullptr, nullptr};
+    TransferCurves curves{0, 0, nullptr};
+};
+void BuildDecodingCurves(const DeviceEncoding& encoding, const TransferCurves* before, DecodingCurves* out);
