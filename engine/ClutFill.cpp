@@ -10,6 +10,7 @@
 #include "colour/IccSignature.h"
 #include "colour/ResultCodes.h"
 #include "colour/SpectralWeighting.h"
+#include "engine/GridRead.h"
 #include "engine/GridShaper.h"
 #include "engine/PcsEncoding.h"
 
@@ -113,10 +114,8 @@ EngineCode FillRgbClut(PolyModel* model, LutRecord* lut, const float gammas[3], 
     const bool shaped = lut->type == iccSignature("mft2") && entries >= 2 && lut->inputTables[0]
         && lut->inputTables[1] && lut->inputTables[2];
     if (shaped) {
-        const double g0 = gammas[0], g1 = gammas[1], g2 = gammas[2];
         auto* table = static_cast<uint16_t*>(lut->inputTables[0]);
-        BuildGridShaper(table, entries,
-                        [g0, g1, g2](double d) { return (std::pow(d, g0) + std::pow(d, g1) + std::pow(d, g2)) / 3; });
+        RgbClutShaper(gammas, table, entries);
         std::copy(table, table + entries, static_cast<uint16_t*>(lut->inputTables[1]));
         std::copy(table, table + entries, static_cast<uint16_t*>(lut->inputTables[2]));
         GridShaperNodes(table, entries, g, nodes.data());

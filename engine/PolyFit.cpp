@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "colour/MeasurementSetOps.h"
 #include "colour/ResultCodes.h"
 #include "colour/SpectralWeighting.h"
+#include "engine/GridRead.h"
 #include "engine/SvdDecompose.h"
 
 namespace {
@@ -96,62 +98,97 @@ void buildTerms(PolyModel* model, const MeasurementSet* deviceSet, FitBlocks& bl
         BuildPowerTerms(blocks.device.get(), blocks.terms.get(), gammas, model->channels, model->degree);
 }
 
-// The least-squares coefficients from the singular value decomposition of
-// the terms themselves (never of their normal equations, which square the
-// condition of a high degree), in double, with singular values below the
-// usual cut-off (largest x max(N, T) x machine epsilon) left out. Leaves
-// the coefficients in the model's first `outputs` rows and the fitted values
-// in blocks.fitted. The terms must be in blocks.terms and the targets in
-// blocks.targets; solve builds the terms first.
-EngineCode solveFromTerms(PolyModel* model, int N, FitBlocks& blocks, int outputs)
+// The singular value decomposition of the terms themselves (never of their
+// normal equations, which square the condition of a high degree), in double,
+// every term scaled to unit length first: the high powers of dark patches are
+// tiny beside the low ones, and the decomposition (and its cut-off) see the
+// terms alike. Keeps what the coefficients of any cut-off need: the scales,
+// the largest singular value, the usual cut-off (largest x max(N, T) x
+// machine epsilon) and each output's projections on the singular directions.
+struct Decomposition {
+    std::vector<double> scale;       // T
+    std::vector<double> projections; // outputs x T: U^T x targets
+    double largest = 0.0;
+    double floorCutoff = 0.0;
+};
+
+EngineCode decompose(PolyModel* model, int N, FitBlocks& blocks, int outputs, Decomposition& d)
 {
     const int T = model->termCount;
     const int rows = std::max(N, T);
-    // Every term scaled to unit length first: the high powers of dark
-    // patches are tiny beside the low ones, and the decomposition (and its
-    // cut-off) see the terms alike.
     MatrixBlock* a = blocks.design.get();
-    std::vector<double> scale(static_cast<size_t>(T));
+    d.scale.assign(static_cast<size_t>(T), 0.0);
     for (int t = 0; t < T; ++t) {
         double norm = 0.0;
         for (int j = 0; j < N; ++j)
             norm += blocks.terms->data[t][j] * blocks.terms->data[t][j];
-        scale[size_t(t)] = norm > 0.0 ? 1.0 / std::sqrt(norm) : 0.0;
+        d.scale[size_t(t)] = norm > 0.0 ? 1.0 / std::sqrt(norm) : 0.0;
         for (int j = 0; j < rows; ++j)
-            a->data[j][t] = j < N ? blocks.terms->data[t][j] * scale[size_t(t)] : 0.0;
+            a->data[j][t] = j < N ? blocks.terms->data[t][j] * d.scale[size_t(t)] : 0.0;
     }
     if (SvdDecompose(a, rows, T, blocks.w, blocks.v.get(), blocks.rv1, kFitSvdIterations) != 0)
         return kEngineNoConvergence;
-    double largest = 0.0;
+    d.largest = 0.0;
     for (int k = 0; k < T; ++k)
-        largest = std::max(largest, blocks.w->data[k]);
-    const double cutoff = largest * rows * std::numeric_limits<double>::epsilon();
-
-    // coefficients = V x W+ x U^T x targets, row by row of the outputs.
-    std::vector<double> projected(static_cast<size_t>(T));
+        d.largest = std::max(d.largest, blocks.w->data[k]);
+    d.floorCutoff = d.largest * rows * std::numeric_limits<double>::epsilon();
+    d.projections.assign(static_cast<size_t>(outputs) * size_t(T), 0.0);
     for (int r = 0; r < outputs; ++r) {
         const double* y = blocks.targets->data[r];
         for (int k = 0; k < T; ++k) {
-            const double wk = blocks.w->data[k];
+            if (!(blocks.w->data[k] > d.floorCutoff))
+                continue;
             double sum = 0.0;
-            if (wk > cutoff) {
-                for (int j = 0; j < N; ++j)
-                    sum += a->data[j][k] * y[j];
-                sum /= wk;
-            }
-            projected[size_t(k)] = sum;
+            for (int j = 0; j < N; ++j)
+                sum += a->data[j][k] * y[j];
+            d.projections[size_t(r) * size_t(T) + size_t(k)] = sum;
+        }
+    }
+    return kEngineOk;
+}
+
+// coefficients = V x W+ x U^T x targets, row by row of the outputs, with the
+// singular values at or below `cutoff` left out.
+void setCoefficients(PolyModel* model, const FitBlocks& blocks, const Decomposition& d, int outputs, double cutoff)
+{
+    const int T = model->termCount;
+    std::vector<double> projected(static_cast<size_t>(T));
+    for (int r = 0; r < outputs; ++r) {
+        for (int k = 0; k < T; ++k) {
+            const double wk = blocks.w->data[k];
+            projected[size_t(k)] = wk > cutoff ? d.projections[size_t(r) * size_t(T) + size_t(k)] / wk : 0.0;
         }
         double* m = model->coefficients->data[r];
         for (int t = 0; t < T; ++t) {
             double sum = 0.0;
             for (int k = 0; k < T; ++k)
                 sum += blocks.v->data[t][k] * projected[size_t(k)];
-            m[t] = sum * scale[size_t(t)];
+            m[t] = sum * d.scale[size_t(t)];
         }
     }
-    MultiplyMatrices(model->coefficients, T, blocks.terms.get(), N, blocks.fitted.get(), outputs);
+}
+
+// The least-squares coefficients with the usual cut-off, in the model's first
+// `outputs` rows, and the fitted values in blocks.fitted. The terms must be
+// in blocks.terms and the targets in blocks.targets; solve builds the terms
+// first.
+EngineCode solveFromTerms(PolyModel* model, int N, FitBlocks& blocks, int outputs)
+{
+    Decomposition d;
+    const EngineCode code = decompose(model, N, blocks, outputs, d);
+    if (code != kEngineOk)
+        return code;
+    setCoefficients(model, blocks, d, outputs, d.floorCutoff);
+    MultiplyMatrices(model->coefficients, model->termCount, blocks.terms.get(), N, blocks.fitted.get(), outputs);
     return kEngineOk;
 }
+
+// Cut-offs a fit judged by its grid's reading tries, as shares of the largest
+// singular value (besides the usual one): each leaves out the directions of
+// the terms that the chart determines less.
+constexpr double kGridReadCutoffs[] = {1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3};
+// The grid's figures are weighed as the polynomial gamma search weighs a fit's.
+constexpr double kGridReadMeanWeight = 5.0, kGridReadMaxWeight = 2.0;
 
 EngineCode solve(PolyModel* model, const MeasurementSet* deviceSet, FitBlocks& blocks, int outputs,
                  const float gammas[3], bool biasCurve)
@@ -327,6 +364,60 @@ struct PolyFitTrials::State {
                 blocks.device->data[c][j] = deviceSet->samples[j].device[c] / 255.0;
     }
 
+    // The fit of a model judged by its grid's reading (PolyModel's
+    // gridReadPoints): of the cut-offs, the one whose grid reads the patches
+    // best; the statistics are that reading.
+    EngineCode fitForGrid(FitStatistics* statistics, int formula, const FitCostLimit* limit, bool* limitReached)
+    {
+        const int N = measuredSet->sampleCount;
+        Decomposition d;
+        EngineCode code = decompose(model, N, blocks, 3, d);
+        if (code != kEngineOk)
+            return code;
+        if (labCode != kEngineOk)
+            return labCode;
+        if (patchDevice.empty()) {
+            patchDevice.resize(static_cast<size_t>(3 * N));
+            for (int j = 0; j < N; ++j)
+                for (int c = 0; c < 3; ++c)
+                    patchDevice[size_t(3 * j + c)] = std::min(std::max(blocks.device->data[c][j], 0.0), 1.0);
+        }
+        const GridReading reading(model->degree, model->gammas, model->gridReadPoints, patchDevice.data(),
+                                  measuredLab.data(), N);
+        double bestCutoff = d.floorCutoff, bestCost = HUGE_VAL;
+        FitStatistics best{};
+        for (int candidate = -1; candidate < int(std::size(kGridReadCutoffs)); ++candidate) {
+            const double cutoff =
+                candidate < 0 ? d.floorCutoff : std::max(d.floorCutoff, d.largest * kGridReadCutoffs[candidate]);
+            setCoefficients(model, blocks, d, 3, cutoff);
+            double mean = 0.0, maximum = 0.0;
+            reading.figures(model->coefficients, formula, &mean, &maximum);
+            const double cost = kGridReadMeanWeight * mean + kGridReadMaxWeight * maximum;
+            // The usual cut-off stands unless another reads better (figures
+            // that are no numbers stay what they are).
+            if (candidate < 0 || cost < bestCost) {
+                bestCost = cost;
+                bestCutoff = cutoff;
+                best.meanDeltaE = float(mean);
+                best.maxDeltaE = float(maximum);
+            }
+        }
+        setCoefficients(model, blocks, d, 3, bestCutoff);
+        MultiplyMatrices(model->coefficients, model->termCount, blocks.terms.get(), N, blocks.fitted.get(), 3);
+        if (limit && limitReached && std::isfinite(limit->limit)
+            && limit->meanWeight * best.meanDeltaE + limit->maxWeight * best.maxDeltaE >= limit->limit) {
+            *limitReached = true;
+            return kEngineOk;
+        }
+        if (statistics) {
+            statistics->meanDeltaE = best.meanDeltaE;
+            statistics->maxDeltaE = best.maxDeltaE;
+        }
+        return kEngineOk;
+    }
+
+    std::vector<double> patchDevice; // three per patch, 0..1, for the grid's reading
+
     const std::vector<double>& poweredRow(int c, float gamma)
     {
         for (const PoweredRow& row : powered[c])
@@ -387,6 +478,8 @@ EngineCode PolyFitTrials::fit(const float gammas[3], FitStatistics* statistics, 
         return st.setCode;
     const int N = st.measuredSet->sampleCount;
     st.buildTerms(gammas);
+    if (st.model->gridReadPoints > 0 && st.model->degree > 1 && st.model->channels == 3)
+        return st.fitForGrid(statistics, formula, limit, limitReached);
     EngineCode code = solveFromTerms(st.model, N, st.blocks, 3);
     if (code != kEngineOk)
         return code;

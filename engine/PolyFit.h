@@ -3,7 +3,12 @@
 // (device values and measured colours of the same patches in the same order),
 // solved in double through the singular value decomposition of the terms
 // (singular values below largest x max(patches, terms) x machine epsilon are
-// left out), so that a higher degree never fits its own patches worse.
+// left out), so that a higher degree never fits its own patches worse. A
+// model that becomes a lookup grid (PolyModel's gridReadPoints) is fitted for
+// the grid instead: of the cut-offs 10^-10 to 10^-3 of the largest singular
+// value and the usual one, the fit keeps the one whose grid reads the patches
+// best (5 x mean + 2 x maximum colour difference), and its statistics are that
+// reading (GridRead.h).
 
 #include "colour/MeasurementSet.h"
 #include "engine/EngineResultCodes.h"

@@ -66,6 +66,18 @@ double MultisetCount(int n, int k)
     return count;
 }
 
+int PolyTermCount(int degree, int channels)
+{
+    return int(std::min<int64_t>(termCountFor(degree, channels), kMaxPolyTerms + 1));
+}
+
+int SupportedPolyDegree(int degree, int channels, int patches)
+{
+    while (degree > 2 && patches < kPatchesPerPolyTerm * PolyTermCount(degree, channels))
+        --degree;
+    return degree;
+}
+
 PolyModel* NewPolyModel(PolyModel* model, int degree, int channels, EngineCode* code)
 {
     std::memset(model, 0, sizeof *model);
@@ -187,17 +199,23 @@ EngineCode PseudoInverse(PolyModel* model, MatrixBlock* A)
     return kEngineOk;
 }
 
+int PolyModelTerms(int degree, const float rgb[3], const float gammas[3], double* terms, int count)
+{
+    const int T = std::min<int>(int(termCountFor(degree, 3)), count);
+    for (int c = 0; c < 3 && c < T; ++c)
+        terms[c] = std::pow(double(rgb[c]), double(gammas[c]));
+    expandGraded<double>(3, degree, T, [terms](int i) { return terms[i]; },
+                         [terms](int i, double value) { terms[i] = value; });
+    return T;
+}
+
 void EvaluatePolyModel(int degree, const float rgb[3], float xyz[3], const MatrixBlock* coefficients,
                        const float gammas[3])
 {
     // Double throughout: the coefficients of a high degree are large and
     // cancel, so single-precision terms and sums lose the colour.
     double terms[kMaxPolyTerms];
-    const int T = std::min<int>(int(termCountFor(degree, 3)), std::min<int>(coefficients->cols, kMaxPolyTerms));
-    for (int c = 0; c < 3; ++c)
-        terms[c] = std::pow(double(rgb[c]), double(gammas[c]));
-    expandGraded<double>(3, degree, T, [&terms](int i) { return terms[i]; },
-                         [&terms](int i, double value) { terms[i] = value; });
+    const int T = PolyModelTerms(degree, rgb, gammas, terms, std::min<int>(coefficients->cols, kMaxPolyTerms));
     for (int r = 0; r < 3; ++r) {
         double sum = 0.0;
         if (r < coefficients->rows)

@@ -53,10 +53,30 @@ struct PolyModel {
     float blendGammas[kPolyGammaSlots];
     LChCorrectionTable corrections;
     uint8_t neutralAxis;
+    // 0: a fit keeps every direction of its terms that the arithmetic can
+    // tell from zero, and its figures are those of its own patches. Else the
+    // points per input of the lookup grid the model becomes: a fit of more
+    // than one degree keeps the directions that let such a grid read the
+    // patches best (GridRead.h), and its figures are the grid's reading.
+    int16_t gridReadPoints;
 };
 
 // C(n + k - 1, k) in double precision: the number of terms of degree k in n channels.
 double MultisetCount(int n, int k);
+// T of a model of this degree and channel count (beyond the largest model,
+// a count above it).
+int PolyTermCount(int degree, int channels);
+
+// The patches a chart needs for every term of the polynomial it is fitted
+// by. With fewer, the fit follows each patch and its lookup table reads the
+// chart worse than a lower degree's: charts of 166 to 240 patches read
+// degree 6 or 7 a sixth worse than degree 5, where from 2.5 patches per term
+// on no higher degree read worse than degree 5 by a tenth. The default degree
+// (5, 55 terms) takes the 140 patches of a ColorChecker SG.
+constexpr double kPatchesPerPolyTerm = 2.5;
+// The highest degree up to `degree` that `patches` support (at least 2 for a
+// requested degree of 2 or more, the requested one when it is below 2).
+int SupportedPolyDegree(int degree, int channels, int patches);
 
 // Sets up a zeroed or destroyed record for `degree` and `channels` and
 // allocates its blocks. On failure *code is kEngineOutOfMemory (the blocks
@@ -91,6 +111,9 @@ EngineCode PseudoInverse(PolyModel* model, MatrixBlock* A);
 // and clip to 0..200). Terms and sums are double precision.
 void EvaluatePolyModel(int degree, const float rgb[3], float xyz[3], const MatrixBlock* coefficients,
                        const float gammas[3]);
+// The terms EvaluatePolyModel weighs at one point (three channels): at most
+// `count` of them, in term order; the number written.
+int PolyModelTerms(int degree, const float rgb[3], const float gammas[3], double* terms, int count);
 // One point through a model of three terms (r^g0, g^g1, b^g2), each result
 // clipped at 0. With outOfRange, also reports whether any of X, Y, Z lay
 // outside 0..1 before the clipping.

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -237,9 +238,22 @@ EngineCode CreateScanLutProfile(MeasurementSet* deviceSet, MeasurementSet* measu
 
         EngineCode code = kEngineOk;
         const int channels = deviceSet->deviceChannels > 0 ? deviceSet->deviceChannels : 3;
-        if (!NewPolyModel(&poly.model, prefs->poly_quality, channels, &code)
+        // A degree whose terms the chart's patches cannot hold gives way to
+        // the highest one they can.
+        const int degree =
+            linearProfile ? 1 : SupportedPolyDegree(prefs->poly_quality, channels, deviceSet->sampleCount);
+        if (degree != prefs->poly_quality) {
+            const int terms = PolyTermCount(prefs->poly_quality, channels);
+            std::fprintf(stderr, "Polynomial quality %d needs %.0f patches (%d terms), the chart has %d: quality %d used\n",
+                         prefs->poly_quality, std::ceil(kPatchesPerPolyTerm * terms), terms, deviceSet->sampleCount,
+                         degree);
+        }
+        if (!NewPolyModel(&poly.model, degree, channels, &code)
             || !NewPolyModel(&linear.model, 1, channels, &code))
             return code;
+        // The fits of the lookup table's model keep what its grid can carry.
+        if (!linearProfile)
+            poly.model.gridReadPoints = int16_t(model->a2b0Lut.gridPoints);
 
         FitStatistics stats{};
         if (prefs->iterate_on_gamma_basic

@@ -103,6 +103,21 @@ TEST(PolyModel, RefusesShapesOutOfRange)
     }
 }
 
+// Two and a half patches for every term: the SG's 140 hold degree 5 (55
+// terms), 300 patches degree 7 (119); a degree below 3 is never lowered, nor
+// one beyond the largest model.
+TEST(PolyModel, DegreesThePatchesSupport)
+{
+    struct Case {
+        int degree, patches, supported;
+    };
+    for (const Case c : {Case{5, 140, 5}, Case{6, 140, 5}, Case{9, 140, 5}, Case{5, 137, 4}, Case{8, 300, 7},
+                         Case{7, 300, 7}, Case{4, 10, 2}, Case{2, 3, 2}, Case{1, 140, 1}, Case{40, 140, 5}}) {
+        SCOPED_TRACE(std::to_string(c.degree) + " on " + std::to_string(c.patches));
+        EXPECT_EQ(SupportedPolyDegree(c.degree, 3, c.patches), c.supported);
+    }
+}
+
 TEST(PolyModel, TermOrderForDegreesOneToFive)
 {
     const std::vector<std::string> degree3 = {"r", "g", "b", "rr", "rg", "rb", "gg", "gb", "bb", "rrr",

@@ -1,0 +1,108 @@
+#include "engine/GridRead.h"
+
+#include "colour/ColourConversions.h"
+#include "engine/GridShaper.h"
+#include "engine/PolyFit.h"
+#include "engine/PolyModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace {
+
+constexpr float kMaxAB = 127.99609375f;
+
+} // namespace
+
+void RgbClutShaper(const float gammas[3], uint16_t* table, int entries)
+{
+    const double g0 = gammas[0], g1 = gammas[1], g2 = gammas[2];
+    BuildGridShaper(table, entries,
+                    [g0, g1, g2](double d) { return (std::pow(d, g0) + std::pow(d, g1) + std::pow(d, g2)) / 3; });
+}
+
+GridReading::GridReading(int degree, const float gammas[3], int gridPoints, const double* device,
+                         const float* measuredLab, int count)
+    : measuredLab_(measuredLab, measuredLab + 3 * std::max(count, 0))
+{
+    const int g = std::max(gridPoints, 2);
+    std::vector<uint16_t> table(static_cast<size_t>(kRgbClutShaperEntries));
+    RgbClutShaper(gammas, table.data(), kRgbClutShaperEntries);
+    std::vector<double> nodes(static_cast<size_t>(g));
+    GridShaperNodes(table.data(), kRgbClutShaperEntries, g, nodes.data());
+
+    std::vector<double> terms(1024);
+    std::unordered_map<int, int> known; // grid node -> its place among the read nodes
+    auto nodeOf = [&](const int at[3]) {
+        const int key = (at[0] * g + at[1]) * g + at[2];
+        const auto found = known.find(key);
+        if (found != known.end())
+            return found->second;
+        const float rgb[3] = {float(nodes[size_t(at[0])]), float(nodes[size_t(at[1])]), float(nodes[size_t(at[2])])};
+        terms_ = PolyModelTerms(degree, rgb, gammas, terms.data(), int(terms.size()));
+        nodeTerms_.insert(nodeTerms_.end(), terms.begin(), terms.begin() + terms_);
+        const int index = int(known.size());
+        known.emplace(key, index);
+        return index;
+    };
+    for (int k = 0; k < count; ++k) {
+        int at[3];
+        double fraction[3];
+        for (int c = 0; c < 3; ++c) {
+            const double u = GridShaperValue(table.data(), kRgbClutShaperEntries, device[3 * k + c]) * (g - 1);
+            at[c] = std::min(int(u), g - 2);
+            fraction[c] = u - at[c];
+        }
+        // Tetrahedral: from the cell's low corner along the axes in order of
+        // their fractions, largest first; the corners' weights are the steps
+        // between the fractions.
+        int axes[3] = {0, 1, 2};
+        std::sort(axes, axes + 3, [&fraction](int a, int b) { return fraction[a] > fraction[b]; });
+        const double f[3] = {fraction[axes[0]], fraction[axes[1]], fraction[axes[2]]};
+        corners_.push_back({nodeOf(at), 1.0 - f[0]});
+        for (int step = 0; step < 3; ++step) {
+            ++at[axes[step]];
+            corners_.push_back({nodeOf(at), f[step] - (step < 2 ? f[step + 1] : 0.0)});
+        }
+    }
+}
+
+void GridReading::figures(const MatrixBlock* coefficients, int formula, double* mean, double* maximum) const
+{
+    // Each read node's Lab, as FillRgbClut stores it before any blend.
+    const int nodeCount = terms_ > 0 ? int(nodeTerms_.size() / size_t(terms_)) : 0;
+    std::vector<float> labs(static_cast<size_t>(3 * nodeCount));
+    const int T = std::min<int>(terms_, coefficients->cols);
+    for (int n = 0; n < nodeCount; ++n) {
+        const double* t = &nodeTerms_[size_t(n) * size_t(terms_)];
+        float xyz[3];
+        for (int r = 0; r < 3; ++r) {
+            double sum = 0.0;
+            if (r < coefficients->rows)
+                for (int i = 0; i < T; ++i)
+                    sum += coefficients->data[r][i] * t[i];
+            xyz[r] = std::min(std::max(100.0f * (sum < 0.0 ? 0.0f : float(sum)), 0.0f), 200.0f);
+        }
+        float* lab = &labs[size_t(3 * n)];
+        xyzToLab(xyz, lab);
+        lab[1] = std::min(std::max(lab[1], -128.0f), kMaxAB);
+        lab[2] = std::min(std::max(lab[2], -128.0f), kMaxAB);
+    }
+    const int count = int(corners_.size() / 4);
+    double sum = 0.0, worst = 0.0;
+    for (int k = 0; k < count; ++k) {
+        double read[3] = {0, 0, 0};
+        for (int i = 0; i < 4; ++i) {
+            const Corner& corner = corners_[size_t(4 * k + i)];
+            for (int c = 0; c < 3; ++c)
+                read[c] += corner.weight * labs[size_t(3 * corner.node + c)];
+        }
+        const float lab[3] = {float(read[0]), float(read[1]), float(read[2])};
+        const double dE = ColourDifferenceByFormula(lab, &measuredLab_[size_t(3 * k)], formula);
+        sum += dE;
+        worst = std::max(worst, dE);
+    }
+    *mean = count > 0 ? sum / count : 0.0;
+    *maximum = worst;
+}
