@@ -1,5 +1,7 @@
 // The live preview builds a quick profile on every repaint of the chart view
-// (target: 140 patches within 30 ms); a full camera run should end within 10 s.
+// (target: 140 patches within 30 ms); a camera run of 140 patches should end
+// within 3 s. The chart's values carry per-channel gammas, as a JPEG's or
+// TIFF's do: the ICC run finds and undoes them first.
 #include "engine/ProfileEntries.h"
 #include "engine/ScanPrefs.h"
 #include "tests/engine/SyntheticChart.h"

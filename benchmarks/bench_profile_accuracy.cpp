@@ -1,16 +1,21 @@
 // How good the written profiles are, as a user of the file sees them, beside
 // Argyll's colprof on the same data: a simulated shot of the ColorChecker SG
 // (140 patches, a real camera's sensitivities under D50) profiled by each of
-// the engine's runs, every profile judged by lcms2 alone (absolute intent, one
-// exposure factor, CIEDE2000 against the reference). Each row's time is the
-// run's; its counters are the figures:
+// the engine's runs, from its linear values (as a raw file holds them) and
+// from its values encoded as a JPEG or TIFF holds them (gamma 2.2, 1.8, sRGB,
+// Adobe RGB), at every polynomial quality; every profile judged by lcms2
+// alone (absolute intent, one exposure factor, CIEDE2000 against the
+// reference). Each row's time is the run's; its counters are the figures:
 //   mean, max        over all 140 patches
 //   dark, darkMax    over the patches whose every channel lies under 1/16 of full scale
 //   others           mean over the rest
 //   whiteL           L* of device white (relative), E1 asks 100 within 0.1
 //   runMean, runMax  what the run itself reported (FitStatistics)
 // Targets: the camera ICC profile within mean 0.8 / max 3.4 (a plain 3 x 3
-// matrix) aiming at colprof's figures; the 140-patch camera run within 3 s.
+// matrix), from encoded values at least as good as the scanner's matrix on
+// the same values, aiming at colprof's figures; every lookup-table quality
+// within the matrix floor, none above the default worse than it by a tenth;
+// the 140-patch camera run within 3 s.
 #include "engine/ProfileEntries.h"
 #include "engine/ScanPrefs.h"
 #include "tests/engine/CameraSimChart.h"
@@ -48,9 +53,10 @@ std::vector<uint8_t> readFile(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void report(benchmark::State& state, const std::vector<uint8_t>& profile, const FitStatistics* stats)
+void report(benchmark::State& state, const std::vector<uint8_t>& profile, const SyntheticChart& judged,
+            const FitStatistics* stats)
 {
-    const camsim::Judgement j = camsim::judgeProfile(profile, chart());
+    const camsim::Judgement j = camsim::judgeProfile(profile, judged);
     if (!j.opened) {
         state.SkipWithError("lcms2 refused the profile");
         return;
@@ -69,16 +75,13 @@ void report(benchmark::State& state, const std::vector<uint8_t>& profile, const 
 
 enum class Run { CameraArtRepro, CameraPhotography, ScannerLut, ScannerMatrix };
 
-void BM_Profile(benchmark::State& state)
+// One profile of the chart as the engine's files carry it, judged on `judged`.
+void profileAndJudge(benchmark::State& state, Run run, const SyntheticChart& fitted, const SyntheticChart& judged,
+                     int quality)
 {
-    const Run run = Run(state.range(0));
-    if (chart().count() != 140) {
-        state.SkipWithError("camera-sim data missing");
-        return;
-    }
     const std::string folder = workFolder();
     const std::string pix = folder + "/chart.pix", cie = folder + "/chart.cie", icc = folder + "/profile.icc";
-    if (!writeChartFiles(chart(), pix, cie)) {
+    if (!writeChartFiles(fitted, pix, cie)) {
         state.SkipWithError("chart files not written");
         return;
     }
@@ -90,8 +93,7 @@ void BM_Profile(benchmark::State& state)
         options.profileType = run == Run::CameraArtRepro ? kProfileArtRepro
             : run == Run::CameraPhotography               ? kProfilePhotography
                                                           : kProfileScanner;
-        if (run == Run::ScannerMatrix)
-            prefs.poly_quality = 1;
+        prefs.poly_quality = run == Run::ScannerMatrix ? 1 : quality;
         options.cameraModel = "Simulated Camera";
         options.formula = 2;
         options.connectionSpace = sigLab;
@@ -102,17 +104,69 @@ void BM_Profile(benchmark::State& state)
         if (RunProfileRequest(&request) != kEngineOk)
             state.SkipWithError("run failed");
     }
-    report(state, readFile(icc), &stats);
+    report(state, readFile(icc), judged, &fitted == &judged ? &stats : nullptr);
     std::remove(icc.c_str());
 }
+
+// Arguments: the run, the encoding of the device values (camsim::Encoding)
+// and the polynomial quality (5 is the default).
+void BM_Profile(benchmark::State& state)
+{
+    if (chart().count() != 140) {
+        state.SkipWithError("camera-sim data missing");
+        return;
+    }
+    const SyntheticChart shot = camsim::encodedChart(chart(), camsim::Encoding(state.range(1)));
+    profileAndJudge(state, Run(state.range(0)), shot, shot, int(state.range(2)));
+}
+void profileArguments(benchmark::internal::Benchmark* b)
+{
+    for (const Run run : {Run::CameraArtRepro, Run::CameraPhotography, Run::ScannerLut, Run::ScannerMatrix})
+        for (int encoding = int(camsim::Encoding::Linear); encoding <= int(camsim::Encoding::AdobeRgb); ++encoding)
+            b->Args({int(run), encoding, 5});
+    for (int quality = 2; quality <= 9; ++quality)
+        if (quality != 5)
+            b->Args({int(Run::ScannerLut), int(camsim::Encoding::Linear), quality});
+}
 BENCHMARK(BM_Profile)
-    ->ArgName("run")
-    ->Arg(int(Run::CameraArtRepro))
-    ->Arg(int(Run::CameraPhotography))
-    ->Arg(int(Run::ScannerLut))
-    ->Arg(int(Run::ScannerMatrix))
+    ->ArgNames({"run", "encoding", "quality"})
+    ->Apply(profileArguments)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// Colours the fit has not seen: the profile of the ColorChecker 24, judged on
+// the SG shot at the same exposure. Arguments: the run and the encoding.
+void BM_UnseenColours(benchmark::State& state)
+{
+    static const SyntheticChart cc24 =
+        camsim::loadCameraSimChart(OMBREL_SHARED_DATA_DIR "/camera-sim", camsim::Chart::CC24);
+    if (chart().count() != 140 || cc24.count() != 24) {
+        state.SkipWithError("camera-sim data missing");
+        return;
+    }
+    const camsim::Encoding encoding = camsim::Encoding(state.range(1));
+    profileAndJudge(state, Run(state.range(0)), camsim::encodedChart(cc24, encoding),
+                    camsim::encodedChart(chart(), encoding), 5);
+}
+BENCHMARK(BM_UnseenColours)
+    ->ArgNames({"run", "encoding"})
+    ->ArgsProduct({{int(Run::CameraArtRepro), int(Run::CameraPhotography)}, benchmark::CreateDenseRange(0, 4, 1)})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Higher polynomial qualities where the chart holds their terms: the SG with
+// 160 mixtures of its patches (300 patches), fit and judged on itself.
+// Argument: the quality.
+void BM_LargerChart(benchmark::State& state)
+{
+    if (chart().count() != 140) {
+        state.SkipWithError("camera-sim data missing");
+        return;
+    }
+    static const SyntheticChart larger = camsim::mixedChart(chart(), 160);
+    profileAndJudge(state, Run::ScannerLut, larger, larger, int(state.range(0)));
+}
+BENCHMARK(BM_LargerChart)->ArgName("quality")->DenseRange(5, 8)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The live preview's profile (argument 1: linear, as the chart view asks).
 void BM_QuickProfile(benchmark::State& state)
@@ -135,7 +189,7 @@ void BM_QuickProfile(benchmark::State& state)
         profile.assign(buffer, buffer + (buffer ? size : 0));
         std::free(buffer);
     }
-    report(state, profile, &stats);
+    report(state, profile, chart(), &stats);
 }
 BENCHMARK(BM_QuickProfile)->ArgName("linear")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -169,7 +223,7 @@ void BM_Colprof(benchmark::State& state)
         if (std::system(command.c_str()) != 0)
             state.SkipWithError("colprof failed or is missing (Debian package argyll)");
     }
-    report(state, readFile(base + ".icc"), nullptr);
+    report(state, readFile(base + ".icc"), chart(), nullptr);
 }
 BENCHMARK(BM_Colprof)->Iterations(1)->Unit(benchmark::kMillisecond);
 

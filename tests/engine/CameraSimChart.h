@@ -1,10 +1,12 @@
 #pragma once
-// A simulated shot of the ColorChecker SG (140 patches): the chart's measured
-// reflectance spectra seen through a real camera's spectral sensitivities
-// under D50 (or another light), with the chart's own D50 XYZ as the reference, and a judge that
+// A simulated shot of the ColorChecker SG (140 patches) or the ColorChecker
+// 24: the chart's measured reflectance spectra seen through a real camera's
+// spectral sensitivities under D50 (or another light), with the chart's own
+// D50 XYZ as the reference; the device values as a raw file holds them (linear) or as a
+// JPEG or TIFF holds them (encoded by a transfer curve); and a judge that
 // reads a written profile with lcms2 alone. The data come from
 // ../shared/data/camera-sim (see its README). Header-only, shared by the
-// accuracy tests and the accuracy benchmark.
+// accuracy tests, the road tests and the accuracy benchmark.
 
 #include "colour/CieTables.h"
 #include "colour/ColourConversions.h"
@@ -14,6 +16,7 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -61,7 +64,8 @@ struct Patch {
     double xyz[3];                   // the chart's D50 reference, 0..100
 };
 
-// The patches of an Argyll-style CGATS file with SAMPLE_ID, XYZ_* and SPEC_* columns.
+// The patches of an Argyll-style CGATS file with SAMPLE_ID, XYZ_* and SPEC_*
+// columns; spectra at 5 or 10 nm, taken at every 10 nm from 380 to 730.
 inline std::vector<Patch> readChart(const std::string& path)
 {
     std::vector<Patch> patches;
@@ -100,9 +104,11 @@ inline std::vector<Patch> readChart(const std::string& path)
         for (size_t f = 0; f < fields.size() && tokens >> token; ++f) {
             if (fields[f] == "SAMPLE_ID")
                 p.id = token;
-            else if (fields[f].rfind("SPEC_", 0) == 0)
-                p.reflectance.push_back(std::stod(token));
-            else if (fields[f].rfind("XYZ_", 0) == 0) {
+            else if (fields[f].rfind("SPEC_", 0) == 0) {
+                const int nm = std::atoi(fields[f].c_str() + 5);
+                if (nm >= 380 && nm <= 730 && nm % 10 == 0)
+                    p.reflectance.push_back(std::stod(token));
+            } else if (fields[f].rfind("XYZ_", 0) == 0) {
                 p.xyz[fields[f][4] - 'X'] = std::stod(token);
                 ++xyzFound;
             }
@@ -128,6 +134,25 @@ inline bool isBorder(const std::string& id)
         return false;
     const int row = std::atoi(id.c_str() + 1);
     return id[0] == 'A' || id[0] == 'N' || row == 1 || row == 10;
+}
+
+// The raw values of every patch under the light (no white balance, unscaled).
+inline std::vector<std::array<double, 3>> rawValues(const std::vector<Patch>& patches,
+                                                    const std::vector<double> (&ssf)[3], const float* illuminant5nm)
+{
+    std::vector<std::array<double, 3>> raw;
+    for (const Patch& p : patches) {
+        std::array<double, 3> v{0, 0, 0};
+        for (int k = 0; k < 33; ++k) {
+            const int nm = 400 + 10 * k;
+            const double light = illuminant5nm[(nm - cie::kWide5nmStart) / 5];
+            const double r = p.reflectance[size_t((nm - 380) / 10)];
+            for (int c = 0; c < 3; ++c)
+                v[size_t(c)] += ssf[c][size_t(k)] * light * r;
+        }
+        raw.push_back(v);
+    }
+    return raw;
 }
 
 // XYZ under the light (its white at Y = 1) of a reflectance, 380..730 nm at 10 nm.
@@ -182,27 +207,48 @@ inline std::array<double, 9> fittedColorMatrix(const std::vector<Patch>& patches
     return m;
 }
 
+// The D50 XYZ (0..100) of a patch's reflectance, CIE 1931 2 degree, 380..730 nm at 10 nm.
+inline void referenceFromSpectrum(Patch& p)
+{
+    double sum[3] = {0, 0, 0}, white = 0;
+    for (int k = 0; k < 36; ++k) {
+        const int nm = 380 + 10 * k;
+        const double light = cie::kIlluminantD50_5nm[(nm - cie::kWide5nmStart) / 5];
+        const float* cmf = cie::kCie1931Observer1nm[nm - cie::kObserver1nmStart];
+        for (int c = 0; c < 3; ++c)
+            sum[c] += light * cmf[c] * p.reflectance[size_t(k)];
+        white += light * cmf[1];
+    }
+    for (int c = 0; c < 3; ++c)
+        p.xyz[c] = 100.0 * sum[c] / white;
+}
+
+enum class Chart { SG, CC24 };
+
 // The simulated shot as a chart: RGB 0..255 (the camera's raw values, no
 // white balance) under the light of `illuminant5nm` (a table of
 // cie::kWide5nmCount values from cie::kWide5nmStart nm), the reference XYZ
 // and Lab (D50, whatever the light), and the CONTROL of each patch: "LC" for
 // the light neutrals, "BK" for the blacks and "GB" for the other neutrals of
-// the border and the centre.
+// the border and the centre. Both charts are shot at one exposure: the
+// brightest channel of the SG's brightest patch lands at kWhiteLevel of full
+// scale.
 inline SyntheticChart loadCameraSimChart(const std::string& dataFolder,
-                                         const float* illuminant5nm = cie::kIlluminantD50_5nm)
+                                         const float* illuminant5nm = cie::kIlluminantD50_5nm,
+                                         Chart which = Chart::SG)
 {
     SyntheticChart chart;
     const std::string json = readText(dataFolder + "/ssf.json");
     const std::vector<double> ssf[3] = {jsonArray(json, "red_ssf"), jsonArray(json, "green_ssf"),
                                         jsonArray(json, "blue_ssf")};
-    const std::vector<Patch> patches = readChart(dataFolder + "/ccsg.cie");
+    const std::vector<Patch> sg = readChart(dataFolder + "/ccsg.cie");
+    const std::vector<Patch> patches = which == Chart::SG ? sg : readChart(dataFolder + "/cc24.cie");
     for (const auto& s : ssf)
         if (s.size() != 33)
             return chart; // 400..720 nm at 10 nm
-    if (patches.size() != 140)
+    if (sg.size() != 140 || patches.size() != (which == Chart::SG ? 140u : 24u))
         return chart;
 
-    std::vector<std::array<double, 3>> raw;
     std::array<double, 3> white{0, 0, 0};
     for (int k = 0; k < 33; ++k) {
         const int nm = 400 + 10 * k;
@@ -210,23 +256,19 @@ inline SyntheticChart loadCameraSimChart(const std::string& dataFolder,
             white[size_t(c)] += ssf[c][size_t(k)] * illuminant5nm[(nm - cie::kWide5nmStart) / 5];
     }
     double brightest = 0;
-    for (const Patch& p : patches) {
-        std::array<double, 3> v{0, 0, 0};
-        for (int k = 0; k < 33; ++k) {
-            const int nm = 400 + 10 * k;
-            const double light = illuminant5nm[(nm - cie::kWide5nmStart) / 5];
-            const double r = p.reflectance[size_t((nm - 380) / 10)];
-            for (int c = 0; c < 3; ++c)
-                v[size_t(c)] += ssf[c][size_t(k)] * light * r;
-        }
+    for (const auto& v : rawValues(sg, ssf, illuminant5nm))
         brightest = std::max({brightest, v[0], v[1], v[2]});
-        raw.push_back(v);
-    }
+    const std::vector<std::array<double, 3>> raw = rawValues(patches, ssf, illuminant5nm);
     for (int c = 0; c < 3; ++c)
         chart.white[size_t(c)] = 255.0 * kWhiteLevel * white[size_t(c)] / brightest;
     chart.xyzToCamera = fittedColorMatrix(patches, raw, illuminant5nm, kWhiteLevel / brightest);
     for (size_t i = 0; i < patches.size(); ++i) {
-        const Patch& p = patches[i];
+        Patch p = patches[i];
+        // The 24's file gives XYZ measured apart from its spectra; the camera
+        // sees the spectra, so the reference is taken from them too (as the
+        // SG's file gives it).
+        if (which == Chart::CC24)
+            referenceFromSpectrum(p);
         const float xyz[3] = {float(p.xyz[0]), float(p.xyz[1]), float(p.xyz[2])};
         float lab[3];
         xyzToLab(xyz, lab);
@@ -237,7 +279,7 @@ inline SyntheticChart loadCameraSimChart(const std::string& dataFolder,
             control = "LC";
         else if (neutral && lab[0] < 12)
             control = "BK";
-        else if (neutral && (isBorder(p.id) || chroma < 2.0))
+        else if (neutral && ((which == Chart::SG && isBorder(p.id)) || chroma < 2.0))
             control = "GB";
         chart.names.push_back(p.id);
         chart.controls.push_back(control);
@@ -248,6 +290,72 @@ inline SyntheticChart loadCameraSimChart(const std::string& dataFolder,
         }
     }
     return chart;
+}
+
+// The ColorChecker 24 (or the SG) under D50.
+inline SyntheticChart loadCameraSimChart(const std::string& dataFolder, Chart which)
+{
+    return loadCameraSimChart(dataFolder, cie::kIlluminantD50_5nm, which);
+}
+
+// How a JPEG or TIFF holds the camera's linear values: a power law, or the
+// curve of an RGB space (without its primaries: the values stay the camera's).
+enum class Encoding { Linear, Gamma22, Gamma18, Srgb, AdobeRgb };
+
+inline const char* encodingName(Encoding e)
+{
+    switch (e) {
+    case Encoding::Gamma22: return "gamma 2.2";
+    case Encoding::Gamma18: return "gamma 1.8";
+    case Encoding::Srgb: return "sRGB";
+    case Encoding::AdobeRgb: return "Adobe RGB";
+    default: return "linear";
+    }
+}
+
+// A linear value (0..1) encoded.
+inline double encodeValue(Encoding e, double v)
+{
+    v = std::min(std::max(v, 0.0), 1.0);
+    switch (e) {
+    case Encoding::Gamma22: return std::pow(v, 1.0 / 2.2);
+    case Encoding::Gamma18: return std::pow(v, 1.0 / 1.8);
+    case Encoding::Srgb: return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
+    case Encoding::AdobeRgb: return std::pow(v, 256.0 / 563.0);
+    default: return v;
+    }
+}
+
+// The chart with its device values encoded.
+inline SyntheticChart encodedChart(SyntheticChart chart, Encoding e)
+{
+    for (double& v : chart.rgb)
+        v = 255.0 * encodeValue(e, v / 255.0);
+    return chart;
+}
+
+// The chart with `extra` patches more, each a mixture of two of its patches
+// (as a patch half of one surface and half of another reads): the linear
+// device values and the XYZ mix alike. For charts larger than the SG.
+inline SyntheticChart mixedChart(const SyntheticChart& chart, int extra)
+{
+    SyntheticChart mixed = chart;
+    const int n = chart.count();
+    for (int i = 0; i < extra && n > 0; ++i) {
+        const int a = (i * 37 + 11) % n, b = (i * 53 + 7) % n;
+        const double t = 0.2 + 0.6 * ((i * 29) % 97) / 96.0;
+        float xyz[3], lab[3];
+        for (int c = 0; c < 3; ++c) {
+            mixed.rgb.push_back(t * chart.rgb[size_t(3 * a + c)] + (1 - t) * chart.rgb[size_t(3 * b + c)]);
+            xyz[c] = float(t * chart.xyz[size_t(3 * a + c)] + (1 - t) * chart.xyz[size_t(3 * b + c)]);
+            mixed.xyz.push_back(xyz[c]);
+        }
+        xyzToLab(xyz, lab);
+        mixed.lab.insert(mixed.lab.end(), lab, lab + 3);
+        mixed.names.push_back("X" + std::to_string(i + 1));
+        mixed.controls.push_back("N");
+    }
+    return mixed;
 }
 
 inline bool isDark(const SyntheticChart& chart, int i)

@@ -4,7 +4,9 @@
 // by lcms2 alone (absolute intent, one exposure factor, CIEDE2000 against the
 // reference). The bar is a plain 3 x 3 matrix fitted to the same patches
 // (mean 0.8, maximum 3.4); the dark patches must not fall behind the others,
-// the white must read L* 100, and what a run reports must be what the file gives.
+// the white must read L* 100, and what a run reports must be what the file
+// gives. The shot comes as a raw file holds it (linear) and as a JPEG or TIFF
+// holds it (encoded by a transfer curve).
 #include "engine/ProfileEntries.h"
 #include "engine/ScanPrefs.h"
 #include "tests/engine/CameraSimChart.h"
@@ -15,15 +17,25 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <tuple>
 
 namespace {
 
 constexpr double kMatrixFloorMean = 0.8;
 constexpr double kMatrixFloorMax = 3.4;
 constexpr double kReportTolerance = 0.05;
+// A camera profile's maximum sits at the matrix floor like the matrix's own;
+// its grid reads the darkest saturated blue up to a tenth further off than
+// the model holds it.
+constexpr double kGridReadingAllowance = 0.1;
+// A higher polynomial quality is no worse than the default by more than this share.
+constexpr double kHigherQualityShare = 1.1;
+constexpr int kDefaultQuality = 5;
 
 struct WrittenProfile {
     EngineCode code = kEngineFailed;
@@ -32,43 +44,57 @@ struct WrittenProfile {
 };
 
 enum class Profiled { CameraArtRepro, CameraPhotography, ScannerLut, ScannerMatrix, QuickLinear };
+// The chart a profile is fitted to: the SG, the ColorChecker 24, or the SG
+// with 70 mixtures of its patches (210 patches).
+enum class Fitted { SG, CC24, Mixed };
+
+using camsim::Encoding;
 
 class ProfileAccuracy : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        chart_ = camsim::loadCameraSimChart(testsupport::sharedDataPath("camera-sim").toStdString());
+        const std::string folder = testsupport::sharedDataPath("camera-sim").toStdString();
+        sg_ = camsim::loadCameraSimChart(folder);
+        cc24_ = camsim::loadCameraSimChart(folder, camsim::Chart::CC24);
     }
 
-    static void TearDownTestSuite()
+    void SetUp() override
     {
-        std::remove(pix_.c_str());
-        std::remove(cie_.c_str());
+        if (sg_.count() != 140 || cc24_.count() != 24) {
+            if (testsupport::checkersRequired())
+                FAIL() << "camera simulation data missing (../shared/data/camera-sim)";
+            GTEST_SKIP() << "camera simulation data missing (../shared/data/camera-sim)";
+        }
     }
 
-    // Each profile made once, when a test first asks for it.
-    static const WrittenProfile& profile(Profiled run)
+    // The chart as a shot of it holds its values.
+    static SyntheticChart shot(Fitted fitted, Encoding encoding)
     {
-        auto found = profiles_.find(run);
+        const SyntheticChart& chart = fitted == Fitted::CC24 ? cc24_ : sg_;
+        return camsim::encodedChart(fitted == Fitted::Mixed ? camsim::mixedChart(chart, 70) : chart, encoding);
+    }
+
+    // Each profile made once per test process, when a test first asks for it.
+    static const WrittenProfile& profile(Profiled run, Encoding encoding = Encoding::Linear,
+                                         int quality = kDefaultQuality, Fitted fitted = Fitted::SG)
+    {
+        const auto key = std::make_tuple(run, encoding, quality, fitted);
+        auto found = profiles_.find(key);
         if (found != profiles_.end())
             return found->second;
-        if (pix_.empty()) {
-            pix_ = workingFilePath(uniqueWorkingFileName("simulated", ".pix"));
-            cie_ = workingFilePath(uniqueWorkingFileName("simulated", ".cie"));
-            if (!writeChartFiles(chart_, pix_, cie_))
-                pix_ = cie_ = "/nonexistent";
-        }
-        return profiles_[run] = run == Profiled::QuickLinear ? quickProfile() : runProfile(run, pix_, cie_);
+        const SyntheticChart chart = shot(fitted, encoding);
+        return profiles_[key] = run == Profiled::QuickLinear ? quickProfile(chart) : runProfile(run, chart, quality);
     }
 
     // The live preview's linear profile, from the patch values as the chart view hands them over.
-    static WrittenProfile quickProfile()
+    static WrittenProfile quickProfile(const SyntheticChart& chart)
     {
         WrittenProfile quick;
         uint8_t* buffer = nullptr;
         uint32_t size = 0;
-        quick.code = CreateQuickProfile(&buffer, &size, "QuickProfile", "Copyright test", chart_.count(), nullptr,
-                                        nullptr, chart_.rgb.data(), chart_.xyz.data(), true, &quick.stats.meanDeltaE,
+        quick.code = CreateQuickProfile(&buffer, &size, "QuickProfile", "Copyright test", chart.count(), nullptr,
+                                        nullptr, chart.rgb.data(), chart.xyz.data(), true, &quick.stats.meanDeltaE,
                                         &quick.stats.maxDeltaE, nullptr, nullptr, nullptr, nullptr);
         if (buffer)
             quick.bytes.assign(buffer, buffer + size);
@@ -76,22 +102,25 @@ protected:
         return quick;
     }
 
-    static WrittenProfile runProfile(Profiled run, const std::string& pix, const std::string& cie)
+    static WrittenProfile runProfile(Profiled run, const SyntheticChart& chart, int quality)
     {
+        WrittenProfile out;
+        const std::string pix = workingFilePath(uniqueWorkingFileName("simulated", ".pix"));
+        const std::string cie = workingFilePath(uniqueWorkingFileName("simulated", ".cie"));
         const std::string path = workingFilePath(uniqueWorkingFileName("accuracy", ".icc"));
+        if (!writeChartFiles(chart, pix, cie))
+            return out;
         ScanPrefs prefs{};
         setRunScanPrefs(prefs);
+        prefs.poly_quality = run == Profiled::ScannerMatrix ? 1 : quality;
         ProfileOptions options{};
         options.profileType = run == Profiled::CameraArtRepro ? kProfileArtRepro
             : run == Profiled::CameraPhotography               ? kProfilePhotography
                                                           : kProfileScanner;
-        if (run == Profiled::ScannerMatrix)
-            prefs.poly_quality = 1;
         options.formula = 2;
         options.connectionSpace = sigLab;
         options.skipLutWriter = 1;
         options.cameraModel = "Simulated Camera";
-        WrittenProfile out;
         const ProfileRequest request{pix.c_str(), cie.c_str(), nullptr, path.c_str(), iccSignature("tSRO"),
                                      "Copyright test", &prefs, &options, &out.stats, nullptr};
         out.code = RunProfileRequest(&request);
@@ -101,62 +130,64 @@ protected:
             out.bytes.assign(bytes.begin(), bytes.end());
         }
         file.remove();
+        std::remove(pix.c_str());
+        std::remove(cie.c_str());
         return out;
     }
 
-    void SetUp() override
+    // The profile judged on the chart it was fitted to (or on `judged`).
+    static camsim::Judgement judge(const WrittenProfile& p, const SyntheticChart& judged)
     {
-        if (chart_.count() != 140) {
-            if (testsupport::checkersRequired())
-                FAIL() << "camera simulation data missing (../shared/data/camera-sim)";
-            GTEST_SKIP() << "camera simulation data missing (../shared/data/camera-sim)";
-        }
+        EXPECT_EQ(p.code, kEngineOk);
+        const camsim::Judgement j = camsim::judgeProfile(p.bytes, judged);
+        EXPECT_TRUE(j.opened) << "lcms2 refused the profile";
+        return j;
     }
 
     // The mean of the judge's differences over the patches whose CONTROL begins with `prefix`; -1 without any.
-    static double groupMean(const camsim::Judgement& j, const char* prefix)
+    static double groupMean(const camsim::Judgement& j, const SyntheticChart& chart, const char* prefix)
     {
         double sum = 0;
         int n = 0;
-        for (int i = 0; i < chart_.count(); ++i)
-            if (chart_.controls[size_t(i)].rfind(prefix, 0) == 0) {
+        for (int i = 0; i < chart.count() && size_t(i) < j.dE.size(); ++i)
+            if (chart.controls[size_t(i)].rfind(prefix, 0) == 0) {
                 sum += j.dE[size_t(i)];
                 ++n;
             }
         return n ? sum / n : -1.0;
     }
 
-    static SyntheticChart chart_;
-    static std::string pix_, cie_;
-    static std::map<Profiled, WrittenProfile> profiles_;
+    // What the run reported is what the file gives.
+    static void expectReported(const WrittenProfile& p, const camsim::Judgement& j)
+    {
+        EXPECT_NEAR(p.stats.meanDeltaE, j.mean, kReportTolerance);
+        EXPECT_NEAR(p.stats.maxDeltaE, j.max, kReportTolerance);
+    }
+
+    static SyntheticChart sg_, cc24_;
+    static std::map<std::tuple<Profiled, Encoding, int, Fitted>, WrittenProfile> profiles_;
 };
 
-SyntheticChart ProfileAccuracy::chart_;
-std::string ProfileAccuracy::pix_, ProfileAccuracy::cie_;
-std::map<Profiled, WrittenProfile> ProfileAccuracy::profiles_;
+SyntheticChart ProfileAccuracy::sg_, ProfileAccuracy::cc24_;
+std::map<std::tuple<Profiled, Encoding, int, Fitted>, WrittenProfile> ProfileAccuracy::profiles_;
+
+class EncodedShot : public ProfileAccuracy, public testing::WithParamInterface<Encoding> {};
 
 } // namespace
 
 TEST_F(ProfileAccuracy, CameraProfilesAreAtLeastAsGoodAsAMatrixAndReportWhatTheFileGives)
 {
-    const struct {
-        const char* name;
-        Profiled run;
-    } cases[] = {{"Art Repro (default)", Profiled::CameraArtRepro}, {"Photography", Profiled::CameraPhotography}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const WrittenProfile& p = profile(c.run);
-        ASSERT_EQ(p.code, kEngineOk);
-        const camsim::Judgement j = camsim::judgeProfile(p.bytes, chart_);
-        ASSERT_TRUE(j.opened) << "lcms2 refused the profile";
+    for (const Profiled run : {Profiled::CameraArtRepro, Profiled::CameraPhotography}) {
+        SCOPED_TRACE(run == Profiled::CameraArtRepro ? "Art Repro (default)" : "Photography");
+        const WrittenProfile& p = profile(run);
+        const camsim::Judgement j = judge(p, sg_);
         EXPECT_LE(j.mean, kMatrixFloorMean);
         EXPECT_LE(j.max, kMatrixFloorMax);
         EXPECT_LE(j.darkMean, 2 * j.otherMean) << "dark patches " << j.darkMean << ", the others " << j.otherMean;
         EXPECT_NEAR(j.whiteL, 100.0, 0.1);
-        EXPECT_NEAR(p.stats.meanDeltaE, j.mean, kReportTolerance);
-        EXPECT_NEAR(p.stats.maxDeltaE, j.max, kReportTolerance);
-        EXPECT_NEAR(p.stats.meanWhiteDeltaE, groupMean(j, "LC"), kReportTolerance);
-        EXPECT_NEAR(p.stats.meanBlackDeltaE, groupMean(j, "BK"), kReportTolerance);
+        expectReported(p, j);
+        EXPECT_NEAR(p.stats.meanWhiteDeltaE, groupMean(j, sg_, "LC"), kReportTolerance);
+        EXPECT_NEAR(p.stats.meanBlackDeltaE, groupMean(j, sg_, "BK"), kReportTolerance);
     }
 }
 
@@ -169,16 +200,102 @@ TEST_F(ProfileAccuracy, ScannerProfilesAreAtLeastAsGoodAsAMatrixAndReportWhatThe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const WrittenProfile& p = profile(c.run);
-        ASSERT_EQ(p.code, kEngineOk);
-        const camsim::Judgement j = camsim::judgeProfile(p.bytes, chart_);
-        ASSERT_TRUE(j.opened) << "lcms2 refused the profile";
+        const camsim::Judgement j = judge(p, sg_);
         EXPECT_LE(j.mean, kMatrixFloorMean);
         EXPECT_LE(j.max, kMatrixFloorMax);
         EXPECT_LE(j.darkMean, 2 * j.otherMean) << "dark patches " << j.darkMean << ", the others " << j.otherMean;
         // CIEDE2000 was asked: the figures are in it, measured on the file.
-        EXPECT_NEAR(p.stats.meanDeltaE, j.mean, kReportTolerance);
-        EXPECT_NEAR(p.stats.maxDeltaE, j.max, kReportTolerance);
+        expectReported(p, j);
     }
     // The lookup table's white, read through its input and output tables.
-    EXPECT_NEAR(camsim::judgeProfile(profile(Profiled::ScannerLut).bytes, chart_).whiteL, 100.0, 0.1);
+    EXPECT_NEAR(judge(profile(Profiled::ScannerLut), sg_).whiteL, 100.0, 0.1);
+}
+
+// A JPEG's or TIFF's values: the camera profile finds the encoding and ends
+// at least as good as the scanner's matrix on the same values, as good as on
+// linear values; the lookup table stays below the matrix floor.
+TEST_P(EncodedShot, CameraProfilesAreAtLeastAsGoodAsTheMatrixOnTheSameValues)
+{
+    const Encoding encoding = GetParam();
+    const SyntheticChart chart = shot(Fitted::SG, encoding);
+    const camsim::Judgement matrix = judge(profile(Profiled::ScannerMatrix, encoding), chart);
+    for (const Profiled run : {Profiled::CameraArtRepro, Profiled::CameraPhotography}) {
+        SCOPED_TRACE(run == Profiled::CameraArtRepro ? "Art Repro" : "Photography");
+        const WrittenProfile& p = profile(run, encoding);
+        const camsim::Judgement j = judge(p, chart);
+        EXPECT_LE(j.mean, std::min(matrix.mean, kMatrixFloorMean));
+        EXPECT_LE(j.max, matrix.max + kGridReadingAllowance);
+        EXPECT_NEAR(j.whiteL, 100.0, 0.1);
+        expectReported(p, j);
+    }
+    const WrittenProfile& lut = profile(Profiled::ScannerLut, encoding);
+    const camsim::Judgement j = judge(lut, chart);
+    EXPECT_LE(j.mean, kMatrixFloorMean);
+    EXPECT_LE(j.max, kMatrixFloorMax);
+    expectReported(lut, j);
+}
+
+std::string encodingTestName(const testing::TestParamInfo<Encoding>& info)
+{
+    std::string name = camsim::encodingName(info.param);
+    name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }),
+               name.end());
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, EncodedShot,
+                         testing::Values(Encoding::Gamma22, Encoding::Gamma18, Encoding::Srgb, Encoding::AdobeRgb),
+                         encodingTestName);
+
+// Every quality the polynomial can be asked for: below the matrix floor and,
+// above the default, no worse than the default by more than a tenth. The SG's
+// 140 patches hold no more than the default's 55 terms.
+TEST_F(ProfileAccuracy, EveryPolynomialQualityIsSound)
+{
+    const camsim::Judgement standard = judge(profile(Profiled::ScannerLut), sg_);
+    for (int quality = 2; quality <= 9; ++quality) {
+        SCOPED_TRACE("quality " + std::to_string(quality));
+        const WrittenProfile& p = profile(Profiled::ScannerLut, Encoding::Linear, quality);
+        const camsim::Judgement j = judge(p, sg_);
+        EXPECT_LE(j.mean, kMatrixFloorMean);
+        EXPECT_LE(j.max, kMatrixFloorMax);
+        expectReported(p, j);
+        if (quality > kDefaultQuality) {
+            EXPECT_LE(j.mean, kHigherQualityShare * standard.mean);
+            EXPECT_LE(j.max, kHigherQualityShare * standard.max);
+        }
+    }
+}
+
+// A chart of 210 patches holds the terms of quality 6: it is used, and sound.
+TEST_F(ProfileAccuracy, AHigherQualityOnALargerChartIsSound)
+{
+    const SyntheticChart chart = shot(Fitted::Mixed, Encoding::Linear);
+    const WrittenProfile& standard = profile(Profiled::ScannerLut, Encoding::Linear, kDefaultQuality, Fitted::Mixed);
+    const WrittenProfile& p = profile(Profiled::ScannerLut, Encoding::Linear, 6, Fitted::Mixed);
+    const camsim::Judgement base = judge(standard, chart);
+    const camsim::Judgement j = judge(p, chart);
+    EXPECT_NE(p.bytes, standard.bytes) << "quality 6 not used";
+    EXPECT_LE(j.mean, kHigherQualityShare * base.mean);
+    EXPECT_LE(j.max, kHigherQualityShare * base.max);
+    expectReported(p, j);
+}
+
+// Colours the fit has not seen: a camera profile of the ColorChecker 24 judged
+// on the SG shot at the same exposure, from linear values and from values in
+// two encodings.
+TEST_F(ProfileAccuracy, CameraProfilesOfTheColorChecker24HoldOnTheSG)
+{
+    const struct {
+        Encoding encoding;
+        double limit;
+    } cases[] = {{Encoding::Linear, 1.0}, {Encoding::Srgb, 1.1}, {Encoding::AdobeRgb, 1.1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(camsim::encodingName(c.encoding));
+        const SyntheticChart judged = shot(Fitted::SG, c.encoding);
+        for (const Profiled run : {Profiled::CameraArtRepro, Profiled::CameraPhotography}) {
+            SCOPED_TRACE(run == Profiled::CameraArtRepro ? "Art Repro" : "Photography");
+            EXPECT_LE(judge(profile(run, c.encoding, kDefaultQuality, Fitted::CC24), judged).mean, c.limit);
+        }
+    }
 }
