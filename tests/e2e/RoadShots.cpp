@@ -38,9 +38,10 @@ std::array<double, 3> scaled(const std::array<double, 3>& v, double factor)
     return {v[0] * factor, v[1] * factor, v[2] * factor};
 }
 
-double encoded(double linear)
+double encoded(double linear, Encoding encoding = Encoding::Gamma22)
 {
-    return std::pow(std::clamp(linear, 0.0, 1.0), 1.0 / kGamma);
+    return encoding == Encoding::Srgb ? camsim::encodeValue(camsim::Encoding::Srgb, linear)
+                                      : std::pow(std::clamp(linear, 0.0, 1.0), 1.0 / kGamma);
 }
 
 // The shot's geometry: chart units (patch (c, r) covers [c p, c p + 1] x
@@ -234,7 +235,8 @@ std::array<double, 3> sceneAt(const Chart& chart, const Placement& placement, do
     return chart.camera[size_t(row * chart.columns + column)];
 }
 
-bool writeTiff16(const QString& path, const Chart& chart, const Placement& placement, const Camera& camera)
+bool writeTiff16(const QString& path, const Chart& chart, const Placement& placement, const Camera& camera,
+                 Encoding encoding)
 {
     shots::TiffSpec spec;
     spec.width = uint32_t(placement.width);
@@ -255,7 +257,7 @@ bool writeTiff16(const QString& path, const Chart& chart, const Placement& place
             for (int i = 0; i < placement.width; ++i)
                 row->values[size_t(i)] = sceneAt(chart, placement, i + 0.5, y + 0.5);
         }
-        return std::round(65535.0 * encoded(row->values[x][c]));
+        return std::round(65535.0 * encoded(row->values[x][c], encoding));
     };
     return shots::writeTiff(path, spec);
 }

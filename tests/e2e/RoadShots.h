@@ -77,9 +77,13 @@ struct Camera {
     std::string model = "Simulated 5";
 };
 
-// A rendered camera TIFF: 16 bits, encoded with gamma 2.2, make and model
-// in the TIFF tags.
-bool writeTiff16(const QString& path, const Chart& chart, const Placement& placement, const Camera& camera = {});
+// How a TIFF or JPEG holds the camera's linear values.
+enum class Encoding { Gamma22, Srgb };
+
+// A rendered camera TIFF: 16 bits, encoded with gamma 2.2 (or the sRGB
+// curve), make and model in the TIFF tags.
+bool writeTiff16(const QString& path, const Chart& chart, const Placement& placement, const Camera& camera = {},
+                 Encoding encoding = Encoding::Gamma22);
 // An 8-bit JPEG, gamma 2.2, and then EXIF (make, model, exposure, aperture,
 // ISO, date) written by exiftool (`exiftool` is its path).
 bool writeJpeg(const QString& path, const Chart& chart, const Placement& placement, const QString& exiftool,

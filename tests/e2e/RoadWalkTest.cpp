@@ -1,14 +1,16 @@
 // The whole road through the program's window, as a user walks it: a new
 // job with its chart, the shot dropped on it, the grid found, profiling,
-// quality control, a gray correction, the report. Three shots: a 16-bit
-// TIFF and a JPEG with EXIF of the ColorChecker 24 (ICC profiles), and a raw
-// DNG of the ColorChecker SG (a DNG camera profile). Pictures of every step
-// go to road-shots/ in the build folder.
+// quality control, a gray correction, the report. Four shots: a 16-bit
+// TIFF and a JPEG with EXIF of the ColorChecker 24 (ICC profiles), a 16-bit
+// sRGB-encoded TIFF of the ColorChecker SG (an ICC profile judged by lcms2)
+// and a raw DNG of the ColorChecker SG (a DNG camera profile). Pictures of
+// every step go to road-shots/ in the build folder.
 #include "RoadChecks.h"
 #include "RoadProgram.h"
 #include "RoadShots.h"
 
 #include "TestSupport.h"
+#include "tests/engine/CameraSimChart.h"
 #include "app/k4_Application.h"
 #include "charts/PatchGrid.h"
 #include "jobs/k4_Job.h"
@@ -112,8 +114,11 @@ protected:
         EXPECT_TRUE(chartItem->property("qualityControlPassed").toBool());
         QQuickItem* verdict = program.find(program.find(page, QStringLiteral("qaTopBar")), QStringLiteral("verdict"));
         ASSERT_TRUE(verdict && verdict->isVisible());
-        const double deltaE = chartItem->property("deltaEValue").toString().toDouble();
-        EXPECT_GT(deltaE, 0.0);
+        // A figure is shown; a camera whose values a matrix holds exactly reads 0.0.
+        bool shown = false;
+        const double deltaE = chartItem->property("deltaEValue").toString().toDouble(&shown);
+        EXPECT_TRUE(shown) << chartItem->property("deltaEValue").toString().toStdString();
+        EXPECT_GE(deltaE, 0.0);
         EXPECT_LT(deltaE, 3.0);
     }
 
@@ -251,6 +256,34 @@ TEST_F(RoadWalk, JpegWithExifOfTheColorChecker24ToAnIccProfileWhoseReportTellsTh
     const QString report = writeReport(QStringLiteral("Daylight"));
     for (const char* exposure : {"1/125", "ISO", "100"})
         EXPECT_TRUE(report.contains(QLatin1String(exposure))) << exposure;
+}
+
+// A converter's TIFF of the SG, its values sRGB-encoded: the camera profile
+// the program writes is as good as a matrix on the same values, as the file's
+// reader sees it.
+TEST_F(RoadWalk, SrgbTiffOfTheColorCheckerSGToAnIccProfileAsGoodAsAMatrix)
+{
+    const QString simulation = testsupport::sharedDataPath(QStringLiteral("camera-sim"));
+    const road::Chart chart = road::colorCheckerSG(simulation);
+    const road::Placement placement;
+    const QString shot = shots.filePath(QStringLiteral("Converted SG.tif"));
+    ASSERT_TRUE(road::writeTiff16(shot, chart, placement, {}, road::Encoding::Srgb));
+
+    ASSERT_NO_FATAL_FAILURE(createJob(chart, QStringLiteral("Converted")));
+    ASSERT_NO_FATAL_FAILURE(dropShot(shot, chart, placement));
+    ASSERT_NO_FATAL_FAILURE(startProfiling(QStringLiteral("Converted")));
+    ASSERT_NO_FATAL_FAILURE(expectPassed());
+
+    // lcms2 on the patches' encoded values, absolute intent, one exposure.
+    const QByteArray written = road::readBytes(profilePath);
+    const std::vector<uint8_t> bytes(written.begin(), written.end());
+    const SyntheticChart values =
+        camsim::encodedChart(camsim::loadCameraSimChart(simulation.toStdString()), camsim::Encoding::Srgb);
+    const camsim::Judgement j = camsim::judgeProfile(bytes, values);
+    ASSERT_TRUE(j.opened);
+    std::printf("road: sRGB TIFF of the SG, mean %.2f, max %.2f dE2000\n", j.mean, j.max);
+    EXPECT_LE(j.mean, 0.8);
+    EXPECT_LE(j.max, 3.4);
 }
 
 TEST_F(RoadWalk, RawDngOfTheColorCheckerSGToADngCameraProfile)
