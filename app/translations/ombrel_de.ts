@@ -391,6 +391,53 @@
     </message>
 </context>
 <context>
+    <name>DesktopServices</name>
+    <message>
+        <source>Could not open</source>
+        <translation>Konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>xdg-open (Debian package xdg-utils) is not installed</source>
+        <translation>xdg-open (Debian-Paket xdg-utils) ist nicht installiert</translation>
+    </message>
+    <message>
+        <source>xdg-open stopped unexpectedly</source>
+        <translation>xdg-open wurde unerwartet beendet</translation>
+    </message>
+    <message>
+        <source>the file does not exist</source>
+        <translation>die Datei existiert nicht</translation>
+    </message>
+    <message>
+        <source>the desktop has no program for it</source>
+        <translation>der Desktop hat kein Programm dafür</translation>
+    </message>
+    <message>
+        <source>the program that should open it failed</source>
+        <translation>das Programm, das sie öffnen sollte, ist fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>xdg-open ended with code %1</source>
+        <translation>xdg-open endete mit Code %1</translation>
+    </message>
+    <message>
+        <source>xdg-open did not start (%1)</source>
+        <translation>xdg-open startete nicht (%1)</translation>
+    </message>
+    <message>
+        <source>%1 could not be opened: %2.</source>
+        <translation>%1 konnte nicht geöffnet werden: %2.</translation>
+    </message>
+    <message>
+        <source>no program to open it was found, and %1</source>
+        <translation>es wurde kein Programm zum Öffnen gefunden, und %1</translation>
+    </message>
+    <message>
+        <source>No file manager showed %1: %2.</source>
+        <translation>Kein Dateimanager zeigte %1: %2.</translation>
+    </message>
+</context>
+<context>
     <name>DropOverlay</name>
     <message>
         <source>DRAG &amp; DROP</source>
@@ -403,10 +450,6 @@
     <message>
         <source>Please choose a file</source>
         <translation>Bitte wählen Sie eine Datei</translation>
-    </message>
-    <message>
-        <source>All files (*)</source>
-        <translation>Alle Dateien (*)</translation>
     </message>
 </context>
 <context>
@@ -1739,6 +1782,14 @@ Kurve: „Linear Response“</translation>
     <message>
         <source>The set &quot;%1&quot; could not be written.</source>
         <translation>Das Set „%1“ konnte nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Pictures and camera raw files (%1)</source>
+        <translation>Bilder und Kamera-Rohdateien (%1)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
     </message>
 </context>
 <context>

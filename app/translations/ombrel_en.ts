@@ -391,6 +391,53 @@
     </message>
 </context>
 <context>
+    <name>DesktopServices</name>
+    <message>
+        <source>Could not open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>xdg-open (Debian package xdg-utils) is not installed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>xdg-open stopped unexpectedly</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the desktop has no program for it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the program that should open it failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>xdg-open ended with code %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>xdg-open did not start (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 could not be opened: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no program to open it was found, and %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No file manager showed %1: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DropOverlay</name>
     <message>
         <source>DRAG &amp; DROP</source>
@@ -402,10 +449,6 @@
     </message>
     <message>
         <source>Please choose a file</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>All files (*)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1736,6 +1779,14 @@ Curve: &apos;Linear Response&apos;</source>
     </message>
     <message>
         <source>The set &quot;%1&quot; could not be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pictures and camera raw files (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
