@@ -17,6 +17,8 @@
 #include "engine/ScanPrefs.h"
 #include "engine/TemplateIccWriters.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -239,14 +241,14 @@ EngineCode CreateScanLutProfile(MeasurementSet* deviceSet, MeasurementSet* measu
         EngineCode code = kEngineOk;
         const int channels = deviceSet->deviceChannels > 0 ? deviceSet->deviceChannels : 3;
         // A degree whose terms the chart's patches cannot hold gives way to
-        // the highest one they can.
+        // the highest one they can; the user asked for another, so the
+        // program's log keeps it (a warning reaches the log file).
         const int degree =
             linearProfile ? 1 : SupportedPolyDegree(prefs->poly_quality, channels, deviceSet->sampleCount);
         if (degree != prefs->poly_quality) {
             const int terms = PolyTermCount(prefs->poly_quality, channels);
-            std::fprintf(stderr, "Polynomial quality %d needs %.0f patches (%d terms), the chart has %d: quality %d used\n",
-                         prefs->poly_quality, std::ceil(kPatchesPerPolyTerm * terms), terms, deviceSet->sampleCount,
-                         degree);
+            qWarning("Polynomial quality %d needs %.0f patches (%d terms), the chart has %d: quality %d used",
+                     prefs->poly_quality, std::ceil(kPatchesPerPolyTerm * terms), terms, deviceSet->sampleCount, degree);
         }
         if (!NewPolyModel(&poly.model, degree, channels, &code)
             || !NewPolyModel(&linear.model, 1, channels, &code))

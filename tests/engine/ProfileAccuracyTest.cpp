@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -250,12 +251,28 @@ INSTANTIATE_TEST_SUITE_P(Encodings, EncodedShot,
 // Every quality the polynomial can be asked for: below the matrix floor and,
 // above the default, no worse than the default by more than a tenth. The SG's
 // 140 patches hold no more than the default's 55 terms.
+namespace {
+QStringList warned;
+void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        warned << text;
+}
+} // namespace
+
 TEST_F(ProfileAccuracy, EveryPolynomialQualityIsSound)
 {
     const camsim::Judgement standard = judge(profile(Profiled::ScannerLut), sg_);
     for (int quality = 2; quality <= 9; ++quality) {
         SCOPED_TRACE("quality " + std::to_string(quality));
+        warned.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(&keepWarnings);
         const WrittenProfile& p = profile(Profiled::ScannerLut, Encoding::Linear, quality);
+        qInstallMessageHandler(previous);
+        // A quality the chart cannot hold falls back, and the log says so.
+        if (quality > kDefaultQuality)
+            EXPECT_TRUE(warned.join('\n').contains(QStringLiteral("Polynomial quality %1 needs").arg(quality)))
+                << warned.join('\n').toStdString();
         const camsim::Judgement j = judge(p, sg_);
         EXPECT_LE(j.mean, kMatrixFloorMean);
         EXPECT_LE(j.max, kMatrixFloorMax);
