@@ -80,20 +80,35 @@ void BuildGridShaper(uint16_t* table, int entries, const ChannelResponse& respon
                 v = a.second + (v - a.first) * (b.second - a.second) / (b.first - a.first);
             }
         // The stretch bends the curve inside the table segment that holds an
-        // anchor; the segment's two entries move together so that a reader's
-        // interpolation meets the node at the anchor itself.
+        // anchor; the segment's entries move so that a reader's interpolation
+        // meets the node at the anchor itself: both together inside the
+        // table, the inner one alone in the first and the last segment,
+        // whose outer entries stay black and white (a linear shot's black
+        // lies in the first).
         for (const double anchor : kept) {
             const double at = anchor * last;
             const int k = std::min(int(at), entries - 2);
             const double f = at - k;
-            const double value = u[size_t(k)] + f * (u[size_t(k + 1)] - u[size_t(k)]);
+            double& low = u[size_t(k)];
+            double& high = u[size_t(k + 1)];
+            const double value = low + f * (high - low);
             const double node = std::round(value * (points - 1)) / (points - 1);
-            const double shift = node - value;
             const double below = k > 0 ? u[size_t(k - 1)] : 0.0;
             const double above = k + 2 < entries ? u[size_t(k + 2)] : 1.0;
-            if (k > 0 && k + 2 < entries && u[size_t(k)] + shift >= below && u[size_t(k + 1)] + shift <= above) {
-                u[size_t(k)] += shift;
-                u[size_t(k + 1)] += shift;
+            if (k > 0 && k + 2 < entries) {
+                const double shift = node - value;
+                if (low + shift >= below && high + shift <= above) {
+                    low += shift;
+                    high += shift;
+                }
+            } else if (k == 0 && k + 2 < entries && f > 0.0) {
+                const double moved = (node - (1.0 - f) * low) / f;
+                if (moved >= low && moved <= above)
+                    high = moved;
+            } else if (k > 0 && f < 1.0) {
+                const double moved = (node - f * high) / (1.0 - f);
+                if (moved >= below && moved <= high)
+                    low = moved;
             }
         }
     }

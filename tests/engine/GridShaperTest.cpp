@@ -60,11 +60,22 @@ TEST(GridShaper, NodesLieEvenlyInLightnessAndAreReadBackAsNodes)
 TEST(GridShaper, AnchorsFallOnNodes)
 {
     std::vector<uint16_t> table(256);
-    const double anchors[2] = {0.93, 0.0042}; // a white and a black, in any order
-    BuildGridShaper(table.data(), 256, [](double d) { return d; }, anchors, 2, 33);
-    for (const double anchor : anchors) {
-        const double node = GridShaperValue(table.data(), 256, anchor) * 32;
-        EXPECT_NEAR(node, std::round(node), 2e-3) << "anchor " << anchor;
+    // A white and a black, in any order; a linear shot's black can lie in
+    // the table's first segment, whose first entry stays black.
+    const struct {
+        const char* name;
+        double anchors[2];
+    } cases[] = {{"black inside the table", {0.93, 0.0042}}, {"black in the first segment", {0.0030, 0.93}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildGridShaper(table.data(), 256, [](double d) { return d; }, c.anchors, 2, 33);
+        EXPECT_EQ(table.front(), 0);
+        for (const double anchor : c.anchors) {
+            const double node = GridShaperValue(table.data(), 256, anchor) * 32;
+            EXPECT_NEAR(node, std::round(node), 2e-3) << "anchor " << anchor;
+        }
+        for (size_t k = 1; k < table.size(); ++k)
+            ASSERT_GE(table[k], table[k - 1]);
     }
     // Two anchors that would share a node: the second is left out, the curve still rises.
     const double crowded[2] = {0.5, 0.5001};
