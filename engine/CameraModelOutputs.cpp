@@ -12,6 +12,7 @@
 #include "colour/MeasurementSetOps.h"
 #include "engine/CameraModelCurves_p.h"
 #include "engine/CameraOptimizer.h"
+#include "engine/GridFit.h"
 #include "engine/GridShaper.h"
 #include "engine/PcsEncoding.h"
 #include "engine/PolyModel.h"
@@ -20,6 +21,12 @@
 namespace {
 constexpr uint32_t sigGRAY = iccSignature("GRAY");
 constexpr int kMaxGridAnchors = 4;
+// An anchor this close to a node (in cells) lies on it.
+constexpr double kOnNode = 1e-3;
+// The grid is fitted to the model within this many cells of the chart's
+// colours, where the chart holds the model; beyond, where the model only
+// extrapolates, its nodes keep the model's colours.
+constexpr double kFitReachCells = 2.0;
 }
 
 namespace {
@@ -31,6 +38,17 @@ constexpr double kForwardWhite[3] = {0.964219970703125, 1.0, 0.8252100372314453}
 float clampf(float v, float lo, float hi)
 {
     return std::min(std::max(v, lo), hi);
+}
+
+// Lab into what a grid node holds: L* from 0, a* and b* within the 16-bit
+// range, neutral for a gray profile.
+void clipLab(float lab[3], uint32_t space)
+{
+    lab[0] = std::max(0.0f, lab[0]);
+    lab[1] = clampf(lab[1], -128.0f, kMaxAB);
+    lab[2] = clampf(lab[2], -128.0f, kMaxAB);
+    if (space == sigGRAY)
+        lab[1] = lab[2] = 0.0f;
 }
 
 bool hasPoints(const CameraOptimizer* o)
@@ -157,7 +175,7 @@ WhitePatches findWhitePatches(const MeasurementSet* set)
 } // namespace
 
 int FillMatrixClut(CameraOptimizer* o, LutRecord* lut, uint32_t space, uint32_t flags, bool applyCorrections,
-                   const double* anchors, int anchorCount)
+                   const double* anchors, int anchorCount, const double* patches, int patchCount)
 {
     if (space != sigRGB && space != sigGRAY)
         return -1;
@@ -171,11 +189,12 @@ int FillMatrixClut(CameraOptimizer* o, LutRecord* lut, uint32_t space, uint32_t 
     const bool corrected =
         applyCorrections && (o->corrections.primaryCount != 0 || o->corrections.localCount != 0);
     const int points = lut->gridPoints;
+    const int entries = lut->inputTableBytes / 2;
+    const uint16_t* tables[3] = {nullptr, nullptr, nullptr};
     std::vector<double> nodes[3];
     for (int c = 0; c < 3; ++c) {
         nodes[c].resize(size_t(points));
         auto* table = static_cast<uint16_t*>(c < lut->inputs ? lut->inputTables[c] : nullptr);
-        const int entries = lut->inputTableBytes / 2;
         if (table && lut->type == iccSignature("mft2") && entries >= 2) {
             // Evenly in lightness along the channel's own response.
             double channelAnchors[kMaxGridAnchors];
@@ -184,34 +203,75 @@ int FillMatrixClut(CameraOptimizer* o, LutRecord* lut, uint32_t space, uint32_t 
             BuildGridShaper(table, entries, [o, c, flags](double d) { return CameraChannelValue(o, c, d, flags); },
                             channelAnchors, std::min(anchorCount, kMaxGridAnchors), points);
             GridShaperNodes(table, entries, points, nodes[c].data());
+            tables[c] = table;
         } else {
             for (int i = 0; i < points; ++i)
                 nodes[c][size_t(i)] = double(i) / (points - 1);
         }
     }
-    auto* node = static_cast<uint16_t*>(lut->grid);
+    // The model's Lab as the grid holds it; false where the model's output
+    // stage or the Lab range clipped it.
+    auto colourAt = [&](const double device[3], float lab[3]) {
+        double xyzD[3];
+        EvaluateCameraModel(o, 3, device, xyzD, flags, false);
+        float xyz[3];
+        bool unclipped = true;
+        for (int c = 0; c < 3; ++c) {
+            xyz[c] = clampf(float(xyzD[c] * 100.0), 0.0f, 200.0f);
+            unclipped = unclipped && xyzD[c] > 0.0 && xyzD[c] < 1.0;
+        }
+        if (hasPoints(o))
+            applyOutputCurves(o, xyz);
+        cameraModelLab(o, xyz, lab);
+        if (corrected)
+            ApplyLChCorrections(lab, o->corrections);
+        unclipped = unclipped && lab[0] > 0.0f && lab[1] > -128.0f && lab[1] < kMaxAB && lab[2] > -128.0f
+            && lab[2] < kMaxAB;
+        clipLab(lab, space);
+        return unclipped;
+    };
+    const size_t nodeCount = size_t(points) * size_t(points) * size_t(points);
+    std::vector<float> labs(3 * nodeCount);
+    float* at = labs.data();
     for (int ir = 0; ir < points; ++ir)
         for (int ig = 0; ig < points; ++ig)
-            for (int ib = 0; ib < points; ++ib, node += 3) {
+            for (int ib = 0; ib < points; ++ib, at += 3) {
                 const double device[3] = {nodes[0][size_t(ir)], nodes[1][size_t(ig)], nodes[2][size_t(ib)]};
-                double xyzD[3];
-                EvaluateCameraModel(o, 3, device, xyzD, flags, false);
-                float xyz[3], lab[3];
-                for (int c = 0; c < 3; ++c)
-                    xyz[c] = clampf(float(xyzD[c] * 100.0), 0.0f, 200.0f);
-                if (hasPoints(o))
-                    applyOutputCurves(o, xyz);
-                cameraModelLab(o, xyz, lab);
-                if (corrected)
-                    ApplyLChCorrections(lab, o->corrections);
-                lab[0] = std::max(0.0f, lab[0]);
-                lab[1] = clampf(lab[1], -128.0f, kMaxAB);
-                lab[2] = clampf(lab[2], -128.0f, kMaxAB);
-                if (space == sigGRAY)
-                    lab[1] = lab[2] = 0.0f;
-                const double labD[3] = {lab[0], lab[1], lab[2]};
-                encodeLab16(LabEncoding::Legacy16, labD, node);
+                colourAt(device, at);
             }
+
+    // Where the chart's colours lie, the nodes are fitted to the model inside
+    // the cells around them; device black and white, and the anchors the
+    // curves put on nodes, keep the model's own colours.
+    if (patches && patchCount > 0) {
+        std::vector<double> patchAt(size_t(3 * patchCount));
+        for (size_t k = 0; k < patchAt.size(); ++k)
+            patchAt[k] = GridShaperValue(tables[k % 3], entries, patches[k]);
+        std::vector<int> pinned{0, int(nodeCount) - 1};
+        for (int a = 0; a < anchorCount && a < kMaxGridAnchors; ++a) {
+            int index = 0;
+            bool onNode = true;
+            for (int c = 0; c < 3; ++c) {
+                const double u = GridShaperValue(tables[c], entries, anchors[3 * a + c]) * (points - 1);
+                const long i = std::lround(u);
+                onNode = onNode && std::fabs(u - double(i)) < kOnNode;
+                index = index * points + int(i);
+            }
+            if (onNode)
+                pinned.push_back(index);
+        }
+        FitGridToFunction(
+            points, [&](int c, double u) { return tables[c] ? GridShaperInverse(tables[c], entries, u) : u; },
+            colourAt, GridCellsNear(points, patchAt, kFitReachCells), pinned, labs.data());
+    }
+
+    auto* node = static_cast<uint16_t*>(lut->grid);
+    for (size_t n = 0; n < nodeCount; ++n, node += 3) {
+        float* lab = &labs[3 * n];
+        clipLab(lab, space);
+        const double labD[3] = {lab[0], lab[1], lab[2]};
+        encodeLab16(LabEncoding::Legacy16, labD, node);
+    }
     return 0;
 }
 

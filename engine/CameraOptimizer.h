@@ -227,8 +227,14 @@ void FreeParamVector(double* vector);
 // (engine/GridShaper.h); `anchors` (anchorCount colours of three device
 // values 0..1, such as the chart's white and black; up to four) are put
 // exactly on nodes. Without tables, node i lies at i / (gridPoints - 1).
+// With `patches` (patchCount colours of three device values 0..1, the
+// chart's), the nodes of the cells around them are fitted to the model
+// inside the cells (engine/GridFit.h), device black and white and the
+// anchors on nodes keeping the model's colours; without, every node holds
+// the model's colour at it.
 int FillMatrixClut(CameraOptimizer* optimizer, LutRecord* lut, uint32_t space, uint32_t flags,
-                   bool applyCorrections, const double* anchors = nullptr, int anchorCount = 0);
+                   bool applyCorrections, const double* anchors = nullptr, int anchorCount = 0,
+                   const double* patches = nullptr, int patchCount = 0);
 
 // The tone curve of the model's output stage (count points, y on 0..1), its
 // inverse, and the DNG matrices: colourMatrix = the inverse of the model's

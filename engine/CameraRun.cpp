@@ -150,6 +150,16 @@ int whiteAndBlackDevice(const MeasurementSet& device, const MeasurementSet& meas
     return count;
 }
 
+// The device values (0..1) of the set's patches, three per patch.
+std::vector<double> deviceValues(const MeasurementSet& device)
+{
+    std::vector<double> values;
+    for (int i = 0; i < device.sampleCount; ++i)
+        for (int c = 0; c < 3; ++c)
+            values.push_back(std::min(std::max(device.samples[i].device[c] / 255.0, 0.0), 1.0));
+    return values;
+}
+
 // The figures of the model with the arrays of `p` under the stage's flags.
 StageResult figuresOf(CameraOptimizer& opt, const MeasurementSet* measured, const OptimizerStage& stage,
                       CameraParameters& p)
@@ -742,10 +752,14 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
             else if (curves.channels)
                 SetTransferCurves(&opt, &curves);
             const uint32_t space = type == kProfileGrayscale ? iccSignature("GRAY") : model->deviceSpace;
-            // The chart's white and black fall on grid nodes.
+            // The chart's white and black fall on grid nodes, and the grid
+            // is fitted to the model around the chart's colours.
             double anchors[6];
             const int anchorCount = whiteAndBlackDevice(*judgedDevice.get(), *judgedMeasured.get(), anchors);
-            if (FillMatrixClut(&opt, &model->a2b0Lut, space, bestFlags, false, anchors, anchorCount) != 0)
+            const std::vector<double> patches = deviceValues(*judgedDevice.get());
+            if (FillMatrixClut(&opt, &model->a2b0Lut, space, bestFlags, false, anchors, anchorCount, patches.data(),
+                               int(patches.size() / 3))
+                != 0)
                 return kEngineFailed;
             std::fprintf(stderr, "Profile Name in CreateScanPowProfile %s\n", profileName ? profileName : "");
             std::vector<uint8_t> bytes;

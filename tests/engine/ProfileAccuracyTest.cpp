@@ -30,10 +30,6 @@ namespace {
 constexpr double kMatrixFloorMean = 0.8;
 constexpr double kMatrixFloorMax = 3.4;
 constexpr double kReportTolerance = 0.05;
-// A camera profile's maximum sits at the matrix floor like the matrix's own;
-// its grid reads the darkest saturated blue up to a tenth further off than
-// the model holds it.
-constexpr double kGridReadingAllowance = 0.1;
 // A higher polynomial quality is no worse than the default by more than this share.
 constexpr double kHigherQualityShare = 1.1;
 constexpr int kDefaultQuality = 5;
@@ -225,7 +221,7 @@ TEST_P(EncodedShot, CameraProfilesAreAtLeastAsGoodAsTheMatrixOnTheSameValues)
         const WrittenProfile& p = profile(run, encoding);
         const camsim::Judgement j = judge(p, chart);
         EXPECT_LE(j.mean, std::min(matrix.mean, kMatrixFloorMean));
-        EXPECT_LE(j.max, matrix.max + kGridReadingAllowance);
+        EXPECT_LE(j.max, matrix.max);
         EXPECT_NEAR(j.whiteL, 100.0, 0.1);
         expectReported(p, j);
     }
@@ -270,9 +266,10 @@ TEST_F(ProfileAccuracy, EveryPolynomialQualityIsSound)
         const WrittenProfile& p = profile(Profiled::ScannerLut, Encoding::Linear, quality);
         qInstallMessageHandler(previous);
         // A quality the chart cannot hold falls back, and the log says so.
-        if (quality > kDefaultQuality)
+        if (quality > kDefaultQuality) {
             EXPECT_TRUE(warned.join('\n').contains(QStringLiteral("Polynomial quality %1 needs").arg(quality)))
                 << warned.join('\n').toStdString();
+        }
         const camsim::Judgement j = judge(p, sg_);
         EXPECT_LE(j.mean, kMatrixFloorMean);
         EXPECT_LE(j.max, kMatrixFloorMax);
