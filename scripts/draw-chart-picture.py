@@ -13,9 +13,9 @@ one row per patch, row by row (A01 ... A06 is the top row).
 """
 
 import os
-import struct
 import sys
-import zlib
+
+from pngfile import png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REFERENCE = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/color/argyll/ref/ColorChecker.cie"
@@ -66,16 +66,6 @@ def lab_to_srgb8(lab):
     return tuple(out)
 
 
-def png(width, height, pixels):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\0" + bytes(v for p in pixels[y * width:(y + 1) * width] for v in p) for y in range(height))
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
-
 def main():
     lab = read_lab(REFERENCE)
     assert len(lab) == ROWS * COLUMNS, "expected %d patches, found %d" % (ROWS * COLUMNS, len(lab))
@@ -93,7 +83,8 @@ def main():
         for y in range(px(top), px(top + PATCH_MM)):
             pixels[y * width + px(left):y * width + px(left + PATCH_MM)] = [colour] * (px(left + PATCH_MM) - px(left))
     with open(OUT, "wb") as f:
-        f.write(png(width, height, pixels))
+        f.write(png(width, height, (b"".join(bytes(p) for p in pixels[y * width:(y + 1) * width])
+                                    for y in range(height))))
     print("%s: %d x %d" % (OUT, width, height))
 
 

@@ -19,8 +19,8 @@ and red the patches are filled with. Run it again only to change them:
 
 import math
 import os
-import struct
-import zlib
+
+from pngfile import png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..")
@@ -116,15 +116,6 @@ def render(width, height, layers):
     return rows
 
 
-def png(width, height, rows):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    raw = b"".join(b"\x00" + row for row in rows)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
-
 INK = (32, 32, 32, 255)
 RIM = (255, 255, 255, 235)
 
@@ -178,7 +169,7 @@ def write(path, width, height, layers):
     full = os.path.join(ROOT, path)
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "wb") as f:
-        f.write(png(width, height, render(width, height, layers)))
+        f.write(png(width, height, render(width, height, layers), alpha=True))
     print("wrote", os.path.normpath(full))
 
 
