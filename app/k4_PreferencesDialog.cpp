@@ -17,6 +17,9 @@
 
 // The form: one grid, labels in column 1 and fields in column 2.
 struct k4_PreferencesDialog::Form {
+    Q_DECLARE_TR_FUNCTIONS(k4_PreferencesDialog)
+
+public:
     QGridLayout* gridLayout = nullptr;
     QLabel* lblMaxDeltaEThresh = nullptr;
     QLineEdit* ledMaxDeltaEThresh = nullptr;
@@ -80,17 +83,17 @@ struct k4_PreferencesDialog::Form {
 
     void retranslateUi(QDialog* dialog)
     {
-        dialog->setWindowTitle(k4_PreferencesDialog::tr("Preferences Dialog"));
-        lblMaxDeltaEThresh->setText(k4_PreferencesDialog::tr("∆E in Color Patches: red starting from"));
-        lblNeutralDeltaEThresh->setText(k4_PreferencesDialog::tr("∆E in Neutral Patches: red starting from"));
-        lblNeutralLightThresh->setText(k4_PreferencesDialog::tr("∆Lightness in Neutral Patches: red starting from"));
-        lblNeutralChromaThresh->setText(k4_PreferencesDialog::tr("∆Chroma in Neutral Patches: red starting from"));
-        lblOverallDeltaEThresh->setText(k4_PreferencesDialog::tr("Overall ∆E Average: red starting from"));
-        lblQCMethod->setText(k4_PreferencesDialog::tr("Quality Control Method"));
-        ledPickerRadius->setText(k4_PreferencesDialog::tr("Picker Area"));
-        lblPickerValues->setText(k4_PreferencesDialog::tr("Picker Values"));
-        lblICCversion->setText(k4_PreferencesDialog::tr("ICC Version"));
-        lblLanguage->setText(k4_PreferencesDialog::tr("Language"));
+        dialog->setWindowTitle(tr("Preferences Dialog"));
+        lblMaxDeltaEThresh->setText(tr("∆E in Color Patches: red starting from"));
+        lblNeutralDeltaEThresh->setText(tr("∆E in Neutral Patches: red starting from"));
+        lblNeutralLightThresh->setText(tr("∆Lightness in Neutral Patches: red starting from"));
+        lblNeutralChromaThresh->setText(tr("∆Chroma in Neutral Patches: red starting from"));
+        lblOverallDeltaEThresh->setText(tr("Overall ∆E Average: red starting from"));
+        lblQCMethod->setText(tr("Quality Control Method"));
+        ledPickerRadius->setText(tr("Picker Area"));
+        lblPickerValues->setText(tr("Picker Values"));
+        lblICCversion->setText(tr("ICC Version"));
+        lblLanguage->setText(tr("Language"));
     }
 
 private:
