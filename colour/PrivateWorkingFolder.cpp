@@ -34,10 +34,6 @@ std::string systemTempFolder()
     return base;
 }
 
-} // namespace
-
-namespace {
-
 // Makes the folder with mode 0700, or checks what stands there: a real
 // folder of this user. A folder that others can write to is refused; one
 // they can only read is refused too, unless `closeReadable` allows closing it.
