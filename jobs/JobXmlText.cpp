@@ -71,14 +71,9 @@ QString readUniqueTagText(const QDomElement& element, const QString& tag, QStrin
     // multiplicity): an absent tag reads as empty and is no error.
     if (found.isEmpty())
         return QString();
-    const char* reason = nullptr;
-    if (found.size() > 1)
-        reason = "defined multiple times";
-    else if (!found.at(0).isElement())
-        reason = "not containing an element";
-    if (reason) {
+    if (found.size() > 1) {
         qDebug().noquote() << "k4_Job::checkAndReadTagToText" << QLatin1Char('"') + tag + QLatin1Char('"')
-                           << "tag is" << reason << "ERROR";
+                           << "tag is defined multiple times ERROR";
         return QString();
     }
     const QDomElement e = found.at(0).toElement();

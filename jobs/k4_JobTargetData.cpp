@@ -9,9 +9,9 @@
 #include "engine/ProfileRequest.h"
 #include "jobs/CgatsTexts.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
-#include <QDateTime>
 #include <QFileInfo>
 
 int k4_Job::loadTargetData(bool reorder)
@@ -116,8 +116,10 @@ QString shotIdentity(const QString& shot)
     const QFileInfo info(shot);
     if (!info.exists())
         return QString();
-    const QString where = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
-    return QStringLiteral("%1\t%2\t%3").arg(where).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    return QStringLiteral("%1\t%2\t%3")
+        .arg(info.canonicalFilePath())
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch());
 }
 
 } // namespace
