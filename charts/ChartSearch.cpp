@@ -425,45 +425,27 @@ std::array<QPointF, 4> straightGridCorners(const QTransform& toShot, int rows, i
                                           const std::array<QPointF, 4>& outline)
 {
     // Weights of the four corners at (u, v) of the unit square.
-    double ata[16] = {}, atx[4] = {}, aty[4] = {};
+    std::vector<double> ata(16, 0.0), atx(4, 0.0), aty(4, 0.0);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             const double u = (c + 0.5) / columns, v = (r + 0.5) / rows;
             const double w[4] = {(1 - u) * (1 - v), u * (1 - v), (1 - u) * v, u * v};
             const QPointF target = toShot.map(QPointF(c + 0.5, r + 0.5));
-            for (int i = 0; i < 4; ++i) {
+            for (size_t i = 0; i < 4; ++i) {
                 atx[i] += w[i] * target.x();
                 aty[i] += w[i] * target.y();
-                for (int j = 0; j < 4; ++j)
+                for (size_t j = 0; j < 4; ++j)
                     ata[i * 4 + j] += w[i] * w[j];
             }
         }
-    // Gauss-Jordan on the 4 x 4 normal equations, both right-hand sides at once.
-    for (int col = 0; col < 4; ++col) {
-        int pivot = col;
-        for (int r = col + 1; r < 4; ++r)
-            if (std::fabs(ata[r * 4 + col]) > std::fabs(ata[pivot * 4 + col]))
-                pivot = r;
-        if (!(std::fabs(ata[pivot * 4 + col]) > 1e-12))
-            return outline;
-        for (int k = 0; k < 4; ++k)
-            std::swap(ata[col * 4 + k], ata[pivot * 4 + k]);
-        std::swap(atx[col], atx[pivot]);
-        std::swap(aty[col], aty[pivot]);
-        for (int r = 0; r < 4; ++r) {
-            if (r == col)
-                continue;
-            const double f = ata[r * 4 + col] / ata[col * 4 + col];
-            for (int k = 0; k < 4; ++k)
-                ata[r * 4 + k] -= f * ata[col * 4 + k];
-            atx[r] -= f * atx[col];
-            aty[r] -= f * aty[col];
-        }
-    }
+    // The normal equations, once for x and once for y.
+    std::vector<double> forY = ata;
+    if (!solve(ata, atx, 4) || !solve(forY, aty, 4))
+        return outline;
     std::array<QPointF, 4> corners;
-    for (int i = 0; i < 4; ++i) {
-        corners[size_t(i)] = QPointF(atx[i] / ata[i * 4 + i], aty[i] / ata[i * 4 + i]);
-        if (!std::isfinite(corners[size_t(i)].x()) || !std::isfinite(corners[size_t(i)].y()))
+    for (size_t i = 0; i < 4; ++i) {
+        corners[i] = QPointF(atx[i], aty[i]);
+        if (!std::isfinite(corners[i].x()) || !std::isfinite(corners[i].y()))
             return outline;
     }
     return corners;

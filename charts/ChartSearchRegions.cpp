@@ -276,7 +276,8 @@ Projection product(const Projection& a, const Projection& b)
     return p;
 }
 
-// Solves the n x n system in place by elimination with partial pivoting.
+} // namespace
+
 bool solve(std::vector<double>& a, std::vector<double>& b, int n)
 {
     for (int col = 0; col < n; ++col) {
@@ -306,8 +307,6 @@ bool solve(std::vector<double>& a, std::vector<double>& b, int n)
     }
     return true;
 }
-
-} // namespace
 
 bool fitProjection(const std::vector<QPointF>& from, const std::vector<QPointF>& to, Projection& out)
 {

@@ -40,6 +40,10 @@ struct Projection {
     bool inverted(Projection& inverse) const;
 };
 
+// Solves the n x n system `a` (row-major) x = `b` by elimination with
+// partial pivoting, leaving x in `b` (`a` is spent); false when singular.
+bool solve(std::vector<double>& a, std::vector<double>& b, int n);
+
 // The projection that takes `from` to `to` best in the least-squares sense
 // (at least four points, not all on one line); false when there is none.
 bool fitProjection(const std::vector<QPointF>& from, const std::vector<QPointF>& to, Projection& out);
