@@ -73,17 +73,55 @@ double stepInSides(const Region& p, const Region& q)
     return std::sqrt(m / 12.0);
 }
 
+// What the search sees in one picture, whatever chart it looks for: the
+// areas of even colour that could be patches, which of them lie as
+// neighbours on a lattice would, and the picture's noise.
+struct SeenPicture {
+    explicit SeenPicture(const QImage& reduced);
+
+    QImage picture;
+    std::vector<Region> regions;
+    std::vector<std::vector<int>> links;
+    double noise = 0;
+};
+
+SeenPicture::SeenPicture(const QImage& reduced)
+    : picture(reduced), regions(evenRegions(reduced, kLeastPatchArea)), noise(pictureNoise(reduced))
+{
+    const size_t n = regions.size();
+    links.assign(n, {});
+    std::vector<size_t> byX(n);
+    for (size_t i = 0; i < n; ++i)
+        byX[i] = i;
+    std::sort(byX.begin(), byX.end(), [&](size_t a, size_t b) { return regions[a].cx < regions[b].cx; });
+    for (size_t s = 0; s < n; ++s) {
+        const Region& p = regions[byX[s]];
+        const double reach = kMostPitch * 2.0 * std::sqrt(double(p.area)) + 2.0;
+        for (size_t t = s + 1; t < n; ++t) {
+            const Region& q = regions[byX[t]];
+            if (q.cx - p.cx > reach)
+                break;
+            if (std::fabs(q.cy - p.cy) > reach || areaRatio(p, q) > kMostAreaRatio)
+                continue;
+            const double d = stepInSides(p, q);
+            if (d >= kLeastPitch && d <= kMostPitch) {
+                links[byX[s]].push_back(int(byX[t]));
+                links[byX[t]].push_back(int(byX[s]));
+            }
+        }
+    }
+}
+
 class LatticeSearch {
 public:
-    LatticeSearch(const QImage& picture, const ChartCellFacts& facts, int leastArea)
-        : picture_(picture), facts_(facts), regions_(evenRegions(picture, leastArea)), noise_(pictureNoise(picture))
+    LatticeSearch(const SeenPicture& seen, const ChartCellFacts& facts)
+        : picture_(seen.picture), facts_(facts), regions_(seen.regions), noise_(seen.noise), links_(seen.links)
     {
     }
 
-    std::vector<ChartFit> run();
+    std::vector<ChartFit> run() const;
 
 private:
-    void link();
     bool grow(int seed, Lattice& lattice, std::vector<char>& used) const;
     bool fit(Lattice& lattice) const;
     void extend(Lattice& lattice) const;
@@ -93,36 +131,10 @@ private:
 
     const QImage& picture_;
     const ChartCellFacts& facts_;
-    std::vector<Region> regions_;
-    double noise_;
-    std::vector<std::vector<int>> links_;
+    const std::vector<Region>& regions_;
+    const double noise_;
+    const std::vector<std::vector<int>>& links_;
 };
-
-void LatticeSearch::link()
-{
-    const size_t n = regions_.size();
-    links_.assign(n, {});
-    std::vector<size_t> byX(n);
-    for (size_t i = 0; i < n; ++i)
-        byX[i] = i;
-    std::sort(byX.begin(), byX.end(), [&](size_t a, size_t b) { return regions_[a].cx < regions_[b].cx; });
-    for (size_t s = 0; s < n; ++s) {
-        const Region& p = regions_[byX[s]];
-        const double reach = kMostPitch * 2.0 * std::sqrt(double(p.area)) + 2.0;
-        for (size_t t = s + 1; t < n; ++t) {
-            const Region& q = regions_[byX[t]];
-            if (q.cx - p.cx > reach)
-                break;
-            if (std::fabs(q.cy - p.cy) > reach || areaRatio(p, q) > kMostAreaRatio)
-                continue;
-            const double d = stepInSides(p, q);
-            if (d >= kLeastPitch && d <= kMostPitch) {
-                links_[byX[s]].push_back(int(byX[t]));
-                links_[byX[t]].push_back(int(byX[s]));
-            }
-        }
-    }
-}
 
 // Gives lattice points to the patches reachable from `seed`, one step at a
 // time along the two directions the seed's neighbours show; each patch
@@ -369,12 +381,11 @@ void LatticeSearch::tryOutline(const std::array<QPointF, 4>& corners, std::vecto
     }
 }
 
-std::vector<ChartFit> LatticeSearch::run()
+std::vector<ChartFit> LatticeSearch::run() const
 {
     std::vector<ChartFit> fits;
     if (facts_.rows <= 0 || facts_.columns <= 0)
         return fits;
-    link();
     std::vector<char> used(regions_.size(), 0);
     // Seeds with the most neighbours first.
     std::vector<int> seeds;
@@ -451,16 +462,11 @@ std::array<QPointF, 4> straightGridCorners(const QTransform& toShot, int rows, i
     return corners;
 }
 
-} // namespace
-
-std::vector<ChartFit> searchChartAt(const QImage& picture, int reduction, const ChartCellFacts& facts)
+// The placements of the chart `facts` describes in `seen`, the picture
+// reduced by `d`, in pixels of the picture.
+std::vector<ChartFit> fitsIn(const SeenPicture& seen, int d, const ChartCellFacts& facts)
 {
-    const int d = std::max(1, reduction);
-    const QImage reduced = reducedPicture(picture, d);
-    if (reduced.isNull())
-        return {};
-    LatticeSearch search(reduced, facts, kLeastPatchArea);
-    std::vector<ChartFit> fits = search.run();
+    std::vector<ChartFit> fits = LatticeSearch(seen, facts).run();
     // Pixel centres of the reduced picture in the picture's pixels.
     auto up = [d](const QPointF& p) { return QPointF((p.x() + 0.5) * d - 0.5, (p.y() + 0.5) * d - 0.5); };
     for (ChartFit& fit : fits) {
@@ -472,16 +478,25 @@ std::vector<ChartFit> searchChartAt(const QImage& picture, int reduction, const 
         quad << fit.corners[0] << fit.corners[1] << fit.corners[3] << fit.corners[2];
         QTransform::quadToQuad(square, quad, fit.toShot);
         fit.gridCorners = straightGridCorners(fit.toShot, facts.rows, facts.columns, fit.corners);
-        fit.picture = reduced;
+        fit.picture = seen.picture;
         fit.reduction = d;
     }
     return fits;
 }
 
+} // namespace
+
 std::vector<ChartFit> searchChart(const QImage& shot, const ChartCellFacts& facts, ChartSearchStats* stats)
 {
-    if (shot.isNull())
-        return {};
+    return std::move(searchChartOrders(shot, {facts}, stats).front());
+}
+
+std::vector<std::vector<ChartFit>> searchChartOrders(const QImage& shot, const std::vector<ChartCellFacts>& orders,
+                                                     ChartSearchStats* stats)
+{
+    std::vector<std::vector<ChartFit>> found(orders.size());
+    if (shot.isNull() || orders.empty())
+        return found;
     const int longer = std::max(shot.width(), shot.height());
     int d = std::max(1, longer / kSearchSide);
     const int finest =
@@ -490,9 +505,18 @@ std::vector<ChartFit> searchChart(const QImage& shot, const ChartCellFacts& fact
     for (;;) {
         if (stats)
             stats->reductions.push_back(d);
-        std::vector<ChartFit> fits = searchChartAt(rgb, d, facts);
-        if (!fits.empty() || d <= finest)
-            return fits;
+        const QImage reduced = reducedPicture(rgb, d);
+        if (!reduced.isNull()) {
+            // The picture is reduced and its areas found once for all the
+            // orders still looked for.
+            const SeenPicture seen(reduced);
+            for (size_t k = 0; k < orders.size(); ++k)
+                if (found[k].empty())
+                    found[k] = fitsIn(seen, d, orders[k]);
+        }
+        const bool all = std::none_of(found.begin(), found.end(), [](const auto& fits) { return fits.empty(); });
+        if (all || d <= finest)
+            return found;
         d = std::max(finest, d / 2);
     }
 }

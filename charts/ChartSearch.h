@@ -50,6 +50,9 @@ struct ChartSearchStats {
 // pass, best first; empty when the chart is not found.
 std::vector<ChartFit> searchChart(const QImage& shot, const ChartCellFacts& facts, ChartSearchStats* stats = nullptr);
 
-// The same at one reduction only (1: the picture as it is); the picture's
-// coordinates are those of `picture` times `reduction`.
-std::vector<ChartFit> searchChartAt(const QImage& picture, int reduction, const ChartCellFacts& facts);
+// The same for several orders of one chart's reference (the live preview
+// tries a reference read row by row and column by column): each order's
+// placements as searchChart gives them, the shot reduced and its areas of
+// even colour found once for all of them at each scale.
+std::vector<std::vector<ChartFit>> searchChartOrders(const QImage& shot, const std::vector<ChartCellFacts>& orders,
+                                                     ChartSearchStats* stats = nullptr);

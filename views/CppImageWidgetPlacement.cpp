@@ -246,8 +246,9 @@ std::vector<std::pair<ChartFit, size_t>> CppImageWidget::searchShot(const QImage
                                                                     const std::vector<ChartCellFacts>& orders)
 {
     std::vector<std::pair<ChartFit, size_t>> fits;
-    for (size_t k = 0; k < orders.size() && !shot.isNull(); ++k)
-        for (ChartFit& fit : searchChart(shot, orders[k]))
+    std::vector<std::vector<ChartFit>> found = searchChartOrders(shot, orders);
+    for (size_t k = 0; k < found.size(); ++k)
+        for (ChartFit& fit : found[k])
             fits.emplace_back(std::move(fit), k);
     std::stable_sort(fits.begin(), fits.end(), [](const auto& a, const auto& b) {
         return a.first.patchesSeen - a.first.patchesBeyond > b.first.patchesSeen - b.first.patchesBeyond;

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <random>
 
 namespace {
@@ -208,6 +209,55 @@ TEST(ChartSearch, SearchesFinerOnlyWhenTheFirstFindsNothing)
         ASSERT_FALSE(fits.empty());
         EXPECT_TRUE(placedOnTheChart(fits.front(), drawn));
         EXPECT_EQ(stats.reductions, c.reductions);
+    }
+}
+
+// Several orders of the reference searched together find for each what a
+// search of that order alone finds, the picture searched once at each scale:
+// the chart's own order, the chart turned half round, and an order that
+// matches nothing (searched down to the finest scale).
+TEST(ChartSearch, OrdersSearchedTogetherFindWhatEachFindsAlone)
+{
+    const ChartCellFacts facts = colorchecker::facts();
+    auto reordered = [&](const std::vector<int>& cellOf) {
+        ChartCellFacts f = facts;
+        for (size_t i = 0; i < cellOf.size(); ++i) {
+            const size_t from = size_t(cellOf[i]);
+            f.lightness[i] = facts.lightness[from];
+            f.a[i] = facts.a[from];
+            f.b[i] = facts.b[from];
+            f.neutral[i] = facts.neutral[from];
+        }
+        return f;
+    };
+    std::vector<int> halfRound(24), shuffled(24);
+    for (int i = 0; i < 24; ++i)
+        halfRound[size_t(i)] = 23 - i;
+    std::iota(shuffled.begin(), shuffled.end(), 0);
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(4));
+    const std::vector<ChartCellFacts> orders = {facts, reordered(halfRound), reordered(shuffled)};
+
+    Drawing d;
+    d.picture = QSize(1100, 770);
+    d.corners[0] = {300, 200};
+    d.corners[1] = {600, 200};
+    d.corners[2] = {300, 400};
+    d.corners[3] = {600, 400};
+    d.noise = 3;
+    const QImage picture = render(d);
+    ChartSearchStats stats;
+    const std::vector<std::vector<ChartFit>> together = searchChartOrders(picture, orders, &stats);
+    EXPECT_EQ(stats.reductions, (std::vector<int>{2, 1}));
+    ASSERT_EQ(together.size(), orders.size());
+    for (size_t k = 0; k < orders.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::vector<ChartFit> alone = searchChart(picture, orders[k]);
+        EXPECT_EQ(together[k].empty(), k == 2);
+        ASSERT_EQ(together[k].size(), alone.size());
+        for (size_t i = 0; i < alone.size(); ++i) {
+            EXPECT_EQ(together[k][i].corners, alone[i].corners);
+            EXPECT_EQ(together[k][i].reduction, alone[i].reduction);
+        }
     }
 }
 
