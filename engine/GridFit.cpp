@@ -17,31 +17,6 @@ constexpr int kSamplesPerCell = 8;
 constexpr double kTolerance = 1e-3;
 constexpr int kMaxIterations = 40;
 
-// A colour inside a cell as a reader finds it: four of the cell's corners
-// (offsets from its first corner) with their tetrahedral weights.
-struct CellReading {
-    int offset[4];
-    double weight[4];
-};
-
-// Tetrahedral reading at fractions f of a cell: from the first corner along
-// the axes in order of their fractions, largest first; the weights are the
-// steps between the fractions.
-CellReading cellReading(const double f[3], const int stride[3])
-{
-    int axes[3] = {0, 1, 2};
-    std::sort(axes, axes + 3, [f](int a, int b) { return f[a] > f[b]; });
-    CellReading r{};
-    r.weight[0] = 1.0 - f[axes[0]];
-    int at = 0;
-    for (int step = 0; step < 3; ++step) {
-        at += stride[axes[step]];
-        r.offset[step + 1] = at;
-        r.weight[step + 1] = f[axes[step]] - (step < 2 ? f[axes[step + 1]] : 0.0);
-    }
-    return r;
-}
-
 // One colour the fit follows: its cell's first node, which of the cell's
 // eight Gauss points it is, and the function's colour there.
 struct Sample {
@@ -53,6 +28,21 @@ struct Sample {
 using Triple = std::array<double, 3>;
 
 } // namespace
+
+GridCellReading TetrahedralCellReading(const double f[3], const int stride[3])
+{
+    int axes[3] = {0, 1, 2};
+    std::sort(axes, axes + 3, [f](int a, int b) { return f[a] > f[b]; });
+    GridCellReading r{};
+    r.weight[0] = 1.0 - f[axes[0]];
+    int at = 0;
+    for (int step = 0; step < 3; ++step) {
+        at += stride[axes[step]];
+        r.offset[step + 1] = at;
+        r.weight[step + 1] = f[axes[step]] - (step < 2 ? f[axes[step + 1]] : 0.0);
+    }
+    return r;
+}
 
 std::vector<char> GridCellsNear(int points, const std::vector<double>& at, double reach)
 {
@@ -84,10 +74,10 @@ void FitGridToFunction(int points, const GridAxis& axis, const GridFunction& fun
     const size_t nodeCount = size_t(g) * size_t(g) * size_t(g);
     const int stride[3] = {g * g, g, 1};
 
-    CellReading readings[kSamplesPerCell];
+    GridCellReading readings[kSamplesPerCell];
     for (int p = 0; p < kSamplesPerCell; ++p) {
         const double f[3] = {kGaussPoints[(p >> 2) & 1], kGaussPoints[(p >> 1) & 1], kGaussPoints[p & 1]};
-        readings[p] = cellReading(f, stride);
+        readings[p] = TetrahedralCellReading(f, stride);
     }
     // The device values of the Gauss points along each axis: two per cell.
     std::vector<double> at[3];
@@ -121,7 +111,7 @@ void FitGridToFunction(int points, const GridAxis& axis, const GridFunction& fun
     // Least squares by conjugate gradients on the normal equations (CGLS),
     // the three values of a node at once, each with its own steps.
     auto read = [&](const std::vector<Triple>& nodes, const Sample& s) {
-        const CellReading& r = readings[s.point];
+        const GridCellReading& r = readings[s.point];
         Triple v{0, 0, 0};
         for (int m = 0; m < 4; ++m) {
             const Triple& n = nodes[size_t(s.node + r.offset[m])];
@@ -134,7 +124,7 @@ void FitGridToFunction(int points, const GridAxis& axis, const GridFunction& fun
     auto gradientOf = [&](const std::vector<Triple>& misses, std::vector<Triple>& gradient) {
         std::fill(gradient.begin(), gradient.end(), Triple{0, 0, 0});
         for (size_t k = 0; k < samples.size(); ++k) {
-            const CellReading& r = readings[samples[k].point];
+            const GridCellReading& r = readings[samples[k].point];
             for (int m = 0; m < 4; ++m) {
                 Triple& n = gradient[size_t(samples[k].node + r.offset[m])];
                 for (int c = 0; c < 3; ++c)

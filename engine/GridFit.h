@@ -23,6 +23,18 @@
 #include <functional>
 #include <vector>
 
+// A colour inside a grid cell as a reader finds it, tetrahedrally: from the
+// cell's first corner along the axes in order of their fractions, largest
+// first. Four of the cell's corners (offsets in nodes from its first corner)
+// and their weights, the steps between the fractions.
+struct GridCellReading {
+    int offset[4];
+    double weight[4];
+};
+// The reading at fractions (0..1) of a cell along the three inputs of a grid
+// whose nodes lie `stride` apart along each input.
+GridCellReading TetrahedralCellReading(const double fraction[3], const int stride[3]);
+
 // The colour (three values) of the function at device values (0..1 each);
 // false where it is clipped there.
 using GridFunction = std::function<bool(const double device[3], float colour[3])>;

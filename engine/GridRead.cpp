@@ -1,6 +1,7 @@
 #include "engine/GridRead.h"
 
 #include "colour/ColourConversions.h"
+#include "engine/GridFit.h"
 #include "engine/GridShaper.h"
 #include "engine/PolyFit.h"
 #include "engine/PolyModel.h"
@@ -34,37 +35,31 @@ GridReading::GridReading(int degree, const float gammas[3], int gridPoints, cons
 
     std::vector<double> terms(1024);
     std::unordered_map<int, int> known; // grid node -> its place among the read nodes
-    auto nodeOf = [&](const int at[3]) {
-        const int key = (at[0] * g + at[1]) * g + at[2];
-        const auto found = known.find(key);
+    auto nodeOf = [&](int index) {
+        const auto found = known.find(index);
         if (found != known.end())
             return found->second;
-        const float rgb[3] = {float(nodes[size_t(at[0])]), float(nodes[size_t(at[1])]), float(nodes[size_t(at[2])])};
+        const float rgb[3] = {float(nodes[size_t(index / (g * g))]), float(nodes[size_t(index / g % g)]),
+                              float(nodes[size_t(index % g)])};
         terms_ = PolyModelTerms(degree, rgb, gammas, terms.data(), int(terms.size()));
         nodeTerms_.insert(nodeTerms_.end(), terms.begin(), terms.begin() + terms_);
-        const int index = int(known.size());
-        known.emplace(key, index);
-        return index;
+        const int place = int(known.size());
+        known.emplace(index, place);
+        return place;
     };
+    const int stride[3] = {g * g, g, 1};
     for (int k = 0; k < count; ++k) {
-        int at[3];
+        int first = 0; // the cell's first node
         double fraction[3];
         for (int c = 0; c < 3; ++c) {
             const double u = GridShaperValue(table.data(), kRgbClutShaperEntries, device[3 * k + c]) * (g - 1);
-            at[c] = std::min(int(u), g - 2);
-            fraction[c] = u - at[c];
+            const int at = std::min(int(u), g - 2);
+            fraction[c] = u - at;
+            first = first * g + at;
         }
-        // Tetrahedral: from the cell's low corner along the axes in order of
-        // their fractions, largest first; the corners' weights are the steps
-        // between the fractions.
-        int axes[3] = {0, 1, 2};
-        std::sort(axes, axes + 3, [&fraction](int a, int b) { return fraction[a] > fraction[b]; });
-        const double f[3] = {fraction[axes[0]], fraction[axes[1]], fraction[axes[2]]};
-        corners_.push_back({nodeOf(at), 1.0 - f[0]});
-        for (int step = 0; step < 3; ++step) {
-            ++at[axes[step]];
-            corners_.push_back({nodeOf(at), f[step] - (step < 2 ? f[step + 1] : 0.0)});
-        }
+        const GridCellReading reading = TetrahedralCellReading(fraction, stride);
+        for (int m = 0; m < 4; ++m)
+            corners_.push_back({nodeOf(first + reading.offset[m]), reading.weight[m]});
     }
 }
 
