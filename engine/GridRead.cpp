@@ -68,17 +68,11 @@ void GridReading::figures(const MatrixBlock* coefficients, int formula, double* 
     // Each read node's Lab, as FillRgbClut stores it before any blend.
     const int nodeCount = terms_ > 0 ? int(nodeTerms_.size() / size_t(terms_)) : 0;
     std::vector<float> labs(static_cast<size_t>(3 * nodeCount));
-    const int T = std::min<int>(terms_, coefficients->cols);
     for (int n = 0; n < nodeCount; ++n) {
-        const double* t = &nodeTerms_[size_t(n) * size_t(terms_)];
         float xyz[3];
-        for (int r = 0; r < 3; ++r) {
-            double sum = 0.0;
-            if (r < coefficients->rows)
-                for (int i = 0; i < T; ++i)
-                    sum += coefficients->data[r][i] * t[i];
-            xyz[r] = std::min(std::max(100.0f * (sum < 0.0 ? 0.0f : float(sum)), 0.0f), 200.0f);
-        }
+        EvaluatePolyTerms(coefficients, &nodeTerms_[size_t(n) * size_t(terms_)], terms_, xyz);
+        for (float& v : xyz)
+            v = std::min(std::max(100.0f * v, 0.0f), 200.0f);
         float* lab = &labs[size_t(3 * n)];
         xyzToLab(xyz, lab);
         lab[1] = std::min(std::max(lab[1], -128.0f), kMaxAB);

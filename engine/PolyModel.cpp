@@ -216,6 +216,12 @@ void EvaluatePolyModel(int degree, const float rgb[3], float xyz[3], const Matri
     // cancel, so single-precision terms and sums lose the colour.
     double terms[kMaxPolyTerms];
     const int T = PolyModelTerms(degree, rgb, gammas, terms, std::min<int>(coefficients->cols, kMaxPolyTerms));
+    EvaluatePolyTerms(coefficients, terms, T, xyz);
+}
+
+void EvaluatePolyTerms(const MatrixBlock* coefficients, const double* terms, int count, float xyz[3])
+{
+    const int T = std::min<int>(count, coefficients->cols);
     for (int r = 0; r < 3; ++r) {
         double sum = 0.0;
         if (r < coefficients->rows)

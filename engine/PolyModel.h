@@ -114,6 +114,10 @@ void EvaluatePolyModel(int degree, const float rgb[3], float xyz[3], const Matri
 // The terms EvaluatePolyModel weighs at one point (three channels): at most
 // `count` of them, in term order; the number written.
 int PolyModelTerms(int degree, const float rgb[3], const float gammas[3], double* terms, int count);
+// XYZ of the first `count` terms (as PolyModelTerms gives them) weighed by the
+// coefficients, as EvaluatePolyModel gives it: for points whose terms are
+// kept while the coefficients change.
+void EvaluatePolyTerms(const MatrixBlock* coefficients, const double* terms, int count, float xyz[3]);
 // One point through a model of three terms (r^g0, g^g1, b^g2), each result
 // clipped at 0. With outOfRange, also reports whether any of X, Y, Z lay
 // outside 0..1 before the clipping.
