@@ -9,6 +9,7 @@
 #include "colour/ToneCurve.h"
 #include "engine/ClutFill.h"
 #include "engine/GammaRefinement.h"
+#include "engine/GridRead.h"
 #include "engine/IccWriter.h"
 #include "engine/PcsEncoding.h"
 #include "engine/PolyFit.h"
@@ -32,7 +33,9 @@ namespace {
 constexpr uint32_t sigSpec = iccSignature("Spec");
 constexpr uint32_t sigSpnm = iccSignature("Spnm");
 constexpr int kPolyGammaSteps = 6;
-constexpr uint16_t kTableEntries = 4096;
+// The entries of the lookup table's curves: its input curves are the ones
+// the fits judge the grid's reading through.
+constexpr uint16_t kTableEntries = kRgbClutShaperEntries;
 
 float polyGammaStep(int i)
 {
