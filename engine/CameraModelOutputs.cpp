@@ -307,11 +307,8 @@ void adaptForwardMatrixToD50(double forward[9])
     if (!(white[0] > 0.0 && white[1] > 0.0 && white[2] > 0.0))
         return;
     const tSRO_Matrix3 toD50 = tSRO_bradfordAdaptation(white, kDngD50White);
-    double adapted[9] = {0};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k)
-                adapted[3 * i + j] += toD50[size_t(3 * i + k)] * forward[3 * k + j];
+    double adapted[9];
+    multiply3(toD50.data(), forward, adapted);
     std::copy(adapted, adapted + 9, forward);
 }
 
