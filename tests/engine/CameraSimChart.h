@@ -11,6 +11,7 @@
 #include "colour/CieTables.h"
 #include "colour/ColourConversions.h"
 #include "colour/DeltaE.h"
+#include "colour/tSRO_ColorimetryIF.h"
 #include "tests/engine/SyntheticChart.h"
 
 #include <lcms2.h>
@@ -188,18 +189,11 @@ inline std::array<double, 9> fittedColorMatrix(const std::vector<Patch>& patches
                 cx[3 * r + c] += raw[i][size_t(r)] * scale * x[size_t(c)];
             }
     }
-    // M = (C^T X)(X^T X)^-1 by cofactors.
-    const double det = xx[0] * (xx[4] * xx[8] - xx[5] * xx[7]) - xx[1] * (xx[3] * xx[8] - xx[5] * xx[6])
-        + xx[2] * (xx[3] * xx[7] - xx[4] * xx[6]);
+    // M = (C^T X)(X^T X)^-1.
     std::array<double, 9> m{};
-    if (det == 0)
-        return m;
     double inverse[9];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) {
-            const int r0 = (c + 1) % 3, r1 = (c + 2) % 3, c0 = (r + 1) % 3, c1 = (r + 2) % 3;
-            inverse[3 * r + c] = (xx[3 * r0 + c0] * xx[3 * r1 + c1] - xx[3 * r0 + c1] * xx[3 * r1 + c0]) / det;
-        }
+    if (!tSRO_ColorimetryIF::invertMatrix(xx, inverse))
+        return m;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             for (int k = 0; k < 3; ++k)
@@ -320,7 +314,7 @@ inline double encodeValue(Encoding e, double v)
     switch (e) {
     case Encoding::Gamma22: return std::pow(v, 1.0 / 2.2);
     case Encoding::Gamma18: return std::pow(v, 1.0 / 1.8);
-    case Encoding::Srgb: return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
+    case Encoding::Srgb: return tSRO_ColorimetryIF::sRGBEncode(v);
     case Encoding::AdobeRgb: return std::pow(v, 256.0 / 563.0);
     default: return v;
     }
