@@ -106,8 +106,11 @@ private:
     void read(const QByteArray& file);
     bool storeMaps(const std::vector<int>& dims, const std::vector<float>* map1, const std::vector<float>* map2);
     void clearMaps() { mapDims_.clear(); map1_.clear(); map2_.clear(); }
-    // The camera-to-XYZ matrix at the target temperature; false when neither colour matrix inverts.
-    bool cameraToXYZMatrix(double m[9]) const;
+    // The camera-to-XYZ matrix: the inverse colour matrices blended with
+    // calibration 1 at `weight1`, or the one that inverts; false when neither does.
+    bool cameraToXYZMatrix(double weight1, double m[9]) const;
+    // The same at the target temperature.
+    bool cameraToXYZMatrix(double m[9]) const { return cameraToXYZMatrix(illuminantWeight(), m); }
     // Weight of calibration 1 at the target temperature.
     double illuminantWeight() const;
     // The hue/sat map to apply (blended at the target temperature); empty for none.

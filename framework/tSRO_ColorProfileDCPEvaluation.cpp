@@ -71,14 +71,13 @@ double tSRO_ColorProfileDCP::illuminantWeight() const
     return b > a ? 1.0 - f : f;
 }
 
-bool tSRO_ColorProfileDCP::cameraToXYZMatrix(double m[9]) const
+bool tSRO_ColorProfileDCP::cameraToXYZMatrix(double weight1, double m[9]) const
 {
     double inverse1[9], inverse2[9];
     const bool has1 = C::invertMatrix(colorMatrix1_.data(), inverse1);
     const bool has2 = C::invertMatrix(colorMatrix2_.data(), inverse2);
     if (has1 && has2) {
-        const double w = illuminantWeight();
-        C::blendMatrices(w, inverse1, 1.0 - w, inverse2, m);
+        C::blendMatrices(weight1, inverse1, 1.0 - weight1, inverse2, m);
     } else if (has1) {
         C::copyMatrix(inverse1, m);
     } else if (has2) {
@@ -113,13 +112,9 @@ bool tSRO_ColorProfileDCP::renderingMatrix(const double* neutral, double m[9], d
 
     // The luminance of the neutral through the inverse colour matrices at
     // the rendering's weight.
-    double inverse1[9], inverse2[9], inverse[9];
-    const bool has1 = C::invertMatrix(colorMatrix1_.data(), inverse1);
-    const bool has2 = C::invertMatrix(colorMatrix2_.data(), inverse2);
-    if (has1 && has2)
-        C::blendMatrices(weight1, inverse1, 1.0 - weight1, inverse2, inverse);
-    else
-        C::copyMatrix(has1 ? inverse1 : inverse2, inverse);
+    double inverse[9];
+    if (!cameraToXYZMatrix(weight1, inverse))
+        return false;
     double xyz[3];
     C::multiplyMatrixVector(inverse, neutral, xyz);
     const double scale = xyz[1] / std::max({neutral[0], neutral[1], neutral[2]});

@@ -182,3 +182,19 @@ TEST(DngColourRules, WhiteBalanceIsWhatTurnsTheRenderingOn)
     for (int k = 0; k < 3; ++k)
         EXPECT_DOUBLE_EQ(unusable[k], plain[k]) << "a neutral with a zero channel balances nothing";
 }
+
+// Colour matrices that are both singular (their blend at some white may
+// still invert): a white balance renders nothing, as no conversion does
+// without one.
+TEST(DngColourRules, SingularColourMatricesConvertNothing)
+{
+    tSRO_ColorProfileDCP p;
+    p.setColorMatrix1({0, 0.875, 0.25, 0.625, 1, -0.25, 0.625, 1.875, 0});
+    p.setColorMatrix2({0.125, 0.875, 0.75, 0.875, 0.25, 0.25, 1, 1.125, 1});
+    p.setCalibrationIlluminants(17, 21);
+    p.serialize();
+    const double neutral[3] = {0.5, 1.0, 0.5}, raw[3] = {0.2, 0.3, 0.1};
+    double xyz[3];
+    EXPECT_FALSE(p.convertToXYZ(raw, xyz, 1));
+    EXPECT_FALSE(p.convertToXYZ(raw, xyz, 1, neutral));
+}
