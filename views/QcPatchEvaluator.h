@@ -51,7 +51,7 @@ struct QcViewFacts {
     const tSRO_ColorProfileIF* imageProfile = nullptr;
     // The image profile to Lab (absolute or relative by the view's intent); null: none.
     tSRO_ColorMatchIF* toLab = nullptr;
-    // Three, for a DCP source: the shot's camera neutral (qcShotWhite), to
+    // Three, for a DCP source: the shot's camera neutral (shotWhite), to
     // which the profile white-balances the shot as a raw developer does;
     // null: none.
     const double* imageRgbFactors = nullptr;
