@@ -8,6 +8,7 @@
 #include "colour/tSRO_ColorimetryIF.h"
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <cmath>
 
@@ -96,6 +97,20 @@ TEST(DngColourRules, BradfordTakesOneWhiteToTheOther)
     const tSRO_Matrix3 same = tSRO_bradfordAdaptation(kWhiteD65, kWhiteD65);
     for (size_t k = 0; k < 9; ++k)
         EXPECT_NEAR(same[k], k % 4 == 0 ? 1.0 : 0.0, 1e-12);
+
+    // Any adaptation takes the white to the white; colours tell Bradford's
+    // apart, here against lcms2's own Bradford adaptation.
+    const cmsCIEXYZ fromA = {kWhiteA[0], kWhiteA[1], kWhiteA[2]};
+    const cmsCIEXYZ d50 = {kDngD50White[0], kDngD50White[1], kDngD50White[2]};
+    for (const tSRO_Vector3& colour : {tSRO_Vector3{0.30, 0.22, 0.08}, tSRO_Vector3{0.12, 0.20, 0.45}}) {
+        const cmsCIEXYZ in = {colour[0], colour[1], colour[2]};
+        cmsCIEXYZ want;
+        ASSERT_TRUE(cmsAdaptToIlluminant(&want, &fromA, &d50, &in));
+        const tSRO_Vector3 got = times(toD50, colour);
+        EXPECT_NEAR(got[0], want.X, 1e-9);
+        EXPECT_NEAR(got[1], want.Y, 1e-9);
+        EXPECT_NEAR(got[2], want.Z, 1e-9);
+    }
 }
 
 // A shot under either light: its raw white renders as the D50 white at the

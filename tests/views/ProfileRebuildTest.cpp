@@ -424,12 +424,13 @@ TEST_F(ProfileRebuild, DualDcpGetsBothMapsAndEachShotEditsOnlyItsOwn)
         ASSERT_TRUE(first[i] == 0 && first[i + 1] == 1 && first[i + 2] == 1) << "illuminant A unchanged, node " << i / 3;
     EXPECT_NE(read->hueSatMap2(), first) << "the daylight gray correction";
     const QByteArray daylightMap = entries.at(kMap2);
+    const QByteArray unchangedMap = entries.at(kMap1);
 
     setUp(kGray, 3 - 1); // the tungsten shot clicked
     entries = maps();
     EXPECT_EQ(entries.at(kMap2), daylightMap) << "the daylight map as it was";
     const QByteArray tungstenMap = entries.at(kMap1);
-    EXPECT_NE(tungstenMap, bare.left(0)) << "the tungsten gray correction";
+    EXPECT_NE(tungstenMap, unchangedMap) << "the tungsten gray correction";
 
     model.grayItems(2).first()->setDeltaLab_a(7.5);
     entries = maps();
