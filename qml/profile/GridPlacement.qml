@@ -106,24 +106,22 @@ Item {
         else if (expertOffered && !returned) {
             expertOffered = false;
             showExpertSettings();
-        } else if (chartItem && chartItem.hasUnplacedGrid())
-            unplacedGridAlert.visible = true;
-        else
-            startUnlessShotsSwapped();
+        } else
+            askBeforeStarting(null);
     }
 
-    function startUnlessShotsSwapped() {
-        if (ombrelQt.areDualShotsSwapped())
-            shotOrderAlert.visible = true;
-        else
-            startUnlessProfileExists();
-    }
-
-    function startUnlessProfileExists() {
-        if (ombrelQt.doesProfileExist(gridBar.profileName()))
-            profileExistsAlert.visible = true;
-        else
-            startProfiling();
+    // Shows the first of START PROFILING's questions after `answered` (null:
+    // from the first) whose case holds, in their order; without one the run
+    // starts. Going on past a question asks the ones after it.
+    function askBeforeStarting(answered) {
+        var questions = [unplacedGridAlert, shotOrderAlert, profileExistsAlert];
+        for (var i = questions.indexOf(answered) + 1; i < questions.length; ++i) {
+            if (questions[i].applies()) {
+                questions[i].visible = true;
+                return;
+            }
+        }
+        startProfiling();
     }
 
     function zoomClicked(word) {
@@ -314,7 +312,8 @@ Item {
         messageText: qsTr("The chart was not found in the shot and the grid has not been moved since: a profile from it would not describe the camera. Drag the grid's corners onto the chart's outer patches first.")
         cancelText: qsTr("PLACE THE GRID")
         okText: qsTr("PROFILE ANYWAY")
-        function onOK() { placement.startUnlessShotsSwapped(); }
+        function applies() { return placement.chartItem && placement.chartItem.hasUnplacedGrid(); }
+        function onOK() { placement.askBeforeStarting(unplacedGridAlert); }
     }
 
     AlertOKCancel {
@@ -326,7 +325,8 @@ Item {
         messageText: qsTr("A profile with the same name already exists!")
         cancelText: qsTr("RENAME")
         okText: qsTr("OVERWRITE")
-        function onOK() { placement.startProfiling(); }
+        function applies() { return ombrelQt.doesProfileExist(gridBar.profileName()); }
+        function onOK() { placement.askBeforeStarting(profileExistsAlert); }
     }
 
     AlertOKCancel {
@@ -338,7 +338,8 @@ Item {
         messageText: qsTr("The chart wants the daylight (D65) shot and its clone the tungsten (Std. Illuminant A) shot, but the first shot is much redder than the second. Go back and drop the shots in that order, or profile them as they are.")
         cancelText: qsTr("BACK")
         okText: qsTr("PROFILE ANYWAY")
-        function onOK() { placement.startUnlessProfileExists(); }
+        function applies() { return ombrelQt.areDualShotsSwapped(); }
+        function onOK() { placement.askBeforeStarting(shotOrderAlert); }
     }
 
     StageAlerts {
