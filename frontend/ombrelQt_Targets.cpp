@@ -265,26 +265,21 @@ void ombrelQt::dropShot(const QString& shotPath)
     if (!target)
         return;
     const bool reshow = shotPath == QLatin1String("currentImage");
-    if (reshow && !target->shots.isEmpty()) {
-        if (m_chartItem) {
-            m_chartItem->setShot(target->shots.first());
-            publishTargetsAndShots(job->currentTargetIndex());
-        }
-        return;
+    if (!reshow || target->shots.isEmpty()) {
+        const QString shot = reshow ? target->templatesImagePath() : shotPath;
+        if (shot.isEmpty())
+            return;
+        const QString local = QFileInfo(localPathOf(shot)).absoluteFilePath();
+        bool held = false;
+        for (const QString& s : qAsConst(target->shots))
+            held = held || QFileInfo(localPathOf(s)).absoluteFilePath() == local;
+        if (!held)
+            target->addShot(shot);
+        // The chart's own picture is no shot of the user's: the shot dialog
+        // keeps starting where the user's shots are.
+        if (!reshow)
+            k4_Settings::instance()->setLastImagePath(QFileInfo(local).absolutePath());
     }
-    const QString shot = reshow ? target->templatesImagePath() : shotPath;
-    if (shot.isEmpty())
-        return;
-    const QString local = QFileInfo(localPathOf(shot)).absoluteFilePath();
-    bool held = false;
-    for (const QString& s : qAsConst(target->shots))
-        held = held || QFileInfo(localPathOf(s)).absoluteFilePath() == local;
-    if (!held)
-        target->addShot(shot);
-    // The chart's own picture is no shot of the user's: the shot dialog
-    // keeps starting where the user's shots are.
-    if (shotPath != QLatin1String("currentImage"))
-        k4_Settings::instance()->setLastImagePath(QFileInfo(local).absolutePath());
     if (m_chartItem) {
         m_chartItem->setShot(target->shots.first());
         publishTargetsAndShots(job->currentTargetIndex());
