@@ -443,8 +443,6 @@ void k4_ImagePatchGridWidget::drawPatch(QPainter* painter, const PatchDrawing& d
         bool passed = true;
         if (qcIsToleranceTested(kind, lightnessControlVisible_, d.spotView))
             passed = d.pass->testPatch(d.judged, neutral);
-        if (d.synthetic)
-            showSignalPatchColors_ = false;
         if (showSignalPatchColors_) {
             const std::optional<QColor> signal =
                 qcSignalFill(deltaColorsEnabled_, deltaColorsLimitForShow_, d.judged.deltaE, passed);
