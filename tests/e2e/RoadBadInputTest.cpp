@@ -84,7 +84,7 @@ TEST_F(RoadBadInput, AFullDiskWhenSavingTheJobIsSaidAndTheJobIsKept)
         ASSERT_TRUE(program.click(program.find(exists, QStringLiteral("okButton"))));
     }
     EXPECT_TRUE(QFile::exists(file));
-    EXPECT_TRUE(program.alerts().isEmpty()) << program.alerts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(program.alerts().isEmpty()) << program.alertsText().toStdString();
 }
 
 // Shots the program cannot read: a message names the file, and the job
@@ -116,7 +116,7 @@ TEST_F(RoadBadInput, ShotsThatCannotBeReadAreNamedAndTheJobGoesOn)
         bad.close();
         ASSERT_TRUE(program.drop(program.currentJobDrop(), {path}));
         ASSERT_TRUE(program.waitFor([&] { return !shownCritical(program).isEmpty(); }, 2 * road::kPatience))
-            << program.alerts().join(QLatin1Char('\n')).toStdString();
+            << program.alertsText().toStdString();
         program.picture(QStringLiteral("unreadable-") + QFileInfo(path).completeBaseName());
         EXPECT_TRUE(shownCritical(program).contains(QLatin1String(c.file))) << shownCritical(program).toStdString();
         EXPECT_TRUE(road::Program::logText().contains(QStringLiteral("shot not read: ") + path))
@@ -124,9 +124,7 @@ TEST_F(RoadBadInput, ShotsThatCannotBeReadAreNamedAndTheJobGoesOn)
         ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("windowAlerts")), QStringLiteral("okButton"))));
         EXPECT_TRUE(shownCritical(program).isEmpty());
     }
-    ASSERT_TRUE(program.drop(program.currentJobDrop(), {good}));
-    QQuickItem* page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
-    EXPECT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience));
+    EXPECT_TRUE(program.dropShot(program.currentJobDrop(), good));
 }
 
 // A reference file that is no CGATS text, chosen for the chart: the user
@@ -155,9 +153,8 @@ TEST_F(RoadBadInput, AReferenceThatIsNoCgatsTextIsSaid)
     ASSERT_TRUE(QMetaObject::invokeMethod(selectTargets, "referenceFileChosen", Q_ARG(QVariant, chart.name),
                                           Q_ARG(QVariant, QUrl::fromLocalFile(notes).toString())));
     ASSERT_TRUE(program.saveAndStartProfiling());
-    ASSERT_TRUE(program.drop(program.currentJobDrop(), {shot}));
-    QQuickItem* page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
-    ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience));
+    QQuickItem* page = program.dropShot(program.currentJobDrop(), shot);
+    ASSERT_TRUE(page);
     QQuickItem* warning = program.find(program.find(page, QStringLiteral("stageAlerts")), QStringLiteral("warningAlert"));
     ASSERT_TRUE(program.waitFor([&] { return warning && warning->isVisible(); }));
     EXPECT_EQ(warning->property("titleText").toString(), QStringLiteral("Error loading Job"));
@@ -167,13 +164,9 @@ TEST_F(RoadBadInput, AReferenceThatIsNoCgatsTextIsSaid)
     ASSERT_TRUE(program.click(program.find(warning, QStringLiteral("okButton"))));
 
     // Profiling anyway gives no profile, and says why.
-    ASSERT_TRUE(program.click(program.find(program.find(page, QStringLiteral("gridBar")), QStringLiteral("rightButton"))));
-    QQuickItem* expert = program.find(page, QStringLiteral("processExpertPage"), 0); // shown in the click
-    if (expert && expert->isVisible()) {
-        ASSERT_TRUE(program.click(program.find(program.find(expert, QStringLiteral("expertBar")), QStringLiteral("saveButton"))));
-    }
+    ASSERT_TRUE(program.startProfiling(page));
     ASSERT_TRUE(program.waitFor([&] { return shownCritical(program).startsWith(QLatin1String("Empty target|")); }, 2 * road::kPatience))
-        << program.alerts().join(QLatin1Char('\n')).toStdString();
+        << program.alertsText().toStdString();
     program.picture(QStringLiteral("bad-reference-run"));
     EXPECT_TRUE(program.controller().jobProfilePath().isEmpty());
     EXPECT_FALSE(QFile::exists(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/icc/Road Simulated 5 Bad reference.icc")));
@@ -201,24 +194,16 @@ protected:
         const QString job = QStringLiteral("Storage %1").arg(++jobs);
         ASSERT_TRUE(program.newJobUpToSave(chart.name, job));
         ASSERT_TRUE(program.saveAndStartProfiling());
-        ASSERT_TRUE(program.drop(program.currentJobDrop(), {shot}));
-        page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
-        ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience));
-        gridBar = program.find(page, QStringLiteral("gridBar"));
+        page = program.dropShot(program.currentJobDrop(), shot);
+        ASSERT_TRUE(page);
         qaBar = program.find(page, QStringLiteral("qaBar"), 100); // hidden until the profile is written
         startRun();
         ASSERT_TRUE(program.waitFor([&] { return qaBar->isVisible(); }, 4 * road::kPatience));
         folder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/icc");
         profile = folder + QStringLiteral("/Road Simulated 5 ") + job + QStringLiteral(".icc");
-        written = readAll(profile);
+        written = road::readBytes(profile);
         ASSERT_FALSE(written.isEmpty());
         files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    }
-
-    static QByteArray readAll(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     // From grid placement (or quality control) to a running profile, over
@@ -227,11 +212,8 @@ protected:
     {
         if (qaBar->isVisible())
             program.click(program.find(qaBar, QStringLiteral("backButton")));
-        program.click(program.find(gridBar, QStringLiteral("rightButton")));
         // Each click shows what comes next before it returns.
-        QQuickItem* expert = program.find(page, QStringLiteral("processExpertPage"), 0);
-        if (expert && expert->isVisible())
-            program.click(program.find(program.find(expert, QStringLiteral("expertBar")), QStringLiteral("saveButton")));
+        program.startProfiling(page);
         QQuickItem* exists = program.find(page, QStringLiteral("profileExistsAlert"), 0);
         if (exists && exists->isVisible())
             program.click(program.find(exists, QStringLiteral("okButton")));
@@ -246,7 +228,7 @@ protected:
         EXPECT_EQ(message.section(QLatin1Char('|'), 0, 0), QStringLiteral("An error occured"));
         EXPECT_TRUE(message.contains(QStringLiteral("Could not write profile")) && message.contains(profile))
             << message.toStdString();
-        EXPECT_EQ(readAll(profile), written) << "the profile before stays whole";
+        EXPECT_EQ(road::readBytes(profile), written) << "the profile before stays whole";
         EXPECT_TRUE(road::Program::logText().contains(QStringLiteral("Could not write profile '%1'").arg(profile)))
             << "and the log file says so";
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), files) << "no half-written file beside it";
@@ -254,13 +236,12 @@ protected:
         ASSERT_TRUE(program.click(program.find(program.find(progress, QStringLiteral("criticalAlert")), QStringLiteral("okButton"))));
         startRun();
         ASSERT_TRUE(program.waitFor([&] { return qaBar->isVisible(); }, 4 * road::kPatience))
-            << program.alerts().join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(road::readIcc(readAll(profile)).opened);
+            << program.alertsText().toStdString();
+        EXPECT_TRUE(road::readIcc(road::readBytes(profile)).opened);
     }
 
     QTemporaryDir dir;
     QQuickItem* page = nullptr;
-    QQuickItem* gridBar = nullptr;
     QQuickItem* qaBar = nullptr;
     QString folder, profile;
     QByteArray written;
@@ -274,7 +255,7 @@ TEST_F(RoadProfileStorage, AFullDiskIsSaidAndTheProfileBeforeStays)
         ASSERT_TRUE(full.active());
         startRun();
         ASSERT_TRUE(program.waitFor([&] { return !shownCritical(program).isEmpty(); }, 4 * road::kPatience))
-            << program.alerts().join(QLatin1Char('\n')).toStdString();
+            << program.alertsText().toStdString();
     }
     expectSaidAndKept(QStringLiteral("profile-full-disk"));
 }
@@ -287,7 +268,7 @@ TEST_F(RoadProfileStorage, AFolderWithoutWritePermissionIsSaidAndTheProfileBefor
             GTEST_SKIP() << qPrintable(locked.reason());
         startRun();
         ASSERT_TRUE(program.waitFor([&] { return !shownCritical(program).isEmpty(); }, 4 * road::kPatience))
-            << program.alerts().join(QLatin1Char('\n')).toStdString();
+            << program.alertsText().toStdString();
     }
     expectSaidAndKept(QStringLiteral("profile-folder-locked"));
 }
@@ -322,14 +303,12 @@ struct CardDropped {
 CardDropped dropCard(road::Program& program, const QString& chart, const QString& job, const QString& card)
 {
     CardDropped shown;
-    if (!writeCardShot(card) || !program.newJobUpToSave(chart, job) || !program.saveAndStartProfiling()
-        || !program.drop(program.currentJobDrop(), {card}))
+    if (!writeCardShot(card) || !program.newJobUpToSave(chart, job) || !program.saveAndStartProfiling())
         return shown;
-    QQuickItem* page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
-    if (!program.waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience))
+    shown.page = program.dropShot(program.currentJobDrop(), card);
+    if (!shown.page)
         return shown;
-    shown.page = page;
-    shown.warning = program.find(program.find(page, QStringLiteral("stageAlerts")), QStringLiteral("warningAlert"));
+    shown.warning = program.find(program.find(shown.page, QStringLiteral("stageAlerts")), QStringLiteral("warningAlert"));
     return shown;
 }
 
@@ -342,7 +321,7 @@ TEST_F(RoadBadInput, AShotWithoutTheChartIsSaid)
                                        dir.filePath(QStringLiteral("card.tif")));
     ASSERT_TRUE(shown.page);
     program.picture(QStringLiteral("no-chart"));
-    ASSERT_TRUE(shown.warning && shown.warning->isVisible()) << program.alerts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(shown.warning && shown.warning->isVisible()) << program.alertsText().toStdString();
     EXPECT_TRUE(shown.warning->property("messageText").toString().contains(QStringLiteral("card.tif")));
 }
 
@@ -362,13 +341,7 @@ TEST_F(RoadBadInput, AGridNobodyPlacedIsProfiledOnlyWhenTheUserSaysSo)
     QQuickItem* gridBar = program.find(page, QStringLiteral("gridBar"));
     QQuickItem* question = program.find(page, QStringLiteral("unplacedGridAlert"), 0);
     // START PROFILING (over the expert settings): the question, not the run.
-    const auto startProfiling = [&] {
-        program.click(program.find(gridBar, QStringLiteral("rightButton")));
-        QQuickItem* expert = program.find(page, QStringLiteral("processExpertPage"), 0); // shown in the click
-        if (expert && expert->isVisible())
-            program.click(program.find(program.find(expert, QStringLiteral("expertBar")), QStringLiteral("saveButton")));
-    };
-    startProfiling();
+    program.startProfiling(page);
     ASSERT_TRUE(question && question->isVisible()) << "the user is asked before profiling";
     program.picture(QStringLiteral("unplaced-grid-question"));
     ASSERT_TRUE(program.click(program.find(question, QStringLiteral("cancelButton"))));
@@ -393,7 +366,7 @@ TEST_F(RoadBadInput, AGridNobodyPlacedIsProfiledOnlyWhenTheUserSaysSo)
     QQuickItem* qaBar = program.find(page, QStringLiteral("qaBar"), 100); // hidden until the profile is written
     ASSERT_TRUE(program.waitFor([&] { return qaBar->isVisible() || !program.alerts().isEmpty(); }, 4 * road::kPatience));
     program.picture(QStringLiteral("moved-grid-profiled"));
-    EXPECT_TRUE(QFile::exists(profile)) << program.alerts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFile::exists(profile)) << program.alertsText().toStdString();
 }
 
 } // namespace

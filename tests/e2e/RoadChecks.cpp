@@ -67,8 +67,6 @@ std::vector<std::array<double, 3>> labOf(const QByteArray& bytes, const std::vec
     return out;
 }
 
-namespace {
-
 quint32 bigEndian32(const QByteArray& bytes, int at)
 {
     quint32 v = 0;
@@ -76,6 +74,8 @@ quint32 bigEndian32(const QByteArray& bytes, int at)
         v = (v << 8) | quint8(bytes.at(at + i));
     return v;
 }
+
+namespace {
 
 // What lcms2 complains about while it reads, with the error codes.
 struct LcmsComplaints {

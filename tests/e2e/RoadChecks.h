@@ -16,6 +16,8 @@ namespace road {
 
 // The whole file; empty when it cannot be read.
 QByteArray readBytes(const QString& path);
+// The big-endian 32-bit number at byte `at` (as an ICC profile holds its numbers).
+quint32 bigEndian32(const QByteArray& bytes, int at);
 
 struct IccFacts {
     bool opened = false;

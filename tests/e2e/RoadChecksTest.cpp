@@ -18,13 +18,7 @@ void putBigEndian32(QByteArray& bytes, int at, quint32 v)
         bytes[at + i] = char((v >> (24 - 8 * i)) & 0xFF);
 }
 
-quint32 bigEndian32(const QByteArray& bytes, int at)
-{
-    quint32 v = 0;
-    for (int i = 0; i < 4; ++i)
-        v = (v << 8) | quint8(bytes.at(at + i));
-    return v;
-}
+using road::bigEndian32;
 
 // Where the directory entry of a tag lies; -1 when the profile has none.
 int tagEntry(const QByteArray& bytes, const char* tag)

@@ -1,6 +1,7 @@
 // What the program takes from the desktop and hands to it, through the
 // window: where its file dialogs start and what they offer, and what the
 // user is told when no program opens a report or shows a profile's folder.
+#include "RoadChecks.h"
 #include "RoadProgram.h"
 #include "RoadShots.h"
 
@@ -18,12 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The file dialog showing, or null.
 QFileDialog* shownFileDialog()
@@ -76,17 +71,10 @@ protected:
     // The shot dropped on the job, profiled; quality control shows.
     void profile(const QString& shot)
     {
-        ASSERT_TRUE(program.drop(program.currentJobDrop(), {shot}));
-        page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
-        ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience));
-        ASSERT_TRUE(program.click(program.find(program.find(page, QStringLiteral("gridBar")), QStringLiteral("rightButton"))));
-        QQuickItem* expert = program.find(page, QStringLiteral("processExpertPage"), 0); // shown in the click
-        if (expert && expert->isVisible()) {
-            ASSERT_TRUE(program.click(program.find(program.find(expert, QStringLiteral("expertBar")), QStringLiteral("saveButton"))));
-        }
-        qaBar = program.find(page, QStringLiteral("qaBar"), 100); // hidden until the profile is written
-        ASSERT_TRUE(program.waitFor([&] { return qaBar && qaBar->isVisible(); }, 4 * road::kPatience))
-            << program.alerts().join(QLatin1Char('\n')).toStdString();
+        page = program.dropShot(program.currentJobDrop(), shot);
+        ASSERT_TRUE(page);
+        qaBar = program.profile(page);
+        ASSERT_TRUE(qaBar) << program.alertsText().toStdString();
     }
 
     QTemporaryDir dir;
@@ -117,9 +105,8 @@ TEST_F(RoadDesktop, TheShotDialogStartsWhereTheUsersShotsAreAndOffersWhatTheProg
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString shot = folder + QStringLiteral("/chart.tif");
     ASSERT_TRUE(road::writeTiff16(shot, road::colorChecker24(), road::Placement()));
-    ASSERT_TRUE(program.drop(program.currentJobDrop(), {shot}));
-    page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
-    ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience));
+    page = program.dropShot(program.currentJobDrop(), shot);
+    ASSERT_TRUE(page);
     ASSERT_TRUE(program.click(program.find(program.find(page, QStringLiteral("gridBar")), QStringLiteral("backButton"))));
     dialog = browseForShot(QStringLiteral("shot-dialog-after-a-shot"));
     ASSERT_TRUE(dialog);
@@ -167,7 +154,7 @@ TEST_F(RoadDesktop, AReportOrProfileFolderNoProgramOpensIsSaidWithItsPath)
     EXPECT_EQ(warning->property("titleText").toString(), QStringLiteral("Could not open"));
     EXPECT_TRUE(warning->property("messageText").toString().contains(profilePath))
         << warning->property("messageText").toString().toStdString();
-    EXPECT_EQ(readAll(calls), "1:" + QFile::encodeName(QFileInfo(profilePath).absolutePath()) + '\n')
+    EXPECT_EQ(road::readBytes(calls), "1:" + QFile::encodeName(QFileInfo(profilePath).absolutePath()) + '\n')
         << "the folder, as one argument";
     ASSERT_TRUE(program.click(program.find(warning, QStringLiteral("okButton"))));
     EXPECT_FALSE(warning->isVisible());

@@ -82,18 +82,10 @@ TEST_F(RoadFirstStart, TheShippedChartHasSixPrimariesToCorrect)
 
     ASSERT_TRUE(program.newJobUpToSave(kChart, QStringLiteral("First")));
     ASSERT_TRUE(program.saveAndStartProfiling());
-    ASSERT_TRUE(program.drop(program.currentJobDrop(), {shot}));
-    QQuickItem* page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
-    ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience));
-    EXPECT_TRUE(program.alerts().isEmpty()) << program.alerts().join(QLatin1Char('\n')).toStdString();
-    ASSERT_TRUE(program.click(program.find(program.find(page, QStringLiteral("gridBar")), QStringLiteral("rightButton"))));
-    QQuickItem* expert = program.find(page, QStringLiteral("processExpertPage"), 0); // shown in the click
-    if (expert && expert->isVisible()) {
-        ASSERT_TRUE(program.click(program.find(program.find(expert, QStringLiteral("expertBar")), QStringLiteral("saveButton"))));
-    }
-    QQuickItem* qaBar = program.find(page, QStringLiteral("qaBar"), 100); // hidden until the profile is written
-    ASSERT_TRUE(program.waitFor([&] { return qaBar && qaBar->isVisible(); }, 4 * road::kPatience))
-        << program.alerts().join(QLatin1Char('\n')).toStdString();
+    QQuickItem* page = program.dropShot(program.currentJobDrop(), shot);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(program.alerts().isEmpty()) << program.alertsText().toStdString();
+    ASSERT_TRUE(program.profile(page)) << program.alertsText().toStdString();
 
     QQuickItem* toolBar = program.find(page, QStringLiteral("toolBar"));
     const struct {

@@ -17,9 +17,7 @@
 #include <QFileInfo>
 #include <QLineF>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -71,9 +69,8 @@ protected:
     // Drops the shot on a job; the grid placement page shows it.
     void dropShot(const QString& shot, QQuickItem* on)
     {
-        ASSERT_TRUE(program->drop(on, {shot}));
-        page = program->find(QStringLiteral("gridPlacement"), 0);
-        ASSERT_TRUE(program->waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience));
+        page = program->dropShot(on, shot);
+        ASSERT_TRUE(page);
         chart = qobject_cast<CppImageWidget*>(program->find(page, QStringLiteral("chartItem")));
         ASSERT_TRUE(chart && chart->gridWidget());
         ASSERT_TRUE(program->waitUntilPlaced(chart));
@@ -93,32 +90,12 @@ protected:
         return all;
     }
 
-    // Drags grid point `index` by `by` window pixels with the mouse.
-    void drag(int index, const QPoint& by)
+    // Drags grid point `index` by `by` pixels of the chart view with the mouse.
+    void drag(int index, const QPointF& by)
     {
-        QQuickWindow* window = program->window();
-        const QPoint from = chart->mapToScene(chart->gridWidget()->mapToItem(grid()->point(index))).toPoint();
-        QTest::mouseMove(window, from);
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
-        for (int step = 1; step <= 4; ++step)
-            QTest::mouseMove(window, from + by * step / 4);
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + by);
-        road::Program::settle(100);
-    }
-
-    // NEXT and the expert settings' START PROFILING; quality control opens
-    // when the profile is written.
-    void profile()
-    {
-        ASSERT_TRUE(program->click(program->find(program->find(page, QStringLiteral("gridBar")), QStringLiteral("rightButton"))));
-        QQuickItem* expert = program->find(page, QStringLiteral("processExpertPage"), 0);
-        if (expert && expert->isVisible()) {
-            ASSERT_TRUE(program->click(
-                program->find(program->find(expert, QStringLiteral("expertBar")), QStringLiteral("saveButton"))));
-        }
-        QQuickItem* qaBar = program->find(page, QStringLiteral("qaBar"), 100);
-        ASSERT_TRUE(program->waitFor([&] { return qaBar && qaBar->isVisible(); }, 4 * road::kPatience))
-            << program->alerts().join(QLatin1Char('\n')).toStdString();
+        const QPointF from = chart->gridWidget()->mapToItem(grid()->point(index));
+        ASSERT_TRUE(program->drag(chart, from, from + by));
+        road::Program::settle(70);
     }
 
     std::unique_ptr<road::Program> program;
@@ -142,11 +119,11 @@ TEST_F(RoadKept, AGridPlacedByHandComesBackAtTheNextStart)
     ASSERT_TRUE(program->saveAndStartProfiling());
     ASSERT_NO_FATAL_FAILURE(dropShot(shot, program->currentJobDrop()));
     const QPoint found = grid()->point(0);
-    ASSERT_NO_FATAL_FAILURE(drag(0, QPoint(18, 12)));
+    ASSERT_NO_FATAL_FAILURE(drag(0, QPointF(18, 12)));
     const QPoint placed = grid()->point(0);
     ASSERT_GT(QLineF(found, placed).length(), 8.0) << "the corner follows the mouse";
     program->picture(QStringLiteral("placed-by-hand"));
-    ASSERT_NO_FATAL_FAILURE(profile());
+    ASSERT_TRUE(program->profile(page)) << program->alertsText().toStdString();
     const auto kept = points();
 
     // The tag file lies in the folder that outlives the run, under the shot's name.

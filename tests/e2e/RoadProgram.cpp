@@ -324,6 +324,32 @@ bool Program::saveAndStartProfiling()
     return currentJobDrop() != nullptr;
 }
 
+QQuickItem* Program::dropShot(QQuickItem* target, const QString& shot)
+{
+    if (!drop(target, {shot}))
+        return nullptr;
+    QQuickItem* page = find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
+    return waitFor([&] { return page && page->isVisible(); }, 2 * kPatience) ? page : nullptr;
+}
+
+bool Program::startProfiling(QQuickItem* page)
+{
+    if (!click(find(find(page, QStringLiteral("gridBar")), QStringLiteral("rightButton"))))
+        return false;
+    // NEXT shows the expert settings (or starts the run) in its click.
+    QQuickItem* expert = find(page, QStringLiteral("processExpertPage"), 0);
+    return !expert || !expert->isVisible()
+        || click(find(find(expert, QStringLiteral("expertBar")), QStringLiteral("saveButton")));
+}
+
+QQuickItem* Program::profile(QQuickItem* page)
+{
+    if (!startProfiling(page))
+        return nullptr;
+    QQuickItem* qaBar = find(page, QStringLiteral("qaBar"), 100); // hidden until the profile is written
+    return waitFor([&] { return qaBar && qaBar->isVisible(); }, 4 * kPatience) ? qaBar : nullptr;
+}
+
 QStringList Program::alerts() const
 {
     QStringList shown;

@@ -108,6 +108,15 @@ public:
     // shows it, settled (the page selects the job once its list has loaded,
     // and that refresh clears any message), ready for a shot.
     bool saveAndStartProfiling();
+    // Drops the shot on a job's drop target: the grid placement page once it
+    // shows (the shot placed), else null.
+    QQuickItem* dropShot(QQuickItem* target, const QString& shot);
+    // Grid placement's right button, and the expert settings' START
+    // PROFILING when that click showed them; false when a click missed.
+    bool startProfiling(QQuickItem* page);
+    // startProfiling, then quality control once the profile is written: its
+    // bar, or null.
+    QQuickItem* profile(QQuickItem* page);
 
     // The alerts the pages show, as "<title>|<message>" of the controller's
     // currentJob keys (warning, critical, information), while set.

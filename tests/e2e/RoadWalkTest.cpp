@@ -54,9 +54,8 @@ protected:
     // grid found on the chart's outline.
     void dropShot(const QString& shot, const road::Chart& chart, const road::Placement& placement)
     {
-        ASSERT_TRUE(program.drop(program.currentJobDrop(), {shot}));
-        page = program.find(QStringLiteral("gridPlacement"), 0); // shown once the shot is placed
-        ASSERT_TRUE(program.waitFor([&] { return page && page->isVisible(); }, 2 * road::kPatience)) << program.alertsText().toStdString();
+        page = program.dropShot(program.currentJobDrop(), shot);
+        ASSERT_TRUE(page) << program.alertsText().toStdString();
         program.picture(QFileInfo(shot).completeBaseName() + QStringLiteral("-grid-found"));
         k4_Job* job = program.controller().currentJob();
         ASSERT_TRUE(job);
