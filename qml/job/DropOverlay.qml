@@ -36,7 +36,6 @@ Item {
     // folder) and offers the pictures the program reads.
     function browse() {
         dialogLoader.active = true;
-        dialogLoader.item.nameFilters = ombrelQt.shotNameFilters();
         FileDialogs.openIn(dialogLoader.item, ombrelQt.shotDialogFolder());
     }
 
@@ -162,6 +161,7 @@ Item {
         sourceComponent: FileDialog {
             objectName: "shotDialog"
             title: qsTr("Please choose a file")
+            nameFilters: ombrelQt.shotNameFilters()
             selectMultiple: false
             onAccepted: overlay.filesChosen(fileUrls)
         }

@@ -14,15 +14,13 @@ Item {
     property string browseText: ""
     property string dialogTitle: qsTr("Please choose a file")
     property var nameFilters: [qsTr("All files (*)")]
-    // Where the dialog starts (a local-file URL): where the last shot came
-    // from, else the home folder.
-    property var dialogFolder: function () { return ombrelQt.shotDialogFolder(); }
     property var progressValue: 0
     readonly property real progress: Number(progressValue) || 0
-    // Offers a file; a test may put a recorder here.
+    // Offers a file, in a dialog that starts where the last shot came from
+    // (else in the home folder); a test may put a recorder here.
     property var chooseFile: function () {
         fileDialog.active = true;
-        FileDialogs.openIn(fileDialog.item, dropArea.dialogFolder());
+        FileDialogs.openIn(fileDialog.item, ombrelQt.shotDialogFolder());
     }
 
     state: progress !== 0 && progress !== 100 ? "LOADING" : "NORMAL"
