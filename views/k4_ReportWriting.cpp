@@ -12,11 +12,18 @@ QString reportDefaultName(const QString& gridProfileName, const QString& jobProf
     return name.isEmpty() ? jobProfileName : name;
 }
 
+// The save dialogs of Linux desktops do not add the filter's suffix, so a
+// name kept as proposed (a camera's name, itself often with dots in it) would
+// be written without one, and no browser would be chosen to open it.
 QString askReportPath(DesktopServicesIF& desktop, const QString& desktopFolder, const QString& defaultName)
 {
-    return desktop.saveFileName(QCoreApplication::translate("k4_Report", "PDF Report File Name"),
-                                desktopFolder + QLatin1Char('/') + defaultName,
-                                QCoreApplication::translate("k4_Report", "HTML Documents (*.html)"));
+    const QString chosen = desktop.saveFileName(QCoreApplication::translate("k4_Report", "PDF Report File Name"),
+                                                desktopFolder + QLatin1Char('/') + defaultName,
+                                                QCoreApplication::translate("k4_Report", "HTML Documents (*.html)"));
+    for (const char* suffix : {".html", ".htm", ".pdf"})
+        if (chosen.isEmpty() || chosen.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return chosen;
+    return chosen + QStringLiteral(".html");
 }
 
 QcStatistics mergeTargetStatistics(int32_t deltaEType, int targetCount, int rememberedIndex,

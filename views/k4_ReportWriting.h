@@ -15,7 +15,8 @@ class k4_Report;
 QString reportDefaultName(const QString& gridProfileName, const QString& jobProfileName);
 
 // The save dialog ("PDF Report File Name", starting at desktop folder / name,
-// HTML documents); empty when the user cancelled.
+// HTML documents); empty when the user cancelled. A name without ".html",
+// ".htm" or ".pdf" gets ".html".
 QString askReportPath(DesktopServicesIF& desktop, const QString& desktopFolder, const QString& defaultName);
 
 // Makes each target current in turn (selectTarget answers false when the

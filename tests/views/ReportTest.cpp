@@ -369,6 +369,18 @@ TEST_F(Report, WriteReportStepsMergeEveryTarget)
     EXPECT_EQ(desktop.calls.value(0),
               QStringLiteral("save PDF Report File Name|/home/u/Desktop/Camera A|HTML Documents (*.html)"));
 
+    // Linux dialogs keep a name as typed: the report still ends in ".html".
+    struct Answer {
+        const char *typed, *asked;
+    };
+    for (const Answer& a : {Answer{"/d/Camera A", "/d/Camera A.html"}, Answer{"/d/EOS R5 v1.2", "/d/EOS R5 v1.2.html"},
+                            Answer{"/d/r.HTML", "/d/r.HTML"}, Answer{"/d/r.htm", "/d/r.htm"},
+                            Answer{"/d/r.pdf", "/d/r.pdf"}, Answer{"", ""}}) {
+        desktop.answer = QLatin1String(a.typed);
+        EXPECT_EQ(askReportPath(desktop, QStringLiteral("/d"), QStringLiteral("Camera A")), QLatin1String(a.asked))
+            << a.typed;
+    }
+
     // Three target slots; the middle one holds no target.
     std::vector<QcStatistics> perTarget(3, QcStatistics(2));
     for (int t : {0, 2}) {
