@@ -5,6 +5,8 @@
 #include <QDomNodeList>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 // Appends `text` to `out` without the characters XML 1.0 cannot carry;
@@ -79,7 +81,14 @@ QString readUniqueTagText(const QDomElement& element, const QString& tag, QStrin
     const QDomElement e = found.at(0).toElement();
     if (attribute)
         *attribute = e.attribute(*attribute);
-    return xmlCarriedText(e.text());
+    // A parser drops a text of XML white space alone (layout between tags)
+    // but keeps one in a CDATA section, which writing would not: such a text
+    // reads as none either way.
+    const QString text = xmlCarriedText(e.text());
+    const bool blank = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    });
+    return blank ? QString() : text;
 }
 
 QString localFileUrlText(const QString& path)

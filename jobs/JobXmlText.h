@@ -26,7 +26,8 @@ QString xmlElementLine(int tabs, const QString& tag, const QString& value);
 // attribute's value ("" when absent) on the way out. No such element, or
 // more than one, gives "" (the attribute name stays); more than one is an
 // error, and a debug line names the tag. The text comes without the
-// characters XML cannot carry (a lenient parser lets some through), so a
+// characters XML cannot carry (a lenient parser lets some through), white
+// space alone reads as no text (as a parser reads it outside CDATA), so a
 // value holds what writing it would keep and a file read and written again
 // applies as it was read.
 QString readUniqueTagText(const QDomElement& element, const QString& tag, QString* attribute = nullptr);

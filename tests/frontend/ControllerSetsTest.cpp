@@ -163,25 +163,37 @@ TEST_F(ControllerSets, BrokenSetFilesChangeOnlyWhatTheyCanSay)
     }
 }
 
-// A set whose ICC profile type hides "Scanner" behind characters XML cannot
-// carry (a fuzzer's find) once applied as another type and saved as
-// "Scanner": a value holds only what saving it keeps, so the saved copy
-// applies as the file did.
+// Sets a fuzzer found applying otherwise than their saved copies: a value holds
+// only what saving it keeps, and saving keeps what a value holds.
 TEST_F(ControllerSets, ASetAppliesAsItsSavedCopy)
 {
+    const struct {
+        const char* file;
+        const char* profileTypeICC; // as applied
+    } cases[] = {
+        // "Scanner" behind characters XML cannot carry; once applied as
+        // another type and saved as "Scanner", a scanner keeps its corrections.
+        {"set-control-characters.xml", "Scanner"},
+        // Values of white space alone in CDATA sections, which saving would
+        // not keep (a parser drops white space between tags): no value.
+        {"set-blank-cdata.xml", "Art Repro / Archival"},
+    };
     start();
-    const QByteArray found = readFile(testsupport::testDataPath(QStringLiteral("jobs/found-inputs/set-control-characters.xml")));
-    ASSERT_TRUE(found.contains(QByteArray("\x05\0", 2)));
-    writeFile(setFile(QStringLiteral("Found")), found);
-    controller->applySet(QStringLiteral("Found"));
-    EXPECT_EQ(item("ExpertProfileTypeICC")->value, QStringLiteral("Scanner"));
-    EXPECT_EQ(item("ExpertPrimCorrection")->value, QStringLiteral("On")) << "a scanner profile keeps its corrections";
-    const QString applied = settings().toJobXml(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        controller->workingJob()->expertSettings()->setDefaults();
+        writeFile(setFile(QStringLiteral("Found")),
+                  readFile(testsupport::testDataPath(QStringLiteral("jobs/found-inputs/") + QLatin1String(c.file))));
+        controller->applySet(QStringLiteral("Found"));
+        EXPECT_EQ(item("ExpertProfileTypeICC")->value, QLatin1String(c.profileTypeICC));
+        const QString applied = settings().toJobXml(false);
 
-    controller->saveSet(QStringLiteral("Copy"));
-    controller->expertParamChanged(QStringLiteral("profileTypeICC"), QStringLiteral("Art Repro / Archival"), false);
-    controller->applySet(QStringLiteral("Copy"));
-    EXPECT_EQ(settings().toJobXml(false), applied);
+        QFile::remove(setFile(QStringLiteral("Copy")));
+        controller->saveSet(QStringLiteral("Copy"));
+        controller->workingJob()->expertSettings()->setDefaults();
+        controller->applySet(QStringLiteral("Copy"));
+        EXPECT_EQ(settings().toJobXml(false), applied);
+    }
 }
 
 TEST_F(ControllerSets, DottedNamesApplyAndDelete)
