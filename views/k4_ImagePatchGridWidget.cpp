@@ -147,8 +147,8 @@ QcViewFacts k4_ImagePatchGridWidget::viewFacts() const
     QcViewFacts view;
     view.imageProfile = imageProfile();
     view.toLab = toLabMatch();
-    if (shotWhite_ && view.imageProfile && view.imageProfile->isDCP())
-        view.imageRgbFactors = shotWhite_->data();
+    if (shotWhite() && view.imageProfile && view.imageProfile->isDCP())
+        view.imageRgbFactors = shotWhite()->data();
     view.deltaEType = curDEType_;
     view.whiteLevel = whiteLevel_;
     view.whiteChannel = whiteChannel_;

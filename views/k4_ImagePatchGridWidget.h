@@ -291,8 +291,6 @@ private:
     QcStatistics statistics_{3};
     DeltaEHistogram histogram_;
     bool qcVerdict_ = false;
-    // The shot's raw white a DCP is judged at, found by each statistics pass.
-    std::optional<std::array<double, 3>> shotWhite_;
     int curDEType_ = 2;
     int curQCType_ = 0;
     int renderingIntentToLab_ = 3;

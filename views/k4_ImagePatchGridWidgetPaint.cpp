@@ -256,11 +256,11 @@ void k4_ImagePatchGridWidget::buildStatistics()
     const QcPatchSampler sampler = [&](int32_t column, int32_t row, double fraction) {
         sampleCell(*g, *t, column, row, fraction, toShot);
     };
-    // A DCP renders the shot white-balanced to the white of its neutral patches.
-    shotWhite_.reset();
-    shotWhite_ = QcPatchEvaluator(jobFacts(), *t, viewFacts()).shotWhite(*t, [&](int32_t column, int32_t row) {
+    // A DCP renders the shot white-balanced to the white of its neutral patches
+    // (finding it reads no white given before).
+    setShotWhite(QcPatchEvaluator(jobFacts(), *t, viewFacts()).shotWhite(*t, [&](int32_t column, int32_t row) {
         sampler(column, row, kQcStatisticsFraction);
-    });
+    }));
     QcPatchEvaluator evaluator(jobFacts(), *t, viewFacts());
     QcStatisticsPassInputs inputs;
     inputs.limits = k4_Settings::instance()->getQcThresholds();

@@ -95,6 +95,7 @@ struct k4_ImageWidget::ConversionInputs {
     tSRO_BezierLut* lut = nullptr;
     tSRO_Spline1* spline = nullptr;
     double factor = 1.0;
+    const double* whiteBalance = nullptr; // a DCP's camera white
 };
 
 k4_ImageWidget::k4_ImageWidget(QQuickItem* parent) : QckWidget(parent)
@@ -178,6 +179,15 @@ void k4_ImageWidget::setTemperature(double temperature)
 }
 
 // --- Profiles and matches --------------------------------------------------
+
+void k4_ImageWidget::setShotWhite(const std::optional<std::array<double, 3>>& white)
+{
+    if (white == shotWhite_)
+        return;
+    shotWhite_ = white;
+    clearImageViews();
+    requestRepaint();
+}
 
 void k4_ImageWidget::clearImageViews()
 {
@@ -412,6 +422,8 @@ k4_ImageWidget::ConversionInputs k4_ImageWidget::conversionInputs()
     const k4_jobExpertSettingsIF* expert = job_->expertSettings();
     if ((expert && expert->isAutoExposure() && !job_->allShotsRaw()) || rawForC1)
         in.factor = exposureFactor_;
+    if (shotWhite_ && imageProfile_ && imageProfile_->isDCP())
+        in.whiteBalance = shotWhite_->data();
     return in;
 }
 
@@ -449,7 +461,7 @@ QImage k4_ImageWidget::convertForDisplay(tSRO_ColorMatchIF* match, const Convers
     if (inputs.useChannelFactors || inputs.lut || inputs.spline || (inputs.factor != 0 && inputs.factor != 1))
         working->applyCurve(inputs.useChannelFactors ? inputs.channelFactors.data() : nullptr, inputs.lut,
                             inputs.spline, 0, inputs.factor);
-    match->convertImage(working.get(), view.get());
+    match->convertImage(working.get(), view.get(), inputs.whiteBalance);
     // Every pixel is opaque: painted as such it is a plain copy.
     result.reinterpretAsFormat(QImage::Format_RGB32);
     return result;

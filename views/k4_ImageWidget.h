@@ -156,6 +156,10 @@ protected:
     const tSRO_ColorMatchIF* savedQuickToMonitorMatch() const { return savedQuickToMonitorMatch_.get(); }
 
     k4_ChartViewJobIF* job() const { return job_; }
+    // The shot's raw white: a DCP renders the shot balanced to it, on the
+    // screen as a raw developer would; a new white redraws the shot.
+    void setShotWhite(const std::optional<std::array<double, 3>>& white);
+    const std::optional<std::array<double, 3>>& shotWhite() const { return shotWhite_; }
     // The shot's own pixels and white frame as the view holds them.
     const RawImage* rawChartImage() const { return rawChartImage_.get(); }
     const RawImage* rawWhiteImage() const { return rawWhiteImage_.get(); }
@@ -211,6 +215,7 @@ private:
     QImage shadingImage_;
     QImage imageMonitorView_;
     QImage imageDefaultView_;
+    std::optional<std::array<double, 3>> shotWhite_;
     QPoint imageOffset_;
     QPoint lastMousePos_;
     QString defaultRGBProfilePath_;

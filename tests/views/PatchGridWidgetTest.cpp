@@ -4,6 +4,7 @@
 #include "QcTestChart.h"
 
 #include "app/k4_Settings.h"
+#include "framework/tSRO_ColorProfileDCP.h"
 #include "framework/tSRO_ProfileFolders.h"
 
 #include <QMouseEvent>
@@ -362,4 +363,39 @@ TEST(PatchGridWidget, HoverTellsThePatchUnderTheCursor)
     EXPECT_TRUE(corrections.isGrey);
     EXPECT_NEAR(corrections.renderedLab[0], corrections.referenceLab[0], 0.1);
     EXPECT_NEAR(corrections.renderedLab[1], 0, 0.1);
+}
+
+// A shot under tungsten light shown through a dual DCP: the chart view renders
+// it balanced to the white of its neutral patches, as a raw developer does and
+// as quality control judges it, not orange as the matrices alone give it.
+TEST(PatchGridWidget, ADcpShowsTheShotBalancedToItsWhite)
+{
+    const tSRO_ColorProfileDCP::Matrix camera = {0.62, -0.05, -0.08, -0.50, 1.23, 0.23, -0.13, 0.19, 0.55};
+    tSRO_ColorProfileDCP dcp;
+    dcp.setColorMatrix1(camera);
+    dcp.setColorMatrix2(camera);
+    dcp.setCalibrationIlluminants(17, 21);
+    ASSERT_TRUE(dcp.serialize());
+    // Each cell's colour lit by standard light A, as the camera records it.
+    const double whiteA[3] = {1.0985, 1.0, 0.35585};
+    GridScene s(false, [&](int column, int row) {
+        const DevicePatch& p = kPatches[row * kColumns + column];
+        const double xyz[3] = {whiteA[0] * p.r, whiteA[1] * p.g, whiteA[2] * p.b};
+        std::array<uint16_t, 3> raw{};
+        for (int c = 0; c < 3; ++c) {
+            const double v = camera[size_t(3 * c)] * xyz[0] + camera[size_t(3 * c + 1)] * xyz[1]
+                + camera[size_t(3 * c + 2)] * xyz[2];
+            raw[size_t(c)] = uint16_t(qBound(0.0, v, 1.0) * 65535);
+        }
+        return raw;
+    });
+    s.view.setImageProfile(&dcp);
+    const QImage shown = grab(s.view);
+    for (int column = 1; column < 5; ++column) {
+        SCOPED_TRACE(column);
+        const QRgb gray = shown.pixel(s.cellCentre(column, 0));
+        EXPECT_GT(qGreen(gray), 20);
+        EXPECT_NEAR(qRed(gray), qGreen(gray), 3);
+        EXPECT_NEAR(qBlue(gray), qGreen(gray), 3);
+    }
 }
