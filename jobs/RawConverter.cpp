@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -189,6 +190,13 @@ QString convertRawFile(const QString& rawPath, Image::CancelCallback cancel, voi
         fail(error, QStringLiteral("cannot create %1").arg(folder));
         return QString();
     }
+    // A conversion that fails leaves no folder behind (the trim counts only
+    // conversions); declared before the work folder, it runs once that is gone.
+    bool done = false;
+    const auto dropFolderUnlessDone = qScopeGuard([&] {
+        if (!done)
+            QDir().rmdir(folder); // only when nothing else is in it
+    });
     QTemporaryDir work(folder + QStringLiteral("/work-XXXXXX"));
     if (!work.isValid()) {
         fail(error, QStringLiteral("cannot create a work folder in %1").arg(folder));
@@ -251,6 +259,7 @@ QString convertRawFile(const QString& rawPath, Image::CancelCallback cancel, voi
         fail(error, QStringLiteral("cannot move the converted file to %1").arg(converted));
         return QString();
     }
+    done = true;
     work.remove();
     trimConversions(root, converted);
     return converted;

@@ -175,6 +175,8 @@ TEST(RawConversion, FailingConverterGivesNoImageAndNoLeftover)
         {"succeeds without output", "exit 0"},
         {"writes something that is not a TIFF", "echo garbage > \"${@: -1}.tiff\"; exit 0"},
     };
+    const QDir conversions(Config::getCachePath() + QStringLiteral("/raw"));
+    const QStringList before = conversions.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         shots::FakeConverter fake(QString::fromLatin1(c.script));
@@ -190,6 +192,8 @@ TEST(RawConversion, FailingConverterGivesNoImageAndNoLeftover)
         EXPECT_TRUE(calls[0].startsWith(QStringLiteral("-v -T -4 -h -o 0 -r 1 1 1 1 /"))) << calls[0].toStdString();
         EXPECT_TRUE(calls[0].endsWith(QStringLiteral("/IMG_0001.CR2")));
         EXPECT_FALSE(calls[0].contains(dir.path()));
+        EXPECT_EQ(conversions.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before)
+            << "no folder is kept for a conversion that failed";
     }
     {
         shots::NoConverterOnPath none;
