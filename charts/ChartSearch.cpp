@@ -338,6 +338,12 @@ void LatticeSearch::tryPlacements(const Lattice& lattice, std::vector<ChartFit>&
                         ++fit.patchesSeen;
                     else
                         ++fit.patchesBeyond;
+                // Half a chart or more of the same lattice beyond the
+                // placement: a part of a larger chart, whose patches can
+                // pass for this one's (a 4 x 6 window of a 14 x 10 chart
+                // ranks its grays alike by chance), not this chart.
+                if (2 * fit.patchesBeyond >= fit.patchesSeen)
+                    continue;
                 if (!judge(cellPoint, fit))
                     continue;
                 // Without a reference only the lattice tells where the chart

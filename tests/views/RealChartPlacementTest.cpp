@@ -30,6 +30,7 @@
 #include <QTransform>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -292,5 +293,40 @@ TEST_F(RealCharts, ShotsWithoutTheChartAreNotFound)
             EXPECT_TRUE(warnedNotFound()) << host.warnings.join(QLatin1Char('\n')).toStdString();
         }
         keepPicture(job->chartPixmap(), {}, {}, false, QFileInfo(cropPath).fileName());
+    }
+}
+
+// Beside the ColorChecker 24 of pierrre_input.jpg lies a chart of 14 x 10
+// patches. A 4 x 6 window of it can pass the check of the cells (in gray
+// its neutrals and lightness rank alike by chance; in colour too, after the
+// chart itself): a part of a larger chart is never taken for the chart, so
+// a job of the wrong chart is told "Chart not found".
+TEST_F(RealCharts, APartOfALargerChartIsNotTheChart)
+{
+    const std::vector<MarkedPhotograph> photographs = markedPhotographs();
+    const auto m = std::find_if(photographs.begin(), photographs.end(),
+                                [](const MarkedPhotograph& p) { return p.file == QLatin1String("pierrre_input.jpg"); });
+    ASSERT_NE(m, photographs.end());
+    const QImage photograph(testsupport::sharedDataPath(kPhotographs + QLatin1Char('/') + m->file));
+    ASSERT_EQ(photograph.size(), m->size);
+
+    // The larger chart alone, in colour.
+    const QString larger = dir.filePath(QStringLiteral("larger chart only.png"));
+    ASSERT_TRUE(photograph.copy(QRect(240, 0, 260, 375)).save(larger));
+    ASSERT_TRUE(drop(larger, QStringLiteral("Larger")));
+    EXPECT_TRUE(warnedNotFound());
+    keepPicture(job->chartPixmap(), placedCentres(*item, *job), {}, !warnedNotFound(), QFileInfo(larger).fileName());
+
+    // Both charts in gray: the grid on the ColorChecker 24, or not placed.
+    const QString gray = dir.filePath(QStringLiteral("both in gray.png"));
+    ASSERT_TRUE(photograph.convertToFormat(QImage::Format_Grayscale8).save(gray));
+    ASSERT_TRUE(drop(gray, QStringLiteral("Gray")));
+    const std::vector<QPointF> marked = markedCentres(*m, m->size);
+    const std::vector<QPointF> placed = placedCentres(*item, *job);
+    keepPicture(job->chartPixmap(), placed, marked, !warnedNotFound(), QFileInfo(gray).fileName());
+    if (!warnedNotFound()) {
+        ASSERT_EQ(placed.size(), 24u);
+        for (size_t i = 0; i < 24; ++i)
+            EXPECT_LT(QLineF(placed[i], marked[i]).length(), 0.25 * pitchAt(marked, int(i % 6), int(i / 6))) << i;
     }
 }
