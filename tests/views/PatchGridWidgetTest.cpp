@@ -4,7 +4,6 @@
 #include "QcTestChart.h"
 
 #include "app/k4_Settings.h"
-#include "framework/tSRO_ColorProfileDCP.h"
 #include "framework/tSRO_ProfileFolders.h"
 
 #include <QMouseEvent>
@@ -370,12 +369,8 @@ TEST(PatchGridWidget, HoverTellsThePatchUnderTheCursor)
 // as quality control judges it, not orange as the matrices alone give it.
 TEST(PatchGridWidget, ADcpShowsTheShotBalancedToItsWhite)
 {
-    const tSRO_ColorProfileDCP::Matrix camera = {0.62, -0.05, -0.08, -0.50, 1.23, 0.23, -0.13, 0.19, 0.55};
-    tSRO_ColorProfileDCP dcp;
-    dcp.setColorMatrix1(camera);
-    dcp.setColorMatrix2(camera);
-    dcp.setCalibrationIlluminants(17, 21);
-    ASSERT_TRUE(dcp.serialize());
+    const tSRO_ColorProfileDCP::Matrix& camera = kEyeLikeCamera;
+    const std::unique_ptr<tSRO_ColorProfileDCP> dcp = dualDcpOf(camera);
     // Each cell's colour lit by standard light A, as the camera records it.
     const double whiteA[3] = {1.0985, 1.0, 0.35585};
     GridScene s(false, [&](int column, int row) {
@@ -389,7 +384,7 @@ TEST(PatchGridWidget, ADcpShowsTheShotBalancedToItsWhite)
         }
         return raw;
     });
-    s.view.setImageProfile(&dcp);
+    s.view.setImageProfile(dcp.get());
     const QImage shown = grab(s.view);
     for (int column = 1; column < 5; ++column) {
         SCOPED_TRACE(column);

@@ -494,12 +494,9 @@ TEST(QcPaintRules, SpotMeasuringColourThroughTheDisplay)
 // its reference under A adapted to D50. Unbalanced, the grays read orange.
 TEST(QcEvaluation, DualDcpIsJudgedAsARawDeveloperRendersTheShot)
 {
-    const tSRO_ColorProfileDCP::Matrix camera = {0.62, -0.05, -0.08, -0.50, 1.23, 0.23, -0.13, 0.19, 0.55};
-    tSRO_ColorProfileDCP dcp;
-    dcp.setColorMatrix1(camera);
-    dcp.setColorMatrix2(camera);
-    dcp.setCalibrationIlluminants(17, 21);
-    dcp.serialize();
+    const tSRO_ColorProfileDCP::Matrix& camera = kEyeLikeCamera;
+    const std::unique_ptr<tSRO_ColorProfileDCP> dual = dualDcpOf(camera);
+    tSRO_ColorProfileDCP& dcp = *dual;
     dcp.setTargetTemperature(tSRO_ColorimetryIF::illuminantTemperature(tSRO_ColorimetryIF::ill_A));
     const ProfilePtr lab(tSRO_createGenericLabProfile());
     const MatchPtr toLab(tSRO_createColorMatch(&dcp, lab.get(), tSRO_ColorWorldIF::AbsoluteColorimetric, -2, -2));

@@ -5,6 +5,7 @@
 
 #include "charts/Target.h"
 #include "framework/tSRO_ColorMatch.h"
+#include "framework/tSRO_ColorProfileDCP.h"
 #include "framework/tSRO_ColorProfileIF.h"
 #include "framework/tSRO_ProfileCreators.h"
 #include "framework/tSRO_ColorWorldIF.h"
@@ -44,6 +45,20 @@ inline std::unique_ptr<Target> makeQcTarget(int columns, const std::vector<QcCha
 
 using ProfilePtr = std::unique_ptr<tSRO_ColorProfileIF>;
 using MatchPtr = std::unique_ptr<tSRO_ColorMatchIF>;
+
+// XYZ to the raw values of a camera that sees about as the eye does.
+constexpr tSRO_ColorProfileDCP::Matrix kEyeLikeCamera = {0.62, -0.05, -0.08, -0.50, 1.23, 0.23, -0.13, 0.19, 0.55};
+
+// A dual DCP (standard light A and D65) whose colour matrices are both `camera`.
+inline std::unique_ptr<tSRO_ColorProfileDCP> dualDcpOf(const tSRO_ColorProfileDCP::Matrix& camera)
+{
+    auto dcp = std::make_unique<tSRO_ColorProfileDCP>();
+    dcp->setColorMatrix1(camera);
+    dcp->setColorMatrix2(camera);
+    dcp->setCalibrationIlluminants(17, 21);
+    EXPECT_TRUE(dcp->serialize());
+    return dcp;
+}
 
 // The framework's sRGB profile with lcms2 as the independent converter.
 class SrgbOracle {
