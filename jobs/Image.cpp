@@ -124,6 +124,7 @@ void Image::reset()
     _transferFunction.clear();
     _exifInfo.clear();
     _rawImageType = kTypeNone;
+    _loadProblem.clear();
 }
 
 bool Image::buildPixmaps()

@@ -98,4 +98,7 @@ public:
     ProgressCallback _progressCallback = nullptr;
     void* _callbackUserData = nullptr;
     int _rawImageType = kTypeNone;
+    // Why the last load failed, in words for the user (empty when the file
+    // is simply no picture the loaders know).
+    QString _loadProblem;
 };

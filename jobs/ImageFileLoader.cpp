@@ -67,7 +67,7 @@ int loadImageFile(Image& image, const QString& path, bool autoGain)
     QString file = path;
     if (!isDirectlyReadableSuffix(QFileInfo(path).suffix())) {
         image._isRaw = true;
-        file = convertRawFile(path, image._cancelCallback, image._callbackUserData);
+        file = convertRawFile(path, image._cancelCallback, image._callbackUserData, &image._loadProblem);
         if (file.isEmpty())
             return kLoadUnreadable;
     }

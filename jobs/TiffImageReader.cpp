@@ -6,6 +6,7 @@
 #include "jobs/ImageMetadata.h"
 #include "jobs/TiffFiles.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 
@@ -120,10 +121,15 @@ bool readTiffImage(Image& image, TIFF* handle, uint32_t maxSize, const QString& 
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     if (planar != PLANARCONFIG_CONTIG) {
         qDebug() << "Planes: not contiguous, bad.";
+        image._loadProblem = QCoreApplication::translate(
+            "ImageLoading", "it is a TIFF whose colour channels are stored one after the other; save it with "
+                            "interleaved (per pixel) channels");
         return false;
     }
     if (TIFFIsTiled(tif)) {
         qDebug() << "readTiffImage(): tiled TIFF files are not read";
+        image._loadProblem = QCoreApplication::translate(
+            "ImageLoading", "it is a TIFF stored in tiles; save it in strips, as most programs do");
         return false;
     }
     TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
@@ -139,6 +145,8 @@ bool readTiffImage(Image& image, TIFF* handle, uint32_t maxSize, const QString& 
             TIFFGetFieldDefaulted(tif, TIFFTAG_YCBCRSUBSAMPLING, &h, &v);
             if (h != 1 || v != 1) {
                 qDebug() << "readTiffImage(): subsampled YCbCr without JPEG compression is not read";
+                image._loadProblem = QCoreApplication::translate(
+                    "ImageLoading", "it is a TIFF of subsampled YCbCr without JPEG compression");
                 return false;
             }
         }
@@ -150,6 +158,10 @@ bool readTiffImage(Image& image, TIFF* handle, uint32_t maxSize, const QString& 
         qDebug().noquote() << QStringLiteral("readTiffImage(): samples of %1 bits in sample format %2 are not read")
                                   .arg(bits)
                                   .arg(sampleFormat);
+        image._loadProblem = QCoreApplication::translate(
+                                 "ImageLoading", "it is a TIFF of %1-bit samples; 8 and 16-bit integers and 32-bit "
+                                                 "floating point are read")
+                                 .arg(bits);
         return false;
     }
     if (width == 0 || height == 0 || samples == 0 || rowsPerStrip == 0 || strips == 0) {
@@ -176,6 +188,7 @@ bool readTiffImage(Image& image, TIFF* handle, uint32_t maxSize, const QString& 
     const uint64_t bufferBytes = uint64_t(bufferWidth) * bufferHeight * channels * (bits / 8);
     if (bufferBytes > kMaxLoadedImageBytes) {
         logf("allocation of image memory refused (%d bytes)\n", bufferBytes);
+        image._loadProblem = QCoreApplication::translate("ImageLoading", "it is larger than the program loads");
         return false;
     }
     RawImage& raw = image._rawImage;

@@ -170,7 +170,8 @@ signals:
     // After chartImageLoaded(false) when the shot itself could not be read
     // (no picture the program opens, or a damaged file), not when its load
     // was cancelled or overtaken by another shot.
-    void chartImageUnreadable(QString path);
+    // `problem` says why in words for the user, when the loader knows.
+    void chartImageUnreadable(QString path, QString problem);
     void chartImageLoading(bool loading);
     void chartC1TifProgress(double progressFraction);
     void chartC1TifLoaded(int code);

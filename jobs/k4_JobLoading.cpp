@@ -257,7 +257,7 @@ void k4_Job::catchChartImageLoaded(bool success)
     m_filmCurveSpline.clear();
     QString missingCurve;
     bool taken = false;
-    QString unreadable;
+    QString unreadable, problem;
     {
         QMutexLocker lock(&m_chartSlot.mutex);
         taken = success && takeLoadedImage(m_chartSlot, m_chartImagePaths, m_chartImages);
@@ -265,13 +265,15 @@ void k4_Job::catchChartImageLoaded(bool success)
         const bool stillWanted = index >= 0 && index < m_chartImagePaths.size()
             && m_chartImagePaths.at(index) == m_chartSlot.path && m_chartSlot.worker
             && !m_chartSlot.worker->cancelRequested();
-        if (!success && stillWanted)
+        if (!success && stillWanted) {
             unreadable = m_chartSlot.path;
+            problem = m_chartSlot.worker->problem();
+        }
     }
     if (!taken) {
         emit chartImageLoaded(false, QString());
         if (!unreadable.isEmpty())
-            emit chartImageUnreadable(unreadable);
+            emit chartImageUnreadable(unreadable, problem);
         return;
     }
 

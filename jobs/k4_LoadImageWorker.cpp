@@ -79,6 +79,12 @@ bool k4_LoadImageWorker::cancelRequested() const
     return cancel_;
 }
 
+QString k4_LoadImageWorker::problem() const
+{
+    QMutexLocker lock(&mutex_);
+    return problem_;
+}
+
 void k4_LoadImageWorker::requestCancel()
 {
     QMutexLocker lock(&mutex_);
@@ -179,8 +185,11 @@ void k4_LoadImageWorker::loadImage()
         why = code == kLoadUnreadable ? "it cannot be opened or converted"
                                       : "it is no picture the program reads, or damaged";
     }
-    if (!loaded && !cancelRequested()) // a warning: the log file says which file and why
+    if (!loaded && !cancelRequested()) { // a warning: the log file says which file and why
         qWarning().noquote() << "shot not read:" << path_ << "-" << why;
+        QMutexLocker lock(&mutex_);
+        problem_ = image_._loadProblem;
+    }
     loaded = loaded && !cancelRequested() && image_.buildPixmaps();
 
     image_._progressCallback = nullptr;

@@ -31,6 +31,9 @@ public:
     ~k4_LoadImageWorker() override;
 
     bool cancelRequested() const;
+    // Why the load failed, in words for the user; empty when it did not fail
+    // or the file is simply no picture the program reads.
+    QString problem() const;
 
     // Work-file names inside the worker's folder.
     static const char* const kTargetTagFileName;
@@ -59,5 +62,6 @@ private:
     int columns_;
     int rows_;
     bool cancel_ = false;
-    mutable QMutex mutex_; // guards cancel_
+    QString problem_;
+    mutable QMutex mutex_; // guards cancel_ and problem_
 };

@@ -200,7 +200,7 @@ public slots:
     void setMeasureMode(bool on) { setMeasureMode(on, false); }
     void catchImageLoaded(bool ok, const QString& missingFilmCurve);
     // A dropped shot the program could not read: the user is told which.
-    void catchImageUnreadable(const QString& path);
+    void catchImageUnreadable(const QString& path, const QString& problem);
     void catchWhiteLoaded(bool ok);
     void catchC1TifLoaded(int code);
     void catchErrorExtractFilmCurve(int code);

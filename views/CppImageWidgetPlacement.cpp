@@ -43,13 +43,19 @@ bool CppImageWidget::isRenderedChart() const
     return !productData.isEmpty() && job_->chartImagePath(-1).contains(productData);
 }
 
-void CppImageWidget::catchImageUnreadable(const QString& path)
+void CppImageWidget::catchImageUnreadable(const QString& path, const QString& problem)
 {
-    if (ombrelQtChartHostIF* h = host())
+    ombrelQtChartHostIF* h = host();
+    if (!h)
+        return;
+    const QString name = QFileInfo(path).fileName();
+    if (!problem.isEmpty())
+        h->alertCritical(tr("Error loading image"), tr("\"%1\" could not be read: %2.").arg(name, problem));
+    else
         h->alertCritical(tr("Error loading image"),
                          tr("\"%1\" could not be read: it is no picture the program opens (a camera raw file, "
                             "TIFF, JPEG or PNG), or the file is damaged.")
-                             .arg(QFileInfo(path).fileName()));
+                             .arg(name));
 }
 
 void CppImageWidget::catchImageLoaded(bool ok, const QString& missingFilmCurve)

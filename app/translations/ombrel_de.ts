@@ -315,6 +315,10 @@
         <source>Profile creation aborted by user</source>
         <translation>Profilerstellung vom Benutzer abgebrochen</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; could not be read: %2.</source>
+        <translation>„%1“ konnte nicht gelesen werden: %2.</translation>
+    </message>
 </context>
 <context>
     <name>CxfReference</name>
@@ -689,6 +693,29 @@ Kurve: „Linear Response“</translation>
     <message>
         <source>DRAG &amp; DROP</source>
         <translation>DRAG &amp; DROP</translation>
+    </message>
+</context>
+<context>
+    <name>ImageLoading</name>
+    <message>
+        <source>it is a TIFF whose colour channels are stored one after the other; save it with interleaved (per pixel) channels</source>
+        <translation>Es ist ein TIFF, dessen Farbkanäle nacheinander gespeichert sind; speichern Sie es mit verschachtelten Kanälen (pro Pixel)</translation>
+    </message>
+    <message>
+        <source>it is a TIFF stored in tiles; save it in strips, as most programs do</source>
+        <translation>Es ist ein in Kacheln gespeichertes TIFF; speichern Sie es in Streifen, wie es die meisten Programme tun</translation>
+    </message>
+    <message>
+        <source>it is a TIFF of subsampled YCbCr without JPEG compression</source>
+        <translation>Es ist ein TIFF mit unterabgetastetem YCbCr ohne JPEG-Kompression</translation>
+    </message>
+    <message>
+        <source>it is a TIFF of %1-bit samples; 8 and 16-bit integers and 32-bit floating point are read</source>
+        <translation>Es ist ein TIFF mit %1-Bit-Werten; gelesen werden 8- und 16-Bit-Ganzzahlen und 32-Bit-Gleitkommazahlen</translation>
+    </message>
+    <message>
+        <source>it is larger than the program loads</source>
+        <translation>Es ist größer, als das Programm lädt</translation>
     </message>
 </context>
 <context>

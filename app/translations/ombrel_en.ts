@@ -315,6 +315,10 @@
         <source>Profile creation aborted by user</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; could not be read: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CxfReference</name>
@@ -686,6 +690,29 @@ Curve: &apos;Linear Response&apos;</source>
     </message>
     <message>
         <source>DRAG &amp; DROP</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ImageLoading</name>
+    <message>
+        <source>it is a TIFF whose colour channels are stored one after the other; save it with interleaved (per pixel) channels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a TIFF stored in tiles; save it in strips, as most programs do</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a TIFF of subsampled YCbCr without JPEG compression</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a TIFF of %1-bit samples; 8 and 16-bit integers and 32-bit floating point are read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is larger than the program loads</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

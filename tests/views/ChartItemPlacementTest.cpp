@@ -5,6 +5,7 @@
 #include "ChartItemFixtures.h"
 #include "TestSupport.h"
 #include "tests/jobs/ProfilingFixtures.h"
+#include "tests/jobs/ShotFixtures.h"
 
 #include "charts/Patch.h"
 #include "charts/Target.h"
@@ -17,6 +18,7 @@
 #include <QQmlProperty>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cmath>
 #include <memory>
@@ -137,5 +139,41 @@ TEST(ChartItemPlacement, AFoundGridStaysOnThePatchesWhenTheViewTurns)
         }
         // Back upright, as the next drop expects the stored placement.
         QQmlProperty::write(placed.item.get(), QStringLiteral("action"), QStringLiteral("rotateCW"));
+    }
+}
+
+// A shot that does not load is answered with an alert that says why where
+// the loader knows: a TIFF stored in a way the reader refuses, a raw file
+// without the converter; anything else is no picture the program opens.
+TEST(ChartItemPlacement, AShotThatDoesNotLoadIsAnsweredWithItsReason)
+{
+    PlacedChart placed;
+    shots::TiffSpec planes;
+    planes.planar = PLANARCONFIG_SEPARATE;
+    const QString planar = placed.dir.filePath(QStringLiteral("per channel.tif"));
+    ASSERT_TRUE(shots::writeTiff(planar, planes));
+    const QString text = placed.dir.filePath(QStringLiteral("notes.tif"));
+    ASSERT_TRUE(shots::writeFile(text, QByteArray("II*\0 a note, no picture", 23)));
+    const QString raw = placed.dir.filePath(QStringLiteral("shot.NEF"));
+    ASSERT_TRUE(shots::writeFile(raw, QByteArray(4096, 'r')));
+    ASSERT_TRUE(placed.drop(QStringLiteral("chart.tif")));
+
+    const struct {
+        QString shot;
+        QString says;
+    } cases[] = {
+        {planar, QStringLiteral("\"per channel.tif\" could not be read: it is a TIFF whose colour channels are "
+                                "stored one after the other; save it with interleaved (per pixel) channels.")},
+        {text, QStringLiteral("\"notes.tif\" could not be read: it is no picture the program opens (a camera raw "
+                              "file, TIFF, JPEG or PNG), or the file is damaged.")},
+        {raw, QStringLiteral("\"shot.NEF\" could not be read: the raw converter dcraw_emu is not installed "
+                             "(Debian package libraw-bin).")},
+    };
+    shots::NoConverterOnPath noConverter;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shot.toStdString());
+        placed.host.criticals.clear();
+        EXPECT_FALSE(dropShotAndWait(*placed.job, *placed.item, c.shot));
+        EXPECT_EQ(placed.host.criticals, QStringList{QStringLiteral("Error loading image|") + c.says});
     }
 }
