@@ -17,8 +17,9 @@ constexpr double kEvenShareNeeded = 0.85;
 // An even cell's pixels spread at most this share of the chart's range of
 // brightness (or a few times the picture's noise, where that is more).
 constexpr double kEvenSpread = 0.12;
-// At least this share of the cells must lie in the picture.
-constexpr double kInsideShareNeeded = 0.75;
+// Every cell must lie in the picture: a cell beyond its edge has no pixels,
+// and its patch would be measured as black.
+constexpr double kInsideShareNeeded = 1.0;
 // Brightness must follow the reference lightness at least this closely
 // (rank correlation): any light, white balance or colour conversion keeps
 // light patches light; a grid off by a patch or on another chart does not.

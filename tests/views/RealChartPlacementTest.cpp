@@ -330,3 +330,19 @@ TEST_F(RealCharts, APartOfALargerChartIsNotTheChart)
             EXPECT_LT(QLineF(placed[i], marked[i]).length(), 0.25 * pitchAt(marked, int(i % 6), int(i / 6))) << i;
     }
 }
+
+// A chart cut by the picture's edge is not the whole chart: its grid would
+// reach beyond the picture, where a patch has no pixels and would be
+// measured as black. The user is told "Chart not found" and places the grid.
+TEST_F(RealCharts, AChartCutByThePicturesEdgeIsNotFound)
+{
+    const QImage photograph(testsupport::sharedDataPath(kPhotographs + QStringLiteral("/pedro_img-colorchecker.jpg")));
+    ASSERT_FALSE(photograph.isNull());
+    // Up to the gap between the chart's last two columns (patch centres at
+    // about x 461 and 511 in this photograph).
+    const QString cut = dir.filePath(QStringLiteral("last column cut off.png"));
+    ASSERT_TRUE(photograph.copy(QRect(0, 0, 486, photograph.height())).save(cut));
+    ASSERT_TRUE(drop(cut, QStringLiteral("Cut")));
+    EXPECT_TRUE(warnedNotFound());
+    keepPicture(job->chartPixmap(), placedCentres(*item, *job), {}, !warnedNotFound(), QFileInfo(cut).fileName());
+}
