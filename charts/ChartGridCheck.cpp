@@ -17,9 +17,6 @@ constexpr double kEvenShareNeeded = 0.85;
 // An even cell's pixels spread at most this share of the chart's range of
 // brightness (or a few times the picture's noise, where that is more).
 constexpr double kEvenSpread = 0.12;
-// Every cell must lie in the picture: a cell beyond its edge has no pixels,
-// and its patch would be measured as black.
-constexpr double kInsideShareNeeded = 1.0;
 // Brightness must follow the reference lightness at least this closely
 // (rank correlation): any light, white balance or colour conversion keeps
 // light patches light; a grid off by a patch or on another chart does not.
@@ -387,7 +384,9 @@ GridVerdict judgeGrid(const std::vector<CellSample>& cells, const ChartCellFacts
         if (s.inside)
             light.push_back(brightness(s));
     v.sampled = int(light.size());
-    if (v.sampled < kInsideShareNeeded * double(n) || v.sampled < 2)
+    // Every cell must lie in the picture: a cell beyond its edge has no
+    // pixels, and its patch would be measured as black.
+    if (size_t(v.sampled) != n || v.sampled < 2)
         return v;
 
     // The range of brightness over the chart, without its extremes.

@@ -147,8 +147,7 @@ QcViewFacts k4_ImagePatchGridWidget::viewFacts() const
     QcViewFacts view;
     view.imageProfile = imageProfile();
     view.toLab = toLabMatch();
-    if (shotWhite() && view.imageProfile && view.imageProfile->isDCP())
-        view.imageRgbFactors = shotWhite()->data();
+    view.imageRgbFactors = dcpWhiteBalance();
     view.deltaEType = curDEType_;
     view.whiteLevel = whiteLevel_;
     view.whiteChannel = whiteChannel_;

@@ -189,6 +189,11 @@ void k4_ImageWidget::setShotWhite(const std::optional<std::array<double, 3>>& wh
     requestRepaint();
 }
 
+const double* k4_ImageWidget::dcpWhiteBalance() const
+{
+    return shotWhite_ && imageProfile_ && imageProfile_->isDCP() ? shotWhite_->data() : nullptr;
+}
+
 void k4_ImageWidget::clearImageViews()
 {
     imageMonitorView_ = QImage();
@@ -422,8 +427,7 @@ k4_ImageWidget::ConversionInputs k4_ImageWidget::conversionInputs()
     const k4_jobExpertSettingsIF* expert = job_->expertSettings();
     if ((expert && expert->isAutoExposure() && !job_->allShotsRaw()) || rawForC1)
         in.factor = exposureFactor_;
-    if (shotWhite_ && imageProfile_ && imageProfile_->isDCP())
-        in.whiteBalance = shotWhite_->data();
+    in.whiteBalance = dcpWhiteBalance();
     return in;
 }
 

@@ -159,7 +159,9 @@ protected:
     // The shot's raw white: a DCP renders the shot balanced to it, on the
     // screen as a raw developer would; a new white redraws the shot.
     void setShotWhite(const std::optional<std::array<double, 3>>& white);
-    const std::optional<std::array<double, 3>>& shotWhite() const { return shotWhite_; }
+    // The white a conversion of the shot through the image profile takes:
+    // the shot's, when there is one and the profile is a DCP; else none.
+    const double* dcpWhiteBalance() const;
     // The shot's own pixels and white frame as the view holds them.
     const RawImage* rawChartImage() const { return rawChartImage_.get(); }
     const RawImage* rawWhiteImage() const { return rawWhiteImage_.get(); }

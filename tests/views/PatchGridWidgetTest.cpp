@@ -4,6 +4,7 @@
 #include "QcTestChart.h"
 
 #include "app/k4_Settings.h"
+#include "colour/tSRO_ColorimetryIF.h"
 #include "framework/tSRO_ProfileFolders.h"
 
 #include <QMouseEvent>
@@ -376,12 +377,11 @@ TEST(PatchGridWidget, ADcpShowsTheShotBalancedToItsWhite)
     GridScene s(false, [&](int column, int row) {
         const DevicePatch& p = kPatches[row * kColumns + column];
         const double xyz[3] = {whiteA[0] * p.r, whiteA[1] * p.g, whiteA[2] * p.b};
+        double cameraRaw[3];
+        tSRO_ColorimetryIF::multiplyMatrixVector(camera.data(), xyz, cameraRaw);
         std::array<uint16_t, 3> raw{};
-        for (int c = 0; c < 3; ++c) {
-            const double v = camera[size_t(3 * c)] * xyz[0] + camera[size_t(3 * c + 1)] * xyz[1]
-                + camera[size_t(3 * c + 2)] * xyz[2];
-            raw[size_t(c)] = uint16_t(qBound(0.0, v, 1.0) * 65535);
-        }
+        for (size_t c = 0; c < 3; ++c)
+            raw[c] = uint16_t(qBound(0.0, cameraRaw[c], 1.0) * 65535);
         return raw;
     });
     s.view.setImageProfile(dcp.get());
