@@ -3,8 +3,10 @@
 #include "colour/CNumbers.h"
 #include "colour/ColourConversions.h"
 #include "colour/DeltaE.h"
+#include "engine/GridFit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +72,11 @@ struct GrayAxis {
             pairs[c].emplace_back(100.0f, 100.0f);
             std::stable_sort(pairs[c].begin(), pairs[c].end(),
                              [](const auto& x, const auto& y) { return x.first < y.first; });
+            // A gray corrected past a lighter one would turn the lighter gray
+            // darker than it: the values after keep the order of the values
+            // before.
+            for (size_t i = 1; i < pairs[c].size(); ++i)
+                pairs[c][i].second = std::max(pairs[c][i].second, pairs[c][i - 1].second);
             component[c].count = int16_t(pairs[c].size());
             for (size_t i = 0; i < pairs[c].size(); ++i) {
                 component[c].pairs[i][0] = pairs[c][i].first;
@@ -263,6 +270,139 @@ bool correctLabNode(float lab[3], const Corrections& corr, double chromaRange)
     return changed;
 }
 
+// The lightness a grid node stands for.
+float nodeLightness(const uint16_t* node, bool xyzGrid, LabEncoding labEncoding)
+{
+    if (!xyzGrid) {
+        double lab[3];
+        decodeLab16(labEncoding, node, lab);
+        return float(lab[0]);
+    }
+    float xyz[3], lab[3];
+    decodeXyzNode(node, xyz);
+    xyzToLabUnclamped(xyz, lab);
+    return lab[0];
+}
+
+// The corrections are measured on the chart: they hold in full from its
+// darkest to its lightest patch (as the profile shows them) and fade out
+// towards the device's own black and white, which stay as the profile has
+// them, so that no correction meant for the chart's grays lifts or tints the
+// shadows and highlights beyond them.
+class LightnessBand {
+public:
+    LightnessBand(const std::vector<uint16_t>& grid, size_t points, bool xyzGrid, LabEncoding labEncoding,
+                  const std::vector<PatchRecord>& patches)
+    {
+        for (const PatchRecord& p : patches) {
+            if (p.control[0] == 'I')
+                continue;
+            darkest_ = std::min(darkest_, float(p.profileL));
+            lightest_ = std::max(lightest_, float(p.profileL));
+        }
+        const size_t last = (points * points * points - 1) * 3;
+        deviceBlack_ = nodeLightness(grid.data(), xyzGrid, labEncoding);
+        deviceWhite_ = nodeLightness(grid.data() + last, xyzGrid, labEncoding);
+    }
+
+    // The share of its correction a node of this lightness takes.
+    float weight(float L) const
+    {
+        if (darkest_ > lightest_) // no patches: nothing to measure the band by
+            return 1.0f;
+        if (L < darkest_ && deviceBlack_ < darkest_)
+            return clampf((L - deviceBlack_) / (darkest_ - deviceBlack_), 0.0f, 1.0f);
+        if (L > lightest_ && deviceWhite_ > lightest_)
+            return clampf((deviceWhite_ - L) / (deviceWhite_ - lightest_), 0.0f, 1.0f);
+        return 1.0f;
+    }
+
+private:
+    float darkest_ = HUGE_VALF;
+    float lightest_ = -HUGE_VALF;
+    float deviceBlack_ = 0.0f;
+    float deviceWhite_ = 100.0f;
+};
+
+// One channel of a grid of `points` nodes per input read at grid
+// coordinates t (0..points - 1 each, first input slowest), as colour
+// management modules read it.
+double interpolateChannel(const std::vector<float>& channel, size_t points, const std::array<double, 3>& t)
+{
+    const int g = int(points);
+    const int stride[3] = {g * g, g, 1};
+    int first = 0;
+    double fraction[3];
+    for (int c = 0; c < 3; ++c) {
+        const double u = std::min(std::max(t[size_t(c)], 0.0), double(g - 1));
+        const int at = std::min(int(u), g - 2);
+        fraction[c] = u - at;
+        first = first * g + at;
+    }
+    const GridCellReading reading = TetrahedralCellReading(fraction, stride);
+    double value = 0.0;
+    for (int m = 0; m < 4; ++m)
+        value += reading.weight[m] * double(channel[size_t(first + reading.offset[m])]);
+    return value;
+}
+
+// Y (XYZ grid) or L* (Lab grid) of a node: both rise and fall with the
+// lightness.
+float lightnessValue(const uint16_t* node, bool xyzGrid, LabEncoding labEncoding)
+{
+    if (xyzGrid)
+        return float(decodeXyz16(node[1]) * 100.0);
+    double lab[3];
+    decodeLab16(labEncoding, node, lab);
+    return float(lab[0]);
+}
+
+std::vector<float> lightnessChannel(const std::vector<uint16_t>& grid, size_t nodes, bool xyzGrid,
+                                    LabEncoding labEncoding)
+{
+    std::vector<float> channel(nodes);
+    for (size_t i = 0; i < nodes; ++i)
+        channel[i] = lightnessValue(&grid[3 * i], xyzGrid, labEncoding);
+    return channel;
+}
+
+double lightnessOf(double value, bool xyzGrid)
+{
+    if (!xyzGrid)
+        return value;
+    const float xyz[3] = {0.0f, float(value), 0.0f};
+    float lab[3];
+    xyzToLabUnclamped(xyz, lab);
+    return lab[0];
+}
+
+// L* along the ramp.
+std::vector<double> rampLightness(const std::vector<float>& channel, size_t points, bool xyzGrid,
+                                  const std::vector<std::array<double, 3>>& ramp)
+{
+    std::vector<double> L(ramp.size());
+    for (size_t k = 0; k < ramp.size(); ++k)
+        L[k] = lightnessOf(interpolateChannel(channel, points, ramp[k]), xyzGrid);
+    return L;
+}
+
+// How far each step of the ramp lies below the lightest step before it.
+std::vector<double> falls(const std::vector<double>& L, std::vector<size_t>* peakAt = nullptr)
+{
+    std::vector<double> fall(L.size(), 0.0);
+    if (peakAt)
+        peakAt->assign(L.size(), 0);
+    size_t peak = 0;
+    for (size_t k = 0; k < L.size(); ++k) {
+        if (L[k] > L[peak])
+            peak = k;
+        fall[k] = L[peak] - L[k];
+        if (peakAt)
+            (*peakAt)[k] = peak;
+    }
+    return fall;
+}
+
 EngineCode buildPrimaryTable(const std::vector<CorrectionRecord>& primaries, const std::vector<PatchRecord>& patches,
                              std::vector<PatchPair>& pairs, bool skipIgnored, LChCorrectionTable& table)
 {
@@ -340,22 +480,37 @@ EngineCode ApplyCorrectionsToClut(std::vector<uint16_t>& grid, uint8_t gridPoint
         if (rc != kEngineOk)
             return rc;
 
+        const LightnessBand band(grid, points, xyzGrid, labEncoding, patchRecords);
+        uint16_t* const first = grid.data();
+        uint16_t* const last = grid.data() + (points * points * points - 1) * 3;
         // Walked by node index, so the walk and the buffer always agree.
         uint16_t* node = grid.data();
         for (size_t i0 = 0; i0 < points; ++i0)
             for (size_t i1 = 0; i1 < points; ++i1)
                 for (size_t i2 = 0; i2 < points; ++i2, node += 3) {
+                    // The device's black and white stay as the profile has them.
+                    if (node == first || node == last)
+                        continue;
+                    const float w = band.weight(nodeLightness(node, xyzGrid, labEncoding));
+                    if (w <= 0.0f)
+                        continue;
                     if (xyzGrid) {
                         float xyz[3];
                         decodeXyzNode(node, xyz);
-                        if (correctXyzNode(xyz, corr, chromaRange, i1 == 0 && i2 == 0))
+                        const float before[3] = {xyz[0], xyz[1], xyz[2]};
+                        if (correctXyzNode(xyz, corr, chromaRange, i1 == 0 && i2 == 0)) {
+                            for (int c = 0; c < 3; ++c)
+                                xyz[c] = before[c] + (xyz[c] - before[c]) * w;
                             encodeXyzNode(xyz, node);
+                        }
                     } else {
                         double decoded[3];
                         decodeLab16(labEncoding, node, decoded);
                         float lab[3] = {float(decoded[0]), float(decoded[1]), float(decoded[2])};
                         if (correctLabNode(lab, corr, chromaRange)) {
-                            const double corrected[3] = {lab[0], lab[1], lab[2]};
+                            double corrected[3];
+                            for (int c = 0; c < 3; ++c)
+                                corrected[c] = decoded[c] + (double(lab[c]) - decoded[c]) * w;
                             encodeLab16(labEncoding, corrected, node);
                         }
                     }
@@ -438,6 +593,112 @@ EngineCode BuildCorrectedHueSatMap(std::vector<float>& map, uint8_t hueDivisions
                     entry[2] = V > 0.0f ? corrected[2] / V : 1.0f;
                 }
         map = std::move(out);
+        return kEngineOk;
+    } catch (const std::bad_alloc&) {
+        return kEngineOutOfMemory;
+    }
+}
+
+EngineCode KeepRampLightnessOrder(std::vector<uint16_t>& grid, const std::vector<uint16_t>& pristine,
+                                  uint8_t gridPoints, const std::vector<std::array<double, 3>>& ramp, bool xyzGrid,
+                                  LabEncoding labEncoding)
+{
+    const size_t points = gridPoints;
+    const size_t nodes = points * points * points;
+    if (points < 2 || grid.size() < nodes * 3 || pristine.size() < nodes * 3)
+        return kEngineFailed;
+    if (ramp.size() < 2)
+        return kEngineOk;
+    // What the ramp may fall by: no more than the profile's own ramp falls
+    // there, and a little for the rounding of the grid.
+    constexpr double kTolerance = 0.05;
+    // Rounds that take back only the corrections behind a fall, then rounds
+    // that take back every correction around it.
+    constexpr int kTargetedRounds = 200;
+    constexpr int kMaxRounds = kTargetedRounds + 64;
+    try {
+        const std::vector<float> pristineChannel = lightnessChannel(pristine, nodes, xyzGrid, labEncoding);
+        std::vector<double> pristineL(nodes);
+        for (size_t i = 0; i < nodes; ++i)
+            pristineL[i] = lightnessOf(pristineChannel[i], xyzGrid);
+        const std::vector<double> runL = rampLightness(pristineChannel, points, xyzGrid, ramp);
+        const std::vector<double> allowed = falls(runL);
+        std::vector<float> channel = lightnessChannel(grid, nodes, xyzGrid, labEncoding);
+
+        // The eight nodes around a step of the ramp.
+        auto cellOf = [&](const std::array<double, 3>& t) {
+            size_t base[3];
+            for (int c = 0; c < 3; ++c) {
+                const double v = std::min(std::max(t[size_t(c)], 0.0), double(points - 1));
+                base[c] = std::min(size_t(v), points - 2);
+            }
+            std::array<size_t, 8> cell{};
+            for (size_t n = 0; n < 8; ++n)
+                cell[n] = ((base[0] + (n >> 2)) * points + base[1] + ((n >> 1) & 1)) * points + base[2] + (n & 1);
+            return cell;
+        };
+        // Halves the node's correction (or takes it whole); true when it had
+        // one.
+        auto halve = [&](size_t node, bool whole) {
+            bool changed = false;
+            for (size_t v = node * 3; v < node * 3 + 3; ++v) {
+                const int change = int(grid[v]) - int(pristine[v]);
+                if (change != 0)
+                    changed = true;
+                grid[v] = uint16_t(int(pristine[v]) + (whole ? 0 : change / 2));
+            }
+            channel[node] = lightnessValue(&grid[node * 3], xyzGrid, labEncoding);
+            return changed;
+        };
+
+        for (int round = 0; round < kMaxRounds; ++round) {
+            std::vector<size_t> peakAt;
+            const std::vector<double> rampL = rampLightness(channel, points, xyzGrid, ramp);
+            const std::vector<double> fall = falls(rampL, &peakAt);
+            size_t worst = 0;
+            double excess = 0.0;
+            for (size_t k = 0; k < ramp.size(); ++k)
+                if (fall[k] - allowed[k] - kTolerance > excess) {
+                    excess = fall[k] - allowed[k] - kTolerance;
+                    worst = k;
+                }
+            if (excess <= 0.0)
+                return kEngineOk;
+            const size_t peak = peakAt[worst];
+
+            // First only what makes the fall: around the lighter step, the
+            // nodes lifted more than the falling step is; around the falling
+            // step, the nodes lowered more than the lighter step is. Else
+            // every node the ramp passes from the one step to the other. Each
+            // chosen node once, by the state the round began with.
+            std::vector<size_t> chosen;
+            if (round < kTargetedRounds) {
+                const double peakChange = rampL[peak] - runL[peak];
+                const double fallChange = rampL[worst] - runL[worst];
+                auto change = [&](size_t node) { return lightnessOf(channel[node], xyzGrid) - pristineL[node]; };
+                for (size_t node : cellOf(ramp[peak]))
+                    if (change(node) > fallChange)
+                        chosen.push_back(node);
+                for (size_t node : cellOf(ramp[worst]))
+                    if (change(node) < peakChange)
+                        chosen.push_back(node);
+            }
+            std::sort(chosen.begin(), chosen.end());
+            chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+            bool changed = false;
+            for (size_t node : chosen)
+                changed = halve(node, false) || changed;
+            if (changed)
+                continue;
+            chosen.clear();
+            for (size_t k = peak; k <= worst; ++k)
+                for (size_t node : cellOf(ramp[k]))
+                    chosen.push_back(node);
+            std::sort(chosen.begin(), chosen.end());
+            chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+            for (size_t node : chosen)
+                halve(node, round == kMaxRounds - 1);
+        }
         return kEngineOk;
     } catch (const std::bad_alloc&) {
         return kEngineOutOfMemory;

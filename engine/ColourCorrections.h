@@ -6,7 +6,8 @@
 // Both build the same two structures from the corrections:
 // - three gray-axis tables (X, Y, Z before -> after the gray corrections),
 //   from (0, 0) through the gray records to (100, 100), ordered by the value
-//   before correction whatever order the records come in;
+//   before correction whatever order the records come in, each value after
+//   raised to the one before it where a record would put it lower;
 // - an LChCorrectionTable of the primaries. With exactly six primaries the
 //   table also gets one anchor per hue sector: the chart patch between two
 //   neighbouring primaries whose profile colour is furthest from its
@@ -19,6 +20,7 @@
 // Diagnostic lines go to the standard error stream. Both routines work on
 // the caller's buffers only and may run beside a profile computation.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -49,12 +51,30 @@ EngineCode BuildPrimaryCorrectionTable(const std::vector<CorrectionRecord>& prim
 // Returns kEngineOk, or kEngineFailed with the grid untouched when gridPoints
 // is 0, the grid holds fewer values than the nodes need, or six primaries
 // come without six pairs (pairs is then empty); kEngineOutOfMemory when
-// memory runs out. Nodes no correction reaches keep their values exactly.
+// memory runs out. Nodes no correction reaches keep their values exactly, and
+// so do the first and the last node (the device's black and white). The
+// corrections hold in full for nodes from the darkest to the lightest patch
+// of patchRecords (their profile L*; patches whose CONTROL begins with "I"
+// left out) and fade linearly to nothing at the lightness of the first node
+// below and of the last node above.
 EngineCode ApplyCorrectionsToClut(std::vector<uint16_t>& grid, uint8_t gridPoints, double chromaRange,
                                   const std::vector<CorrectionRecord>& grayRecords,
                                   const std::vector<CorrectionRecord>& primaryRecords,
                                   const std::vector<PatchRecord>& patchRecords, std::vector<PatchPair>& pairs,
                                   bool xyzGrid, LabEncoding labEncoding = LabEncoding::Legacy16);
+
+// Keeps the lightness order of the device's neutral ramp through a grid that
+// corrections rewrote from `pristine`: wherever a step of the ramp would fall
+// below a lighter step before it by more than the pristine grid lets it (and
+// a twentieth of a unit of L*), the corrections of the nodes around the steps
+// in between are halved, until the ramp holds or they are gone. ramp holds
+// the ramp's steps in rising device order as grid coordinates, 0 ..
+// gridPoints - 1 along each input (first input slowest), where the table's
+// input curves take them. Grids as for ApplyCorrectionsToClut; kEngineFailed
+// (grid untouched) when either grid is too short or gridPoints is below 2.
+EngineCode KeepRampLightnessOrder(std::vector<uint16_t>& grid, const std::vector<uint16_t>& pristine,
+                                  uint8_t gridPoints, const std::vector<std::array<double, 3>>& ramp, bool xyzGrid,
+                                  LabEncoding labEncoding = LabEncoding::Legacy16);
 
 // Fills map with hueDivisions x satDivisions x valDivisions entries of (hue
 // shift in degrees, saturation scale, value scale), value index outermost,

@@ -5,6 +5,7 @@
 #include "framework/IccProfileId.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -120,6 +121,72 @@ bool readMabLayout(const ByteCursor& t, IccClutLayout& out)
     return true;
 }
 
+// One input curve: a table of 16-bit steps over 0..1, or a power (an empty
+// table).
+struct InputCurve {
+    std::vector<double> steps;
+    double power = 1.0;
+
+    double at(double x) const
+    {
+        x = std::min(std::max(x, 0.0), 1.0);
+        if (steps.size() < 2)
+            return std::pow(x, power);
+        const double position = x * double(steps.size() - 1);
+        const size_t i = std::min(size_t(position), steps.size() - 2);
+        return steps[i] + (steps[i + 1] - steps[i]) * (position - double(i));
+    }
+};
+
+bool readTableCurve(const ByteCursor& t, size_t at, size_t count, InputCurve& curve)
+{
+    curve.steps.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        uint16_t v = 0;
+        if (!t.u16(at + 2 * k, v))
+            return false;
+        curve.steps[k] = v / 65535.0;
+    }
+    return true;
+}
+
+// The input curves of the table, one per input; false when one cannot be
+// read here (a 'para' curve).
+bool readInputCurves(const ByteCursor& t, const IccClutLayout& layout, std::vector<InputCurve>& curves)
+{
+    curves.assign(size_t(layout.inputs), InputCurve());
+    if (!layout.mab) {
+        uint16_t n = 0;
+        if (!t.u16(48, n) || n < 2)
+            return false;
+        for (size_t c = 0; c < curves.size(); ++c)
+            if (!readTableCurve(t, kMft2TablesStart + 2 * n * c, n, curves[c]))
+                return false;
+        return true;
+    }
+    uint32_t aOffset = 0;
+    if (!t.u32(28, aOffset))
+        return false;
+    if (aOffset == 0) // no A curves: the grid takes the device values as they are
+        return true;
+    size_t at = aOffset;
+    for (InputCurve& curve : curves) {
+        uint32_t type = 0, count = 0;
+        if (!t.u32(at, type) || type != iccSignature("curv") || !t.u32(at + 8, count))
+            return false;
+        if (count == 1) {
+            uint16_t power = 0;
+            if (!t.u16(at + 12, power))
+                return false;
+            curve.power = power / 256.0;
+        } else if (count > 1 && !readTableCurve(t, at + 12, count, curve)) {
+            return false;
+        }
+        at += curveElementSize(t, at);
+    }
+    return true;
+}
+
 bool inside(const QByteArray& bytes, uint32_t offset, uint64_t size)
 {
     return cursorOf(bytes).contains(offset, size);
@@ -228,4 +295,17 @@ void renewProfileId(QByteArray& profile)
                                    [](char c) { return c != 0; });
     if (version4 || hadId)
         stampIccProfileId(profile);
+}
+
+bool neutralRampInGrid(const QByteArray& table, const IccClutLayout& layout, int steps,
+                       std::vector<std::array<double, 3>>& ramp)
+{
+    std::vector<InputCurve> curves;
+    if (layout.inputs != 3 || layout.gridPoints < 2 || steps < 2 || !readInputCurves(cursorOf(table), layout, curves))
+        return false;
+    ramp.resize(size_t(steps));
+    for (int v = 0; v < steps; ++v)
+        for (size_t c = 0; c < 3; ++c)
+            ramp[size_t(v)][c] = curves[c].at(double(v) / (steps - 1)) * (layout.gridPoints - 1);
+    return true;
 }

@@ -19,6 +19,7 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -54,6 +55,13 @@ bool readClutLayout(const QByteArray& table, IccClutLayout& layout);
 // The grid values in host order, and back into the table big-endian.
 std::vector<uint16_t> readClutGrid(const QByteArray& table, const IccClutLayout& layout);
 void writeClutGrid(QByteArray& table, const IccClutLayout& layout, const std::vector<uint16_t>& grid);
+
+// The device's neutral ramp, `steps` values evenly from black to white, as
+// grid coordinates (0 .. gridPoints - 1 along each input): where the table's
+// input curves ('mft2' input tables, 'mAB ' A curves) take it. False when a
+// curve is not one of the kinds read here ('para').
+bool neutralRampInGrid(const QByteArray& table, const IccClutLayout& layout, int steps,
+                       std::vector<std::array<double, 3>>& ramp);
 
 // Replaces the first output table of an 'mft2' table; false (nothing
 // written) for an 'mAB ' table or when the count differs from its entries.

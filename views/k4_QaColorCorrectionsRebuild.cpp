@@ -36,6 +36,8 @@ constexpr int kDcpGrayValueDivisions = 51;
 // The shortest A2B table the layouts allow.
 constexpr int kMinimumTableSize = 56;
 constexpr int kLightnessMatchEntries = 256;
+// The device's neutral ramp is kept in order at every 8-bit step.
+constexpr int kNeutralRampSteps = 256;
 
 using ItemList = QList<k4_QaColorCorrectionItem*>;
 
@@ -295,6 +297,17 @@ void k4_QaColorCorrections::rebuildIcc()
             primaryOn(key) ? correctionRecords(primItemsByKey_.value(key)) : std::vector<CorrectionRecord>(),
             patchRecords(key), pairs, xyzGrid, layout.mab ? LabEncoding::Version4 : LabEncoding::Legacy16);
         if (code != kEngineOk) {
+            workingBytes_.clear();
+            editedTable_.clear();
+            return;
+        }
+        // Whatever the corrections ask, the device's grays keep the order of
+        // lightness the profile gave them.
+        std::vector<std::array<double, 3>> ramp;
+        if (neutralRampInGrid(editedTable_, layout, kNeutralRampSteps, ramp)
+            && KeepRampLightnessOrder(grid, readClutGrid(a2b1Table_, layout), uint8_t(layout.gridPoints), ramp,
+                                      xyzGrid, layout.mab ? LabEncoding::Version4 : LabEncoding::Legacy16)
+                != kEngineOk) {
             workingBytes_.clear();
             editedTable_.clear();
             return;

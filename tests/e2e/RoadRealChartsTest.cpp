@@ -6,9 +6,11 @@
 // ramp (v, v, v for v = 0 ... 255) its lightness never falls, the colours
 // lighter than the chart's white keep a hue of their own instead of all
 // becoming XYZ (1, 1, 1), and device white is the lightest of the ramp. The
-// photographs are the ones whose profiles went wrong there: phone JPEGs
-// whose values carry a tone curve the program does not undo, one of them
-// turned and saved again as a user's editor does, and a hand-held shot.
+// profile as the job's default corrections rewrite it keeps that ramp's
+// order and its black and white where the run put them. The photographs are
+// the ones whose profiles went wrong there: phone JPEGs whose values carry a
+// tone curve the program does not undo, some turned and saved again as a
+// user's editor does, a hand-held shot and a camera's own TIFF.
 #include "RoadChecks.h"
 #include "RoadProgram.h"
 
@@ -37,7 +39,8 @@ constexpr double kLightnessSlack = 0.5;
 constexpr std::array<double, 3> kXyzOnes = {100.0, 6.09, -13.24};
 
 struct Profiles {
-    QByteArray run; // as the run wrote it
+    QByteArray run;       // as the run wrote it
+    QByteArray corrected; // as the job's corrections rewrote it
 };
 
 class RoadRealCharts : public ::testing::Test {
@@ -83,7 +86,8 @@ protected:
     }
 
     // A new job of the shipped chart, the shot dropped on it, profiled with
-    // the job's defaults; the profile as the run wrote it.
+    // the job's defaults; the profile as the run wrote it and as the
+    // corrections rewrote it.
     void profile(const QString& shot, Profiles& out)
     {
         ASSERT_FALSE(shot.isEmpty());
@@ -98,7 +102,9 @@ protected:
         ASSERT_TRUE(program.waitFor([&] { return !rewritten.isEmpty(); }));
         program.picture(QStringLiteral("quality-control"));
         out.run = road::readBytes(program.controller().colorCorrections().pristinePath());
+        out.corrected = road::readBytes(program.controller().jobProfilePath());
         ASSERT_FALSE(out.run.isEmpty());
+        ASSERT_NE(out.corrected, out.run) << "the default corrections rewrite the profile";
     }
 
     testsupport::ScopedDataHome dataHome;
@@ -132,6 +138,23 @@ testing::AssertionResult rampRises(const QByteArray& profile)
     return testing::AssertionSuccess();
 }
 
+// The corrections leave the device's black and white as the run wrote them.
+testing::AssertionResult keepsBlackAndWhite(const Profiles& p)
+{
+    const std::vector<std::array<double, 3>> ends = {{0, 0, 0}, {1, 1, 1}};
+    const auto run = road::labOf(p.run, ends), corrected = road::labOf(p.corrected, ends);
+    if (run.size() != 2 || corrected.size() != 2)
+        return testing::AssertionFailure() << "lcms2 does not read the profiles";
+    for (size_t i = 0; i < 2; ++i)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::fabs(run[i][c] - corrected[i][c]) > 0.05)
+                return testing::AssertionFailure()
+                    << (i == 0 ? "device black" : "device white") << " moves from L*a*b* " << run[i][0] << " "
+                    << run[i][1] << " " << run[i][2] << " to " << corrected[i][0] << " " << corrected[i][1] << " "
+                    << corrected[i][2];
+    return testing::AssertionSuccess();
+}
+
 // Colours beyond the chart (the upper ramp, full-scale primaries and
 // secondaries) never read as XYZ (1, 1, 1), the colour a clip of X, Y and Z
 // each to 1 gives every highlight.
@@ -152,6 +175,15 @@ testing::AssertionResult noneIsXyzOnes(const QByteArray& profile)
     return testing::AssertionSuccess();
 }
 
+// The run's profile and the corrected one stay sound off the chart.
+void expectSoundOffTheChart(const Profiles& p)
+{
+    EXPECT_TRUE(rampRises(p.run)) << "the run's profile";
+    EXPECT_TRUE(noneIsXyzOnes(p.run)) << "the run's profile";
+    EXPECT_TRUE(rampRises(p.corrected)) << "the corrected profile";
+    EXPECT_TRUE(keepsBlackAndWhite(p));
+}
+
 } // namespace
 
 // The phone's tone curve ends the program's search for an encoding on the
@@ -162,8 +194,7 @@ TEST_F(RoadRealCharts, ATurnedPhoneShotKeepsItsHighlightsLight)
 {
     Profiles p;
     ASSERT_NO_FATAL_FAILURE(profile(turned("jarrelscy_IMG_20140613_203500.jpg"), p));
-    EXPECT_TRUE(rampRises(p.run));
-    EXPECT_TRUE(noneIsXyzOnes(p.run));
+    expectSoundOffTheChart(p);
 }
 
 // The same card at the frame's edge: lightness fell from 98 at device 233.
@@ -171,15 +202,35 @@ TEST_F(RoadRealCharts, APhoneShotAtTheFramesEdgeRisesToWhite)
 {
     Profiles p;
     ASSERT_NO_FATAL_FAILURE(profile(photograph("jarrelscy_IMG_20140613_203507.jpg"), p));
-    EXPECT_TRUE(rampRises(p.run));
-    EXPECT_TRUE(noneIsXyzOnes(p.run));
+    expectSoundOffTheChart(p);
 }
 
-// Every device value from about 212 up read as the one colour XYZ (1, 1, 1).
+// Every device value from about 212 up read as the one colour XYZ (1, 1, 1);
+// the corrections then moved device black (L* 18.3 to 16.8) and, pulling
+// the flared black patch 9 down, made the shadows fall 1.7 below device 2.
 TEST_F(RoadRealCharts, HighlightsOfAHandHeldShotKeepTheirHue)
 {
     Profiles p;
     ASSERT_NO_FATAL_FAILURE(profile(photograph("pedro_img-colorchecker.jpg"), p));
-    EXPECT_TRUE(rampRises(p.run));
-    EXPECT_TRUE(noneIsXyzOnes(p.run));
+    expectSoundOffTheChart(p);
+}
+
+// The phone's grays lie 25 of chroma off neutral in the run's profile; the
+// primaries' corrections lifted the cyan ones by up to 7 and let the ramp
+// fall near device 75 (by 4 in an editor's copy of the shot).
+TEST_F(RoadRealCharts, CorrectionsOfATurnedPhoneShotKeepItsGraysInOrder)
+{
+    Profiles p;
+    ASSERT_NO_FATAL_FAILURE(profile(turned("jarrelscy_IMG_20140613_203507.jpg"), p));
+    expectSoundOffTheChart(p);
+}
+
+// A camera's TIFF whose white patch is its device white: the corrections
+// lifted device white from L* 93.7 to 95.3 and let the green shadows fall
+// 1.1 at device 71.
+TEST_F(RoadRealCharts, CorrectionsOfACameraTiffLeaveItsWhite)
+{
+    Profiles p;
+    ASSERT_NO_FATAL_FAILURE(profile(photograph("bllanos_d3_M_homog.tif"), p));
+    expectSoundOffTheChart(p);
 }

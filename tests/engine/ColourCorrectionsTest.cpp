@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -204,8 +205,10 @@ TEST(ColourCorrections, GrayCorrectionFadesOutWithChroma)
                 EXPECT_EQ(grid, before);
                 continue;
             }
+            // Any node but the first and the last (the device's black and
+            // white, which corrections leave alone).
             float lab[3];
-            nodeLab(grid, 7, kind, lab);
+            nodeLab(grid, 3, kind, lab);
             EXPECT_GE(lab[0], c.minL);
             EXPECT_LE(lab[0], c.maxL);
         }
@@ -236,6 +239,174 @@ TEST(ColourCorrections, GrayRecordsInEitherOrderGiveTheSameGrid)
         nodeLab(up, (4 * 9 + 4) * 9 + 4, kind, lab);
         EXPECT_NEAR(lab[0], 56.0, 0.05);
     }
+}
+
+void setNodeLab(std::vector<uint16_t>& grid, size_t node, std::array<float, 3> lab, const GridKind& kind)
+{
+    if (kind.xyz) {
+        float xyz[3];
+        labToXYZ(lab.data(), xyz);
+        for (int c = 0; c < 3; ++c)
+            grid[3 * node + size_t(c)] = encodeXyz16(xyz[c] / 100.0);
+    } else {
+        const double d[3] = {lab[0], lab[1], lab[2]};
+        encodeLab16(kind.encoding, d, &grid[3 * node]);
+    }
+}
+
+// The neutral nodes of cameraGrid(9): L* 0, 12.5 ... 100 along the first
+// input, the other two centred.
+size_t neutralNode(int step)
+{
+    return size_t((step * 9 + 4) * 9 + 4);
+}
+
+TEST(ColourCorrections, GrayStepsCorrectedPastEachOtherKeepTheirOrder)
+{
+    // The gray at 37.5 lifted to 55, the one at 50 lowered to 45: the
+    // lighter one would end darker.
+    const std::vector<CorrectionRecord> crossing = {correction(20, 0, 0), correction(37.5, 0, 0, 17.5),
+                                                    correction(50, 0, 0, -5), correction(90, 0, 0)};
+    for (const GridKind& kind : kGridKinds) {
+        SCOPED_TRACE(kind.name);
+        std::vector<uint16_t> grid = cameraGrid(9, kind.xyz, kind.encoding);
+        std::vector<PatchPair> pairs;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(ApplyCorrectionsToClut(grid, 9, kChromaRange, crossing, {}, {}, pairs, kind.xyz, kind.encoding),
+                  kEngineOk);
+        testing::internal::GetCapturedStderr();
+        float previous = -1.0f;
+        for (int step = 0; step < 9; ++step) {
+            float lab[3];
+            nodeLab(grid, neutralNode(step), kind, lab);
+            EXPECT_GE(lab[0], previous - 0.01f) << "step " << step;
+            previous = lab[0];
+        }
+    }
+}
+
+TEST(ColourCorrections, DeviceBlackAndWhiteStayAndCorrectionsFadeBeyondTheChart)
+{
+    // The chart's patches span L* 25 to 75 as the profile shows them; every
+    // gray step is lifted by 4.
+    const std::vector<CorrectionRecord> gray = {correction(25, 0, 0, 4), correction(50, 0, 0, 4),
+                                                correction(75, 0, 0, 4)};
+    const std::vector<PatchRecord> chart = {patch(3, 0, "N", {29, 0, 0}, {25, 0, 0}, 4),
+                                            patch(3, 5, "N", {79, 0, 0}, {75, 0, 0}, 4),
+                                            patch(0, 0, "I", {5, 0, 0}, {5, 0, 0}, 0)}; // ignored: no bound
+    for (const GridKind& kind : kGridKinds) {
+        SCOPED_TRACE(kind.name);
+        // Every node neutral, so that the gray steps reach the device's
+        // black and white too.
+        std::vector<uint16_t> original = cameraGrid(9, kind.xyz, kind.encoding);
+        for (size_t node = 0; node < original.size() / 3; ++node) {
+            float lab[3];
+            nodeLab(original, node, kind, lab);
+            setNodeLab(original, node, {lab[0], 0.0f, 0.0f}, kind);
+        }
+        std::vector<uint16_t> full = original, faded = original;
+        std::vector<PatchPair> pairs;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(ApplyCorrectionsToClut(full, 9, kChromaRange, gray, {}, {}, pairs, kind.xyz, kind.encoding),
+                  kEngineOk);
+        ASSERT_EQ(ApplyCorrectionsToClut(faded, 9, kChromaRange, gray, {}, chart, pairs, kind.xyz, kind.encoding),
+                  kEngineOk);
+        testing::internal::GetCapturedStderr();
+
+        const size_t last = original.size() - 3;
+        for (const std::vector<uint16_t>* grid : {&full, &faded}) {
+            EXPECT_TRUE(std::equal(original.begin(), original.begin() + 3, grid->begin())) << "device black moved";
+            EXPECT_TRUE(std::equal(original.begin() + long(last), original.end(), grid->begin() + long(last)))
+                << "device white moved";
+        }
+        auto lift = [&](const std::vector<uint16_t>& grid, int step) {
+            float before[3], after[3];
+            nodeLab(original, neutralNode(step), kind, before);
+            nodeLab(grid, neutralNode(step), kind, after);
+            return after[0] - before[0];
+        };
+        // Inside the chart's span in full; beyond it in part: 12.5 lies half
+        // way from device black (0) to the darkest patch (25), 87.5 half way
+        // from the lightest (75) to device white (100).
+        EXPECT_NEAR(lift(faded, 4), lift(full, 4), 0.02);
+        for (int step : {1, 7}) {
+            SCOPED_TRACE(step);
+            EXPECT_GT(lift(full, step), 0.5f);
+            EXPECT_NEAR(lift(faded, step) / lift(full, step), 0.5, 0.05);
+        }
+    }
+}
+
+// L* of a neutral node as the ramp test reads it.
+double neutralL(const std::vector<uint16_t>& grid, int step, const GridKind& kind)
+{
+    float lab[3];
+    nodeLab(grid, neutralNode(step), kind, lab);
+    return lab[0];
+}
+
+void setNodeL(std::vector<uint16_t>& grid, size_t node, float L, const GridKind& kind)
+{
+    float lab[3];
+    nodeLab(grid, node, kind, lab);
+    setNodeLab(grid, node, {L, lab[1], lab[2]}, kind);
+}
+
+// The ramp of cameraGrid(9) as grid coordinates: along the first input,
+// the other two centred.
+std::vector<std::array<double, 3>> neutralAxis()
+{
+    std::vector<std::array<double, 3>> ramp;
+    for (int v = 0; v <= 255; ++v)
+        ramp.push_back({v * 8.0 / 255.0, 4.0, 4.0});
+    return ramp;
+}
+
+TEST(ColourCorrections, RampKeepsItsLightnessOrderAndAsMuchOfTheCorrectionsAsItAllows)
+{
+    for (const GridKind& kind : kGridKinds) {
+        SCOPED_TRACE(kind.name);
+        const std::vector<uint16_t> pristine = cameraGrid(9, kind.xyz, kind.encoding);
+        // Corrections: the gray at step 5 (62.5) lifted by 20, above the
+        // next step (75); a node off the ramp lifted as well; step 2 (25)
+        // lowered by 5, which breaks nothing.
+        std::vector<uint16_t> grid = pristine;
+        setNodeL(grid, neutralNode(5), 82.5f, kind);
+        const size_t offRamp = size_t((5 * 9 + 0) * 9 + 0);
+        float lab[3];
+        nodeLab(pristine, offRamp, kind, lab);
+        setNodeL(grid, offRamp, lab[0] + 20.0f, kind);
+        setNodeL(grid, neutralNode(2), 20.0f, kind);
+        const std::vector<uint16_t> corrected = grid;
+
+        ASSERT_EQ(KeepRampLightnessOrder(grid, pristine, 9, neutralAxis(), kind.xyz, kind.encoding), kEngineOk);
+        for (int step = 1; step < 9; ++step)
+            EXPECT_GE(neutralL(grid, step, kind), neutralL(grid, step - 1, kind) - 0.06) << "step " << step;
+        // Half of the lift is taken back, not all of it.
+        EXPECT_GT(neutralL(grid, 5, kind), 70.0);
+        EXPECT_LE(neutralL(grid, 5, kind), 75.06);
+        EXPECT_NEAR(neutralL(grid, 2, kind), 20.0, 0.02);
+        EXPECT_TRUE(std::equal(grid.begin() + long(3 * offRamp), grid.begin() + long(3 * offRamp + 3),
+                               corrected.begin() + long(3 * offRamp)))
+            << "a node the ramp does not pass keeps its correction";
+
+        // A ramp that falls as the profile made it is no fault of the
+        // corrections: they stay.
+        std::vector<uint16_t> fallingPristine = pristine;
+        setNodeL(fallingPristine, neutralNode(6), 60.0f, kind);
+        std::vector<uint16_t> kept = fallingPristine;
+        setNodeL(kept, neutralNode(3), 40.0f, kind);
+        const std::vector<uint16_t> asGiven = kept;
+        ASSERT_EQ(KeepRampLightnessOrder(kept, fallingPristine, 9, neutralAxis(), kind.xyz, kind.encoding),
+                  kEngineOk);
+        EXPECT_EQ(kept, asGiven);
+    }
+
+    std::vector<uint16_t> grid = cameraGrid(9, true), shortGrid(9 * 9 * 9 * 3 - 1);
+    const std::vector<uint16_t> before = grid;
+    EXPECT_EQ(KeepRampLightnessOrder(grid, shortGrid, 9, neutralAxis(), true), kEngineFailed);
+    EXPECT_EQ(KeepRampLightnessOrder(grid, before, 1, neutralAxis(), true), kEngineFailed);
+    EXPECT_EQ(grid, before);
 }
 
 TEST(ColourCorrections, PrimaryTableFromTheGivenRecords)

@@ -71,12 +71,10 @@ QByteArray bigEndianDcp()
     return out + values;
 }
 
-} // namespace
-
-TEST(ProfileRebuildBytes, OnlyTablesTheCorrectionsCanEditAreAccepted)
+// The engine's writer makes an 'mft2' profile of its default (empty) grid,
+// with input tables that change nothing.
+QByteArray engineProfile()
 {
-    // The engine's writer makes an 'mft2' profile of its default (empty)
-    // grid; the same grid written as 'mAB ' gives the second good table.
     ModelOwner o;
     IccWriter w;
     o.model.deviceSpace = sigRGB;
@@ -85,13 +83,25 @@ TEST(ProfileRebuildBytes, OnlyTablesTheCorrectionsCanEditAreAccepted)
     o.model.a2b0Lut.type = iccSignature("mft2");
     o.model.a2b0AllocGrid = 1;
     std::strcpy(o.model.description, "identity");
-    ASSERT_EQ(InitIccWriter(&w, &o.model, false), kEngineOk);
+    if (InitIccWriter(&w, &o.model, false) != kEngineOk)
+        return QByteArray();
     QByteArray profile(int(kIccImageSize), '\0');
     uint32_t size = uint32_t(profile.size());
-    ASSERT_EQ(WriteIccProfile(&w, nullptr, iccSignature("tSRO"), "c", nullptr, nullptr, false, false, false,
-                              reinterpret_cast<uint8_t*>(profile.data()), &size),
-              kEngineOk);
+    if (WriteIccProfile(&w, nullptr, iccSignature("tSRO"), "c", nullptr, nullptr, false, false, false,
+                        reinterpret_cast<uint8_t*>(profile.data()), &size)
+        != kEngineOk)
+        return QByteArray();
     profile.truncate(int(size));
+    return profile;
+}
+
+} // namespace
+
+TEST(ProfileRebuildBytes, OnlyTablesTheCorrectionsCanEditAreAccepted)
+{
+    // The same grid written as 'mAB ' gives the second good table.
+    const QByteArray profile = engineProfile();
+    ASSERT_FALSE(profile.isEmpty());
     const QByteArray mft2 = a2b1Of(profile);
     const QByteArray mab = a2b1Of(mabProfileFromMft2(profile));
     ASSERT_FALSE(mft2.isEmpty());
@@ -127,6 +137,47 @@ TEST(ProfileRebuildBytes, OnlyTablesTheCorrectionsCanEditAreAccepted)
         QByteArray copy = c.table;
         writeClutGrid(copy, layout, readClutGrid(c.table, layout));
         EXPECT_EQ(copy, c.table);
+    }
+}
+
+TEST(ProfileRebuildBytes, NeutralRampFollowsTheInputCurvesIntoTheGrid)
+{
+    const QByteArray profile = engineProfile();
+    ASSERT_FALSE(profile.isEmpty());
+    const QByteArray mft2 = a2b1Of(profile);
+    const QByteArray mab = a2b1Of(mabProfileFromMft2(profile));
+    // The second input table of the 'mft2' squares its input.
+    QByteArray squaring = mft2;
+    const int entries = int(be16(mft2, 48));
+    ASSERT_GE(entries, 2);
+    for (int i = 0; i < entries; ++i) {
+        const double x = double(i) / (entries - 1);
+        const auto v = uint16_t(std::lround(x * x * 65535.0));
+        const int at = 52 + 2 * (entries + i);
+        squaring[at] = char(v >> 8);
+        squaring[at + 1] = char(v & 0xFF);
+    }
+    const struct {
+        const char* name;
+        QByteArray table;
+        bool squared;
+    } cases[] = {{"'mft2' of the engine", mft2, false},
+                 {"'mAB ' of the engine", mab, false},
+                 {"'mft2' squaring its second input", squaring, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IccClutLayout layout;
+        ASSERT_TRUE(readClutLayout(c.table, layout));
+        std::vector<std::array<double, 3>> ramp;
+        ASSERT_TRUE(neutralRampInGrid(c.table, layout, 256, ramp));
+        ASSERT_EQ(ramp.size(), 256u);
+        const double last = layout.gridPoints - 1;
+        for (int v : {0, 51, 128, 255}) {
+            const double x = v / 255.0;
+            EXPECT_NEAR(ramp[size_t(v)][0], x * last, 1e-3) << v;
+            EXPECT_NEAR(ramp[size_t(v)][1], (c.squared ? x * x : x) * last, 2e-3) << v;
+            EXPECT_NEAR(ramp[size_t(v)][2], x * last, 1e-3) << v;
+        }
     }
 }
 
