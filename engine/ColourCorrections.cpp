@@ -270,18 +270,32 @@ bool correctLabNode(float lab[3], const Corrections& corr, double chromaRange)
     return changed;
 }
 
-// The lightness a grid node stands for.
-float nodeLightness(const uint16_t* node, bool xyzGrid, LabEncoding labEncoding)
+// Y (XYZ grid) or L* (Lab grid) of a node: both rise and fall with the
+// lightness.
+float lightnessValue(const uint16_t* node, bool xyzGrid, LabEncoding labEncoding)
 {
-    if (!xyzGrid) {
-        double lab[3];
-        decodeLab16(labEncoding, node, lab);
-        return float(lab[0]);
-    }
-    float xyz[3], lab[3];
-    decodeXyzNode(node, xyz);
+    if (xyzGrid)
+        return float(decodeXyz16(node[1]) * 100.0);
+    double lab[3];
+    decodeLab16(labEncoding, node, lab);
+    return float(lab[0]);
+}
+
+// L* of such a value.
+double lightnessOf(double value, bool xyzGrid)
+{
+    if (!xyzGrid)
+        return value;
+    const float xyz[3] = {0.0f, float(value), 0.0f};
+    float lab[3];
     xyzToLabUnclamped(xyz, lab);
     return lab[0];
+}
+
+// A node's L*.
+float nodeLightness(const uint16_t* node, bool xyzGrid, LabEncoding labEncoding)
+{
+    return float(lightnessOf(lightnessValue(node, xyzGrid, labEncoding), xyzGrid));
 }
 
 // The corrections are measured on the chart: they hold in full from its
@@ -324,37 +338,36 @@ private:
     float deviceWhite_ = 100.0f;
 };
 
-// One channel of a grid of `points` nodes per input read at grid
-// coordinates t (0..points - 1 each, first input slowest), as colour
-// management modules read it.
-double interpolateChannel(const std::vector<float>& channel, size_t points, const std::array<double, 3>& t)
+// The cell of a grid of `points` nodes per input that holds grid
+// coordinates t (0..points - 1 each, first input slowest): its first node
+// and the fractions along each input.
+struct GridCell {
+    size_t first = 0;
+    double fraction[3] = {0.0, 0.0, 0.0};
+};
+GridCell cellAt(size_t points, const std::array<double, 3>& t)
 {
-    const int g = int(points);
-    const int stride[3] = {g * g, g, 1};
-    int first = 0;
-    double fraction[3];
+    GridCell cell;
     for (int c = 0; c < 3; ++c) {
-        const double u = std::min(std::max(t[size_t(c)], 0.0), double(g - 1));
-        const int at = std::min(int(u), g - 2);
-        fraction[c] = u - at;
-        first = first * g + at;
+        const double u = std::min(std::max(t[size_t(c)], 0.0), double(points - 1));
+        const size_t at = std::min(size_t(u), points - 2);
+        cell.fraction[c] = u - double(at);
+        cell.first = cell.first * points + at;
     }
-    const GridCellReading reading = TetrahedralCellReading(fraction, stride);
-    double value = 0.0;
-    for (int m = 0; m < 4; ++m)
-        value += reading.weight[m] * double(channel[size_t(first + reading.offset[m])]);
-    return value;
+    return cell;
 }
 
-// Y (XYZ grid) or L* (Lab grid) of a node: both rise and fall with the
-// lightness.
-float lightnessValue(const uint16_t* node, bool xyzGrid, LabEncoding labEncoding)
+// One channel of such a grid read at t, as colour management modules read it.
+double interpolateChannel(const std::vector<float>& channel, size_t points, const std::array<double, 3>& t)
 {
-    if (xyzGrid)
-        return float(decodeXyz16(node[1]) * 100.0);
-    double lab[3];
-    decodeLab16(labEncoding, node, lab);
-    return float(lab[0]);
+    const GridCell cell = cellAt(points, t);
+    const int g = int(points);
+    const int stride[3] = {g * g, g, 1};
+    const GridCellReading reading = TetrahedralCellReading(cell.fraction, stride);
+    double value = 0.0;
+    for (int m = 0; m < 4; ++m)
+        value += reading.weight[m] * double(channel[cell.first + size_t(reading.offset[m])]);
+    return value;
 }
 
 std::vector<float> lightnessChannel(const std::vector<uint16_t>& grid, size_t nodes, bool xyzGrid,
@@ -364,16 +377,6 @@ std::vector<float> lightnessChannel(const std::vector<uint16_t>& grid, size_t no
     for (size_t i = 0; i < nodes; ++i)
         channel[i] = lightnessValue(&grid[3 * i], xyzGrid, labEncoding);
     return channel;
-}
-
-double lightnessOf(double value, bool xyzGrid)
-{
-    if (!xyzGrid)
-        return value;
-    const float xyz[3] = {0.0f, float(value), 0.0f};
-    float lab[3];
-    xyzToLabUnclamped(xyz, lab);
-    return lab[0];
 }
 
 // L* along the ramp.
@@ -627,14 +630,10 @@ EngineCode KeepRampLightnessOrder(std::vector<uint16_t>& grid, const std::vector
 
         // The eight nodes around a step of the ramp.
         auto cellOf = [&](const std::array<double, 3>& t) {
-            size_t base[3];
-            for (int c = 0; c < 3; ++c) {
-                const double v = std::min(std::max(t[size_t(c)], 0.0), double(points - 1));
-                base[c] = std::min(size_t(v), points - 2);
-            }
+            const size_t first = cellAt(points, t).first;
             std::array<size_t, 8> cell{};
             for (size_t n = 0; n < 8; ++n)
-                cell[n] = ((base[0] + (n >> 2)) * points + base[1] + ((n >> 1) & 1)) * points + base[2] + (n & 1);
+                cell[n] = first + (n >> 2) * points * points + ((n >> 1) & 1) * points + (n & 1);
             return cell;
         };
         // Halves the node's correction (or takes it whole); true when it had
