@@ -9,7 +9,6 @@
 #include "QmlErrorGuard.h"
 #include "TestSupport.h"
 #include "app/k4_Application.h"
-#include "frontend/ombrelStartup.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -33,16 +32,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dataHome.active());
-        // What the program's first start puts in place, from what is
-        // installed beside the program.
-        ShippedTemplates shipped = ShippedTemplates::standard();
-        shipped.source = QFileInfo(QStringLiteral(OMBREL_PROGRAM)).absolutePath() + QStringLiteral("/Templates");
-        ASSERT_TRUE(installShippedTemplates(shipped));
-        if (!QFileInfo::exists(shipped.target + QStringLiteral("/References/ColorChecker.cie"))) {
-            if (testsupport::checkersRequired())
-                FAIL() << "the chart's reference is missing (argyll-ref)";
-            GTEST_SKIP() << "the chart's reference is missing (argyll-ref)";
-        }
+        // What the program's first start puts in place: the shipped chart.
+        ROAD_INSTALL_SHIPPED_TEMPLATES();
         program.setPictureSet(QStringLiteral("first"));
         ASSERT_TRUE(program.start());
         ASSERT_TRUE(program.skipIntro());

@@ -13,9 +13,9 @@
 // user's editor does, a hand-held shot and a camera's own TIFF.
 #include "RoadChecks.h"
 #include "RoadProgram.h"
+#include "RoadShots.h"
 
 #include "TestSupport.h"
-#include "frontend/ombrelStartup.h"
 #include "views/k4_QaColorCorrections.h"
 
 #include <QFile>
@@ -54,14 +54,7 @@ protected:
         }
         ASSERT_TRUE(dataHome.active());
         // What the program's first start puts in place: the shipped chart.
-        ShippedTemplates shipped = ShippedTemplates::standard();
-        shipped.source = QFileInfo(QStringLiteral(OMBREL_PROGRAM)).absolutePath() + QStringLiteral("/Templates");
-        ASSERT_TRUE(installShippedTemplates(shipped));
-        if (!QFileInfo::exists(shipped.target + QStringLiteral("/References/ColorChecker.cie"))) {
-            if (testsupport::checkersRequired())
-                FAIL() << "the chart's reference is missing (argyll-ref)";
-            GTEST_SKIP() << "the chart's reference is missing (argyll-ref)";
-        }
+        ROAD_INSTALL_SHIPPED_TEMPLATES();
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         program.setPictureSet(QStringLiteral("real-") + QString::fromLatin1(test->name()).left(24).toLower());
         ASSERT_TRUE(program.start());

@@ -1,6 +1,7 @@
 #include "RoadShots.h"
 
 #include "TestSupport.h"
+#include "frontend/ombrelStartup.h"
 #include "tests/engine/CameraSimChart.h"
 #include "tests/engine/SyntheticChart.h"
 #include "tests/jobs/ShotFixtures.h"
@@ -354,6 +355,14 @@ bool installRoadCharts(const QString& templatesFolder, const QString& cameraSimu
 {
     return installChart(colorChecker24(), templatesFolder)
         && installChart(colorCheckerSG(cameraSimulationFolder), templatesFolder);
+}
+
+bool installShippedTemplates(const QString& programPath)
+{
+    ShippedTemplates shipped = ShippedTemplates::standard();
+    shipped.source = QFileInfo(programPath).absolutePath() + QStringLiteral("/Templates");
+    return ::installShippedTemplates(shipped)
+        && QFileInfo::exists(shipped.target + QStringLiteral("/References/ColorChecker.cie"));
 }
 
 } // namespace road

@@ -102,7 +102,21 @@ bool installChart(const Chart& chart, const QString& templatesFolder);
 // Both charts; false when a chart's data are missing or a file cannot be written.
 bool installRoadCharts(const QString& templatesFolder, const QString& cameraSimulationFolder);
 
+// What the program's first start puts in place, from what is installed
+// beside the program at `programPath`; false when it cannot be installed or
+// the shipped ColorChecker's reference (from argyll-ref) is missing.
+bool installShippedTemplates(const QString& programPath);
+
 } // namespace road
+
+// The shipped templates in place; without the chart's reference the test is
+// skipped (locally) or fails (CI).
+#define ROAD_INSTALL_SHIPPED_TEMPLATES()                                                              \
+    if (!::road::installShippedTemplates(QStringLiteral(OMBREL_PROGRAM))) {                            \
+        if (::testsupport::checkersRequired())                                                         \
+            FAIL() << "the chart's reference is missing (argyll-ref)";                                 \
+        GTEST_SKIP() << "the chart's reference is missing (argyll-ref)";                               \
+    }
 
 // Both charts in the program's Templates folder, from the shared camera
 // simulation; when their data are missing the test is skipped (locally) or
