@@ -725,6 +725,10 @@ Kurve: „Linear Response“</translation>
         <source>it is a TIFF of a compression the program does not read (%1)</source>
         <translation>Es ist ein TIFF mit einer Kompression, die das Programm nicht liest (%1)</translation>
     </message>
+    <message>
+        <source>it is only %1 x %2 pixels; a chart of %3 x %4 patches needs a shot of at least %5 x %6 pixels (%7 pixels for each patch)</source>
+        <translation>Es ist nur %1 x %2 Pixel groß; eine Farbtafel mit %3 x %4 Farbfeldern braucht eine Aufnahme von mindestens %5 x %6 Pixeln (%7 Pixel für jedes Farbfeld)</translation>
+    </message>
 </context>
 <context>
     <name>Intro1</name>

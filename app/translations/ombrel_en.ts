@@ -723,6 +723,10 @@ Curve: &apos;Linear Response&apos;</source>
         <source>it is a TIFF of a compression the program does not read (%1)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>it is only %1 x %2 pixels; a chart of %3 x %4 patches needs a shot of at least %5 x %6 pixels (%7 pixels for each patch)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Intro1</name>
