@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "app/k4_Application.h"
 #include "charts/PatchGrid.h"
+#include "frontend/UserFileNames.h"
 #include "jobs/k4_Job.h"
 #include "views/CppImageWidget.h"
 #include "views/k4_ImagePatchGridWidget.h"
@@ -166,6 +167,58 @@ TEST_F(RoadBadInput, ShotsThatCannotBeReadAreNamedAndTheJobGoesOn)
         ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("windowAlerts")), QStringLiteral("okButton"))));
     }
     EXPECT_TRUE(program.dropShot(program.currentJobDrop(), good));
+}
+
+// A job name longer than a file name can be: the message says so, with the
+// limit; the name comes back in the save alert to be shortened, and the new
+// job keeps its chart, with which the shorter name saves it.
+TEST_F(RoadBadInput, ANameTooLongIsSaidAndTheNewJobKeepsItsChart)
+{
+    const road::Chart chart = road::colorChecker24();
+    const QString tooLong = QStringLiteral("A long name ").repeated(25);
+    ASSERT_EQ(tooLong.size(), 300);
+    ASSERT_TRUE(program.newJobUpToSave(chart.name, tooLong));
+    ASSERT_TRUE(program.click(program.find(QStringLiteral("startProfilingThird"))));
+    ASSERT_TRUE(program.waitFor([&] { return !shownCritical(program).isEmpty(); }));
+    program.picture(QStringLiteral("name-too-long"));
+    const int limit = fileNameLimit(k4_Application::getJobsPath()) - 11; // "<name>.xml.XXXXXX"
+    EXPECT_TRUE(shownCritical(program).contains(QStringLiteral("is too long for the name of a job")))
+        << shownCritical(program).toStdString();
+    EXPECT_TRUE(shownCritical(program).contains(QStringLiteral("at most %1 characters").arg(limit)))
+        << shownCritical(program).toStdString();
+    ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("windowAlerts")), QStringLiteral("okButton"))));
+
+    QQuickItem* alert = program.find(QStringLiteral("saveJobAlert"));
+    ASSERT_TRUE(alert && alert->isVisible()) << "the name comes back";
+    EXPECT_EQ(alert->property("nameText").toString(), tooLong);
+    program.picture(QStringLiteral("name-too-long-back"));
+    EXPECT_TRUE(QDir(k4_Application::getJobsPath()).entryList({QStringLiteral("A long*")}, QDir::Files).isEmpty());
+    const k4_Job* working = program.controller().workingJob();
+    ASSERT_TRUE(working);
+    ASSERT_EQ(working->targets().size(), 1u) << "the chart stays chosen";
+    EXPECT_EQ(working->targets().front()->name, chart.name);
+    {
+        road::German german(program);
+        ASSERT_TRUE(german.loaded());
+        ASSERT_TRUE(program.click(program.find(alert, QStringLiteral("startProfilingThird"))));
+        ASSERT_TRUE(program.waitFor([&] { return !shownCritical(program).isEmpty(); }));
+        program.picture(QStringLiteral("name-too-long-de"));
+        EXPECT_TRUE(shownCritical(program).contains(QStringLiteral("ist zu lang für den Namen eines Jobs")))
+            << shownCritical(program).toStdString();
+        ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("windowAlerts")), QStringLiteral("okButton"))));
+    }
+
+    // Shortened (the alert opens with the name selected), the job saves
+    // with its chart.
+    ASSERT_TRUE(alert->isVisible());
+    program.type(QStringLiteral("Shorter name"));
+    ASSERT_TRUE(program.click(program.find(alert, QStringLiteral("startProfilingThird"))));
+    const QString file = k4_Application::getJobsPath() + QStringLiteral("/Shorter name.xml");
+    ASSERT_TRUE(program.waitFor([&] { return QFile::exists(file); })) << program.alertsText().toStdString();
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("<name>" + chart.name.toUtf8() + "</name>"));
+    EXPECT_TRUE(program.alerts().isEmpty()) << program.alertsText().toStdString();
 }
 
 // A reference file that is no CGATS text, chosen for the chart: the user
