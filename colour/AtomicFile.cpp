@@ -33,6 +33,7 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size,
         return false;
     }
     std::string tmp = path + ".XXXXXX";
+    static_assert(sizeof(".XXXXXX") - 1 == kAtomicWriteNameExtra, "the name beside is the target's and this");
     int fd = mkstemp(tmp.data());
     if (fd < 0) {
         setError(error, "cannot create a file beside " + path);

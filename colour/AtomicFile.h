@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <string>
 
+// The file beside is named after the target with this many characters
+// more, so the target's name must leave room for them.
+constexpr size_t kAtomicWriteNameExtra = 7; // ".XXXXXX"
+
 bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
 bool writeFileAtomically(const std::string& path, const std::string& content, std::string* error = nullptr);
 

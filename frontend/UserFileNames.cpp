@@ -2,12 +2,52 @@
 
 #include "colour/SafePath.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <climits>
+#include <unistd.h>
 
 bool isUsableUserFileName(const QString& name)
 {
     return isPlainFileName(name.toStdString()) && !name.startsWith(QLatin1Char('.'))
         && !name.contains(QLatin1Char('|'));
+}
+
+int fileNameLimit(const QString& folder)
+{
+    // The folder may not exist yet (the first save makes it).
+    QString existing = folder.isEmpty() ? QDir::currentPath() : QFileInfo(folder).absoluteFilePath();
+    while (!QFileInfo(existing).isDir()) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            break;
+        existing = parent;
+    }
+    const long limit = ::pathconf(QFile::encodeName(existing).constData(), _PC_NAME_MAX);
+    return limit > 0 && limit <= NAME_MAX ? int(limit) : NAME_MAX;
+}
+
+int fileNameLength(const QString& name)
+{
+    return int(QFile::encodeName(name).size());
+}
+
+int userFileNameLimit(const QString& folder, int decoration)
+{
+    return fileNameLimit(folder) - decoration;
+}
+
+bool isTooLongUserFileName(const QString& folder, const QString& name, int decoration)
+{
+    return isUsableUserFileName(name) && fileNameLength(name) > userFileNameLimit(folder, decoration);
+}
+
+QString shownUserFileName(const QString& name)
+{
+    constexpr int kShown = 40;
+    return name.size() > kShown ? name.left(kShown - 8) + QChar(0x2026) : name;
 }
 
 QString userFilePath(const QString& folder, const QString& name, const QString& suffix)

@@ -5,6 +5,7 @@
 #include "app/DesktopServices.h"
 #include "app/FrameworkClient.h"
 #include "app/SplashScreen.h"
+#include "app/TerminationSignals.h"
 #include "app/k4_Application.h"
 #include "frontend/ombrelProgram.h"
 
@@ -14,6 +15,10 @@ int main(int argc, char** argv)
 {
     DesktopServices desktop;
     k4_Application app(argc, argv);
+    // Ended by the system (a logout, a shutdown) or from a terminal, the
+    // program ends as a close ends it, from here on.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::arrived, &app, &QCoreApplication::quit);
     ombrelProgram::prepare(desktop);
 
     // The application object has taken Qt's own options off the command line.
@@ -35,7 +40,7 @@ int main(int argc, char** argv)
                         QCoreApplication::quit();
                 });
             }
-            exitCode = app.exec();
+            exitCode = termination.exec();
         }
     }
     return exitCode;

@@ -214,7 +214,10 @@ public slots:
     bool setCurrentEnabledJobByIndex(int index, const QString& origin, bool force);
     void setCurrentJobToUI();
     void signalCurrentJobLostFocus() { emit currentJobLostFocus(); }
-    void saveCurrentJob(bool isC1InsteadOfDCP, bool changeVendor = false);
+    // False when the name cannot name a job (the user is told why) and
+    // nothing changed; true when the job was saved or, its file not written,
+    // kept in memory to be saved again.
+    bool saveCurrentJob(bool isC1InsteadOfDCP, bool changeVendor = false);
     void reloadJob(const QString& name);
     void resetRuntime(bool imageOnly, bool updateUI);
     void resetColorCorrections(const QString& typeStr);
@@ -265,7 +268,8 @@ public:
 public slots:
     void applySet(const QString& name);
     void saveSet(const QString& name);
-    void duplicateSet(const QString& name, const QString& newName);
+    // True when the set file was written; otherwise the user is told why.
+    bool duplicateSet(const QString& name, const QString& newName);
     void deleteSet(const QString& name);
     bool doesSetExist(const QString& name);
 

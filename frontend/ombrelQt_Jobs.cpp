@@ -5,6 +5,7 @@
 #include "frontend/ombrelQt.h"
 
 #include "app/k4_Settings.h"
+#include "colour/AtomicFile.h"
 #include "colour/SafePath.h"
 #include "frontend/UserFileNames.h"
 #include "views/ombrelQtChartItemIF.h"
@@ -39,6 +40,31 @@ const char* yesNo(bool b)
 QStringList splitStoredList(const QString& text)
 {
     return text.split(QLatin1Char('|'));
+}
+
+// What a save puts around the job's name in the file names it writes: ".xml"
+// of the job file, and " 001 " and ".xml" of the definition file of a custom
+// chart (its pictures add "@2x.png"); each file is written beside under a
+// name longer still.
+constexpr int kJobFileDecoration = 4 + int(kAtomicWriteNameExtra);
+constexpr int kCustomTargetFileDecoration = 9 + int(kAtomicWriteNameExtra);
+
+int jobFileDecoration(const k4_Job& job)
+{
+    return findTargetByVendor(job.targets(), kCustomVendor) ? kCustomTargetFileDecoration : kJobFileDecoration;
+}
+
+// Why a name the user gave cannot name a job file in `folder`; empty when it can.
+QString jobNameTooLong(const QString& folder, const QString& name, int decoration)
+{
+    if (!isTooLongUserFileName(folder, name, decoration))
+        return QString();
+    return ombrelQt::tr("\"%1\" is too long for the name of a job: a job is kept in a file named after it, so its name "
+                        "can have at most %2 characters (accented letters and other special characters count as two "
+                        "or more); this one has %3.")
+        .arg(shownUserFileName(name))
+        .arg(userFileNameLimit(folder, decoration))
+        .arg(fileNameLength(name));
 }
 
 } // namespace
@@ -196,25 +222,29 @@ void ombrelQt::resetColorCorrections(const QString& typeStr)
 // --- Saving ---------------------------------------------------------------------------
 
 // A name the user typed that cannot name a job file is refused with a
-// message; a file that cannot be written leaves the old one as it was, and a
-// new job then stays in memory as the current job so that nothing typed is
-// lost and the save can be tried again.
-void ombrelQt::saveCurrentJob(bool isC1InsteadOfDCP, bool changeVendor)
+// message that says why (false: nothing changed, the working job keeps every
+// choice, to be saved under another name); a file that cannot be written
+// leaves the old one as it was, and a new job then stays in memory as the
+// current job so that nothing typed is lost and the save can be tried again.
+bool ombrelQt::saveCurrentJob(bool isC1InsteadOfDCP, bool changeVendor)
 {
     QMutexLocker lock(&m_editMutex);
     const QString name = m_currentJob.value(QStringLiteral("name")).toString();
     qDebug().noquote() << "SAVING JOB: " << name << "-" << m_currentJob.value(QStringLiteral("illuminant")).toString();
     k4_Job* source = workingJob();
     if (!source || !m_jobList)
-        return;
+        return false;
 
-    const QString path = userFilePath(m_folders.jobs, name, QStringLiteral(".xml"));
+    const QString tooLong = jobNameTooLong(m_folders.jobs, name, jobFileDecoration(*source));
+    const QString path = tooLong.isEmpty() ? userFilePath(m_folders.jobs, name, QStringLiteral(".xml")) : QString();
     if (path.isEmpty()) {
         alertCritical(tr("Job not saved"),
-                      tr("\"%1\" cannot be the name of a job: a name must not be empty, begin with a dot, "
-                         "or contain \"/\", \"\\\" or \"|\".")
-                          .arg(name));
-        return;
+                      !tooLong.isEmpty()
+                          ? tooLong
+                          : tr("\"%1\" cannot be the name of a job: a name must not be empty, begin with a dot, "
+                               "or contain \"/\", \"\\\" or \"|\".")
+                                .arg(name));
+        return false;
     }
 
     const bool createsJob = !m_currentJobPtr || name != m_currentJobPtr->name();
@@ -269,6 +299,7 @@ void ombrelQt::saveCurrentJob(bool isC1InsteadOfDCP, bool changeVendor)
     }
     qDebug().noquote() << "DONE SAVING JOB: " << name;
     refreshJobs4UI();
+    return true;
 }
 
 // A custom target is a chart the user defined; a save keeps its picture and
@@ -368,12 +399,14 @@ void ombrelQt::duplicateJob(const QString& jobName, const QString& newName)
         qDebug().noquote() << "Could not duplicate job " << jobName;
         return;
     }
-    const QString path = userFilePath(m_folders.jobs, newName, QStringLiteral(".xml"));
+    const QString tooLong = jobNameTooLong(m_folders.jobs, newName, kJobFileDecoration);
+    const QString path = tooLong.isEmpty() ? userFilePath(m_folders.jobs, newName, QStringLiteral(".xml")) : QString();
     if (path.isEmpty() || findJobByName(newName) || QFileInfo::exists(path)) {
         qDebug().noquote() << "Could not duplicate job " << jobName << "as" << newName;
         alertCritical(tr("Job not duplicated"),
-                      path.isEmpty() ? tr("\"%1\" cannot be the name of a job.").arg(newName)
-                                     : tr("A job named \"%1\" exists already.").arg(newName));
+                      !tooLong.isEmpty() ? tooLong
+                      : path.isEmpty()   ? tr("\"%1\" cannot be the name of a job.").arg(newName)
+                                         : tr("A job named \"%1\" exists already.").arg(newName));
         return;
     }
     job->setName(newName);

@@ -74,9 +74,8 @@ void ombrelQt::applySet(const QString& name)
 void ombrelQt::saveSet(const QString& name)
 {
     const QString setName = withoutEditedMarker(name);
-    duplicateSet(setName, setName);
-    // A refused name (duplicateSet said why) is not recorded either.
-    if (!isUsableUserFileName(setName))
+    // A set that was not written (duplicateSet said why) is not recorded either.
+    if (!duplicateSet(setName, setName))
         return;
     if (k4_Job* job = workingJob())
         job->setExpertSetName(setName);
@@ -84,18 +83,30 @@ void ombrelQt::saveSet(const QString& name)
 }
 
 // Writes the working job's settings, whatever set `name` names.
-void ombrelQt::duplicateSet(const QString& /*name*/, const QString& newName)
+bool ombrelQt::duplicateSet(const QString& /*name*/, const QString& newName)
 {
     const k4_Job* job = workingJob();
     if (!job)
-        return;
+        return false;
+    // ".xml", and the name of the file written beside.
+    constexpr int kSetFileDecoration = 4 + int(kAtomicWriteNameExtra);
+    if (isTooLongUserFileName(m_folders.sets, newName, kSetFileDecoration)) {
+        alertCritical(tr("Set not saved"),
+                      tr("\"%1\" is too long for the name of a set: a set is kept in a file named after it, so its "
+                         "name can have at most %2 characters (accented letters and other special characters count "
+                         "as two or more); this one has %3.")
+                          .arg(shownUserFileName(newName))
+                          .arg(userFileNameLimit(m_folders.sets, kSetFileDecoration))
+                          .arg(fileNameLength(newName)));
+        return false;
+    }
     const QString path = userFilePath(m_folders.sets, newName, QStringLiteral(".xml"));
     if (path.isEmpty()) {
         alertCritical(tr("Set not saved"),
                       tr("\"%1\" cannot be the name of a set: a name must not be empty, begin with a dot, "
                          "or contain \"/\", \"\\\" or \"|\".")
                           .arg(newName));
-        return;
+        return false;
     }
     const QString text = QStringLiteral("<Set>\n") + job->expertSettings().toJobXml(false) + QStringLiteral("</Set>\n\n");
     std::string error;
@@ -103,8 +114,10 @@ void ombrelQt::duplicateSet(const QString& /*name*/, const QString& newName)
         || !writeFileAtomically(QFile::encodeName(path).toStdString(), text.toUtf8().toStdString(), &error)) {
         qWarning().noquote() << "set" << newName << "not saved:" << QString::fromStdString(error);
         alertCritical(tr("Set not saved"), tr("The set \"%1\" could not be written.").arg(newName));
+        return false;
     }
     m_allSets.insert(QStringLiteral("list"), prepareSetsUIList());
+    return true;
 }
 
 void ombrelQt::deleteSet(const QString& name)

@@ -7,6 +7,7 @@
 #include "colour/PrivateWorkingFolder.h"
 #include "framework/tSRO_ProfileCreators.h"
 #include "jobs/ImageFileLoader.h"
+#include "jobs/ShotSize.h"
 #include "jobs/SyntheticTargetTiff.h"
 #include "jobs/TiffFiles.h"
 
@@ -184,6 +185,17 @@ void k4_LoadImageWorker::loadImage()
         loaded = code == kLoadDone;
         why = code == kLoadUnreadable ? "it cannot be opened or converted"
                                       : "it is no picture the program reads, or damaged";
+        // A picture too small for the chart is no shot of it: refused here,
+        // before it replaces the target's picture. Its size as taken, before
+        // any subsampling (a raw file's after the converter's half size).
+        if (loaded) {
+            const QString tooSmall =
+                shotTooSmallProblem(image_._rawImage.fullWidth(), image_._rawImage.fullHeight(), columns_, rows_);
+            if (!tooSmall.isEmpty()) {
+                image_._loadProblem = tooSmall;
+                loaded = false;
+            }
+        }
     }
     if (!loaded && !cancelRequested()) { // a warning: the log file says which file and why
         qWarning().noquote() << "shot not read:" << path_ << "-"

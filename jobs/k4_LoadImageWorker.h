@@ -26,6 +26,9 @@ class k4_LoadImageWorker : public QObject {
 public:
     // Work files of chart data go into a folder of their own inside
     // `temporaryFolder` (the private working folder when that is empty).
+    // `columns` x `rows` are the patches of the chart the shot is for: they
+    // lay out a synthetic chart, and a picture too small to hold that many
+    // patches is refused (ShotSize.h).
     k4_LoadImageWorker(Image* targetImage, const QString& path, const QString& temporaryFolder, bool autoGain,
                        int columns, int rows, QObject* parent = nullptr);
     ~k4_LoadImageWorker() override;

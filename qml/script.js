@@ -474,6 +474,8 @@ function alertInFilmCurveExtraction(errorText) {
 // Saving the current job from the pages. The script asks before it saves: a
 // job that needs spectral reference data it lacks is never saved, and an
 // existing job that changed is overwritten only after the user agreed.
+// False when the controller refused the name (it said why): the page stays
+// as it is, the job with every choice made, for another name.
 
 function saveCurrentJob(checkExist, assumeModified, nextUI, targetObj) {
     var name = currentJob.name;
@@ -491,10 +493,25 @@ function saveCurrentJob(checkExist, assumeModified, nextUI, targetObj) {
             alertJobExists.visible = true;
             return;
         }
-    } else {
-        ombrelQt.saveCurrentJob(currentJob.isC1InsteadOfDCP === true);
+    } else if (ombrelQt.saveCurrentJob(currentJob.isC1InsteadOfDCP === true) === false) {
+        return false;
     }
     continueAfterSave(nextUI, targetObj);
+    return true;
+}
+
+// Saves the current job under the name typed in a name alert. A refused name
+// goes back into the alert, shown again, to be mended; the job keeps its
+// name meanwhile.
+function saveCurrentJobAs(alert, checkExist, assumeModified, nextUI, targetObj) {
+    var previous = currentJob.name;
+    var typed = alert.nameText;
+    currentJob.name = typed;
+    if (saveCurrentJob(checkExist, assumeModified, nextUI, targetObj) === false) {
+        currentJob.name = previous;
+        alert.nameText = typed;
+        alert.show();
+    }
 }
 
 // nextUI "profile" hands the start to the chart item (targetObj) by its action
@@ -529,6 +546,5 @@ function renameExistingJob() {
 
 function saveRenamedJob() {
     alertRenameSaveJob.hide(false);
-    currentJob.name = alertRenameSaveJob.nameText;
-    saveCurrentJob(true, true, alertRenameSaveJob.nextUI, alertRenameSaveJob.targetObj);
+    saveCurrentJobAs(alertRenameSaveJob, true, true, alertRenameSaveJob.nextUI, alertRenameSaveJob.targetObj);
 }

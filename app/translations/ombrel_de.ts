@@ -725,6 +725,10 @@ Kurve: „Linear Response“</translation>
         <source>it is a TIFF of a compression the program does not read (%1)</source>
         <translation>Es ist ein TIFF mit einer Kompression, die das Programm nicht liest (%1)</translation>
     </message>
+    <message>
+        <source>it is only %1 x %2 pixels; a chart of %3 x %4 patches needs a shot of at least %5 x %6 pixels (%7 pixels for each patch)</source>
+        <translation>Es ist nur %1 x %2 Pixel groß; eine Farbtafel mit %3 x %4 Farbfeldern braucht eine Aufnahme von mindestens %5 x %6 Pixeln (%7 Pixel für jedes Farbfeld)</translation>
+    </message>
 </context>
 <context>
     <name>Intro1</name>
@@ -1739,6 +1743,10 @@ Kurve: „Linear Response“</translation>
         <translation>„%1“ kann nicht der Name eines Jobs sein: Ein Name darf nicht leer sein, nicht mit einem Punkt beginnen und kein „/“, „\“ oder „|“ enthalten.</translation>
     </message>
     <message>
+        <source>&quot;%1&quot; is too long for the name of a job: a job is kept in a file named after it, so its name can have at most %2 characters (accented letters and other special characters count as two or more); this one has %3.</source>
+        <translation>„%1“ ist zu lang für den Namen eines Jobs: Ein Job wird in einer Datei unter seinem Namen gespeichert, daher darf sein Name höchstens %2 Zeichen lang sein (Umlaute, Buchstaben mit Akzent und andere Sonderzeichen zählen doppelt oder mehr); dieser hat %3.</translation>
+    </message>
+    <message>
         <source>The job &quot;%1&quot; could not be saved. %2</source>
         <translation>Der Job „%1“ konnte nicht gespeichert werden. %2</translation>
     </message>
@@ -1813,6 +1821,10 @@ Kurve: „Linear Response“</translation>
     <message>
         <source>&quot;%1&quot; cannot be the name of a set: a name must not be empty, begin with a dot, or contain &quot;/&quot;, &quot;\&quot; or &quot;|&quot;.</source>
         <translation>„%1“ kann nicht der Name eines Sets sein: Ein Name darf nicht leer sein, nicht mit einem Punkt beginnen und kein „/“, „\“ oder „|“ enthalten.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is too long for the name of a set: a set is kept in a file named after it, so its name can have at most %2 characters (accented letters and other special characters count as two or more); this one has %3.</source>
+        <translation>„%1“ ist zu lang für den Namen eines Sets: Ein Set wird in einer Datei unter seinem Namen gespeichert, daher darf sein Name höchstens %2 Zeichen lang sein (Umlaute, Buchstaben mit Akzent und andere Sonderzeichen zählen doppelt oder mehr); dieser hat %3.</translation>
     </message>
     <message>
         <source>The set &quot;%1&quot; could not be written.</source>

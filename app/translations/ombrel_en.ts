@@ -723,6 +723,10 @@ Curve: &apos;Linear Response&apos;</source>
         <source>it is a TIFF of a compression the program does not read (%1)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>it is only %1 x %2 pixels; a chart of %3 x %4 patches needs a shot of at least %5 x %6 pixels (%7 pixels for each patch)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Intro1</name>
@@ -1737,6 +1741,10 @@ Curve: &apos;Linear Response&apos;</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>&quot;%1&quot; is too long for the name of a job: a job is kept in a file named after it, so its name can have at most %2 characters (accented letters and other special characters count as two or more); this one has %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The job &quot;%1&quot; could not be saved. %2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1810,6 +1818,10 @@ Curve: &apos;Linear Response&apos;</source>
     </message>
     <message>
         <source>&quot;%1&quot; cannot be the name of a set: a name must not be empty, begin with a dot, or contain &quot;/&quot;, &quot;\&quot; or &quot;|&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is too long for the name of a set: a set is kept in a file named after it, so its name can have at most %2 characters (accented letters and other special characters count as two or more); this one has %3.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -5,7 +5,8 @@ import "../script.js" as Script
 // The save-job alert of the job editor with its three choices: the entered
 // name becomes the job's name, and the script saves the job (asking first when
 // a job of that name exists) and goes to the front page (START PROFILING) or
-// to the job manager (ADD NEW JOB).
+// to the job manager (ADD NEW JOB). A name the controller refuses comes back
+// in the alert.
 AlertSaveJob {
     id: alert
 
@@ -20,12 +21,10 @@ AlertSaveJob {
     }
 
     function saveAndStartClicked() {
-        currentJob.name = nameText;
-        Script.saveCurrentJob(true, true, "front");
+        Script.saveCurrentJobAs(alert, true, true, "front");
     }
 
     function saveAndNewClicked() {
-        currentJob.name = nameText;
-        Script.saveCurrentJob(true, true, "new");
+        Script.saveCurrentJobAs(alert, true, true, "new");
     }
 }

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "app/k4_Application.h"
 #include "charts/PatchGrid.h"
+#include "frontend/UserFileNames.h"
 #include "jobs/k4_Job.h"
 #include "views/CppImageWidget.h"
 #include "views/k4_ImagePatchGridWidget.h"
@@ -90,8 +91,8 @@ TEST_F(RoadBadInput, AFullDiskWhenSavingTheJobIsSaidAndTheJobIsKept)
 
 // Shots the program cannot read: a message names the file (and says when
 // it is damaged or cut short: a photograph whose decoder would fill in gray
-// is no picture of the chart), nothing is placed, and the job takes a good
-// shot right after.
+// is no picture of the chart; or too small to hold the chart, with its size),
+// nothing is placed, and the job takes a good shot right after.
 TEST_F(RoadBadInput, ShotsThatCannotBeReadAreNamedAndTheJobGoesOn)
 {
     const road::Chart chart = road::colorChecker24();
@@ -114,15 +115,25 @@ TEST_F(RoadBadInput, ShotsThatCannotBeReadAreNamedAndTheJobGoesOn)
     const int iend = badCrc.indexOf("IEND") - 4;
     ASSERT_GT(iend, 0);
     badCrc[iend - 1] = char(badCrc[iend - 1] ^ 1); // the last byte of the picture data's check
+    shots::TiffSpec onePixel;
+    onePixel.width = onePixel.height = 1;
+    const QString onePixelPath = dir.filePath(QStringLiteral("made one pixel.tif"));
+    ASSERT_TRUE(shots::writeTiff(onePixelPath, onePixel));
+    const QString eightPath = dir.filePath(QStringLiteral("made eight.png"));
+    ASSERT_TRUE(picture.scaled(8, 8).save(eightPath));
     struct Case {
         const char* file;
         QByteArray bytes;
-        bool damaged;
+        const char* says;
     } cases[] = {
-        {"letter.jpg", QByteArray("Dear studio,\nthe chart arrived.\n").repeated(40), false},
-        {"cut.tif", tiff.left(tiff.size() / 3), true},
-        {"cut.jpg", photograph.left(400000), true},
-        {"bad crc.png", badCrc, true},
+        {"letter.jpg", QByteArray("Dear studio,\nthe chart arrived.\n").repeated(40),
+         "is no picture the program opens"},
+        {"cut.tif", tiff.left(tiff.size() / 3), "damaged or cut short"},
+        {"cut.jpg", photograph.left(400000), "damaged or cut short"},
+        {"bad crc.png", badCrc, "damaged or cut short"},
+        {"one pixel.tif", shots::readFile(onePixelPath),
+         "it is only 1 x 1 pixels; a chart of 6 x 4 patches needs a shot of at least 18 x 12 pixels"},
+        {"eight.png", shots::readFile(eightPath), "it is only 8 x 8 pixels"},
     };
     ASSERT_TRUE(program.newJobUpToSave(chart.name, QStringLiteral("Bad shots")));
     ASSERT_TRUE(program.saveAndStartProfiling());
@@ -137,8 +148,7 @@ TEST_F(RoadBadInput, ShotsThatCannotBeReadAreNamedAndTheJobGoesOn)
             << program.alertsText().toStdString();
         program.picture(QStringLiteral("unreadable-") + QFileInfo(path).fileName().replace(QLatin1Char('.'), QLatin1Char('-')));
         EXPECT_TRUE(shownCritical(program).contains(QLatin1String(c.file))) << shownCritical(program).toStdString();
-        EXPECT_EQ(shownCritical(program).contains(QStringLiteral("damaged or cut short")), c.damaged)
-            << shownCritical(program).toStdString();
+        EXPECT_TRUE(shownCritical(program).contains(QLatin1String(c.says))) << shownCritical(program).toStdString();
         QQuickItem* placement = program.find(QStringLiteral("gridPlacement"), 0);
         EXPECT_FALSE(placement && placement->isVisible()) << "nothing is placed";
         EXPECT_TRUE(road::Program::logText().contains(QStringLiteral("shot not read: ") + path))
@@ -146,7 +156,69 @@ TEST_F(RoadBadInput, ShotsThatCannotBeReadAreNamedAndTheJobGoesOn)
         ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("windowAlerts")), QStringLiteral("okButton"))));
         EXPECT_TRUE(shownCritical(program).isEmpty());
     }
+    {
+        road::German german(program);
+        ASSERT_TRUE(german.loaded());
+        ASSERT_TRUE(program.drop(program.currentJobDrop(), {dir.filePath(QStringLiteral("eight.png"))}));
+        ASSERT_TRUE(program.waitFor([&] { return !shownCritical(program).isEmpty(); }, 2 * road::kPatience));
+        program.picture(QStringLiteral("unreadable-eight-png-de"));
+        EXPECT_TRUE(shownCritical(program).contains(QStringLiteral("Es ist nur 8 x 8 Pixel groß")))
+            << shownCritical(program).toStdString();
+        ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("windowAlerts")), QStringLiteral("okButton"))));
+    }
     EXPECT_TRUE(program.dropShot(program.currentJobDrop(), good));
+}
+
+// A job name longer than a file name can be: the message says so, with the
+// limit; the name comes back in the save alert to be shortened, and the new
+// job keeps its chart, with which the shorter name saves it.
+TEST_F(RoadBadInput, ANameTooLongIsSaidAndTheNewJobKeepsItsChart)
+{
+    const road::Chart chart = road::colorChecker24();
+    const QString tooLong = QStringLiteral("A long name ").repeated(25);
+    ASSERT_EQ(tooLong.size(), 300);
+    ASSERT_TRUE(program.newJobUpToSave(chart.name, tooLong));
+    ASSERT_TRUE(program.click(program.find(QStringLiteral("startProfilingThird"))));
+    ASSERT_TRUE(program.waitFor([&] { return !shownCritical(program).isEmpty(); }));
+    program.picture(QStringLiteral("name-too-long"));
+    const int limit = fileNameLimit(k4_Application::getJobsPath()) - 11; // "<name>.xml.XXXXXX"
+    EXPECT_TRUE(shownCritical(program).contains(QStringLiteral("is too long for the name of a job")))
+        << shownCritical(program).toStdString();
+    EXPECT_TRUE(shownCritical(program).contains(QStringLiteral("at most %1 characters").arg(limit)))
+        << shownCritical(program).toStdString();
+    ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("windowAlerts")), QStringLiteral("okButton"))));
+
+    QQuickItem* alert = program.find(QStringLiteral("saveJobAlert"));
+    ASSERT_TRUE(alert && alert->isVisible()) << "the name comes back";
+    EXPECT_EQ(alert->property("nameText").toString(), tooLong);
+    program.picture(QStringLiteral("name-too-long-back"));
+    EXPECT_TRUE(QDir(k4_Application::getJobsPath()).entryList({QStringLiteral("A long*")}, QDir::Files).isEmpty());
+    const k4_Job* working = program.controller().workingJob();
+    ASSERT_TRUE(working);
+    ASSERT_EQ(working->targets().size(), 1u) << "the chart stays chosen";
+    EXPECT_EQ(working->targets().front()->name, chart.name);
+    {
+        road::German german(program);
+        ASSERT_TRUE(german.loaded());
+        ASSERT_TRUE(program.click(program.find(alert, QStringLiteral("startProfilingThird"))));
+        ASSERT_TRUE(program.waitFor([&] { return !shownCritical(program).isEmpty(); }));
+        program.picture(QStringLiteral("name-too-long-de"));
+        EXPECT_TRUE(shownCritical(program).contains(QStringLiteral("ist zu lang für den Namen eines Jobs")))
+            << shownCritical(program).toStdString();
+        ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("windowAlerts")), QStringLiteral("okButton"))));
+    }
+
+    // Shortened (the alert opens with the name selected), the job saves
+    // with its chart.
+    ASSERT_TRUE(alert->isVisible());
+    program.type(QStringLiteral("Shorter name"));
+    ASSERT_TRUE(program.click(program.find(alert, QStringLiteral("startProfilingThird"))));
+    const QString file = k4_Application::getJobsPath() + QStringLiteral("/Shorter name.xml");
+    ASSERT_TRUE(program.waitFor([&] { return QFile::exists(file); })) << program.alertsText().toStdString();
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("<name>" + chart.name.toUtf8() + "</name>"));
+    EXPECT_TRUE(program.alerts().isEmpty()) << program.alertsText().toStdString();
 }
 
 // A reference file that is no CGATS text, chosen for the chart: the user

@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
+#include <QFileInfo>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -384,6 +386,31 @@ void Program::confirmAlerts()
     for (const char* kind : {"Warning", "Critical", "Information"})
         program_->controller().currentJobMap().insert(QStringLiteral("alert%1Title").arg(QLatin1String(kind)), QString());
     settle(50);
+}
+
+German::German(Program& program) : program_(program)
+{
+    loaded_ = catalogue_.load(QFileInfo(QStringLiteral(OMBREL_PROGRAM)).absolutePath()
+                              + QStringLiteral("/Resources/ombrel_de.qm"));
+    if (loaded_) {
+        QCoreApplication::installTranslator(&catalogue_);
+        retranslate();
+    }
+}
+
+German::~German()
+{
+    if (loaded_) {
+        QCoreApplication::removeTranslator(&catalogue_);
+        retranslate();
+    }
+}
+
+void German::retranslate()
+{
+    if (QQmlEngine* engine = program_.window() ? qmlEngine(program_.window()) : nullptr)
+        engine->retranslate();
+    Program::settle(100);
 }
 
 } // namespace road

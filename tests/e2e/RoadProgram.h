@@ -12,6 +12,7 @@
 #include <QList>
 #include <QPointF>
 #include <QStringList>
+#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -138,6 +139,26 @@ private:
     QQuickWindow* window_ = nullptr;
     int pictures_ = 0;
     QString pictureSet_ = QStringLiteral("road");
+};
+
+// The program in German while it lives, as a German user's program speaks:
+// the program's German catalogue (the one built beside the program)
+// installed and the window's texts translated again; English again after.
+class German {
+public:
+    explicit German(Program& program);
+    ~German();
+    German(const German&) = delete;
+    German& operator=(const German&) = delete;
+
+    bool loaded() const { return loaded_; }
+
+private:
+    void retranslate();
+
+    Program& program_;
+    QTranslator catalogue_;
+    bool loaded_ = false;
 };
 
 } // namespace road

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "app/k4_Settings.h"
+#include "frontend/UserFileNames.h"
 #include "jobs/TargetList.h"
 #include "jobs/k4_Job.h"
 #include "jobs/k4_JobListIF.h"
@@ -265,6 +266,84 @@ TEST_F(ControllerJobs, JobNamesNeverLeaveTheJobsFolder)
     createJob(QStringLiteral("R&D <2024>"), {QStringLiteral("Mine")});
     EXPECT_TRUE(QFileInfo::exists(jobFile(QStringLiteral("R&D <2024>"))));
     EXPECT_TRUE(jobNames().contains(QStringLiteral("R&D <2024>")));
+}
+
+// A name the file system cannot take for its length is refused for that,
+// with the limit (counted as the file system counts: an umlaut takes two), and
+// the new job keeps its chart, reference and settings for a shorter name.
+TEST_F(ControllerJobs, ANameTooLongIsRefusedForItsLengthAndTheJobKeepsItsChoices)
+{
+    writeDefinition(QStringLiteral("C"), QStringLiteral("C"));
+    writeDefinition(QStringLiteral("Mine"), QStringLiteral("Mine"), QStringLiteral("Tessaro custom"));
+    writeFile(folders.images + QStringLiteral("/Tessaro custom.png"), "custom picture");
+    start();
+    // "<name>.xml" and its safe write's "<name>.xml.XXXXXX"; a custom chart's
+    // definition file is " 001 <name>.xml".
+    const int limit = fileNameLimit(folders.jobs) - 11;
+    ASSERT_GT(limit, 100);
+    struct Case {
+        const char* name;
+        QString jobName;
+        const char* chart;
+        int shownLimit; // 0: saved
+        int shownLength;
+    } cases[] = {
+        {"three hundred letters", QString(300, QLatin1Char('n')), "C", limit, 300},
+        {"one over the limit", QString(limit + 1, QLatin1Char('o')), "C", limit, limit + 1},
+        {"umlauts count two", QString(limit / 2 + 1, QChar(0xE4)), "C", limit, 2 * (limit / 2 + 1)},
+        {"a custom chart leaves room for its definition", QString(limit - 4, QLatin1Char('c')), "Mine", limit - 5,
+         limit - 4},
+        {"at the limit", QString(limit, QLatin1Char('a')), "C", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->currentJobMap().insert(QStringLiteral("alertCriticalTitle"), QString());
+        controller->setCurrentJob(QStringLiteral("New Job"), QStringLiteral("new job"), true);
+        const TargetDescription* definition = controller->findTargetDefinition(QLatin1String(c.chart));
+        ASSERT_TRUE(definition);
+        // A save of a custom chart reads the definitions again.
+        const QString chartName = definition->name, referenceName = definition->ReferenceName;
+        addTarget(controller->workingJob()->targets(), std::make_unique<TargetDescription>(*definition));
+        controller->expertParamChanged(QStringLiteral("whitePoint"), QStringLiteral("Auto Exposure"), false);
+        controller->currentJobMap().insert(QStringLiteral("name"), c.jobName);
+        const QStringList files = allFiles();
+        const QStringList jobs = jobNames();
+        if (c.shownLimit == 0) {
+            EXPECT_TRUE(controller->saveCurrentJob(false));
+            EXPECT_TRUE(QFileInfo::exists(jobFile(c.jobName)));
+            EXPECT_EQ(value("alertCriticalTitle"), QString());
+            passSaveGuard();
+            continue;
+        }
+        EXPECT_FALSE(controller->saveCurrentJob(false));
+        EXPECT_EQ(value("alertCriticalTitle"), QStringLiteral("Job not saved"));
+        const QString message = value("alertCriticalMessage");
+        const std::string said = message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("is too long for the name of a job"))) << said;
+        EXPECT_TRUE(message.contains(QStringLiteral("at most %1 characters").arg(c.shownLimit))) << said;
+        EXPECT_TRUE(message.endsWith(QStringLiteral("this one has %1.").arg(c.shownLength))) << said;
+        EXPECT_LT(message.size(), 400) << "the name is shortened in the message: " << said;
+        EXPECT_EQ(allFiles(), files) << "nothing written";
+        EXPECT_EQ(jobNames(), jobs);
+
+        // The new job as it was: shortened, its name saves it with every choice.
+        const k4_Job* working = controller->workingJob();
+        ASSERT_EQ(working->targets().size(), 1u);
+        EXPECT_EQ(working->targets().front()->name, chartName);
+        EXPECT_EQ(working->targets().front()->ReferenceName, referenceName);
+        const QString shorter = c.jobName.left(40);
+        controller->currentJobMap().insert(QStringLiteral("name"), shorter);
+        EXPECT_TRUE(controller->saveCurrentJob(false));
+        const QByteArray saved = readFile(jobFile(shorter));
+        EXPECT_TRUE(saved.contains("<name>" + chartName.toUtf8() + "</name>"));
+        EXPECT_TRUE(saved.contains("<ExpertWhitePoint>Auto Exposure</ExpertWhitePoint>"));
+        passSaveGuard();
+    }
+
+    // Duplicating under a name too long says so too.
+    controller->duplicateJob(QStringLiteral("nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"), QString(300, QLatin1Char('d')));
+    EXPECT_EQ(value("alertCriticalTitle"), QStringLiteral("Job not duplicated"));
+    EXPECT_TRUE(value("alertCriticalMessage").contains(QStringLiteral("at most %1 characters").arg(limit)));
 }
 
 TEST_F(ControllerJobs, OrderListsFollowTheJobs)

@@ -3,6 +3,7 @@
 #include "ControllerFixture.h"
 
 #include "TestSupport.h"
+#include "frontend/UserFileNames.h"
 #include "jobs/k4_Job.h"
 
 #include <QDir>
@@ -239,4 +240,26 @@ TEST_F(ControllerSets, SetNamesNeverLeaveTheSetsFolder)
         EXPECT_EQ(item("ExpertWhitePoint")->value, QStringLiteral("None")) << "nothing read";
         EXPECT_FALSE(controller->doesSetExist(QLatin1String(name)));
     }
+}
+
+// A set name too long for a file name is refused for its length, with the
+// limit, and is not recorded as the job's set.
+TEST_F(ControllerSets, ANameTooLongIsRefusedForItsLength)
+{
+    start();
+    const QStringList files = allFiles();
+    const int limit = fileNameLimit(folders.sets) - 11; // "<name>.xml.XXXXXX", written beside first
+    const QString name(limit + 1, QLatin1Char('s'));
+    controller->saveSet(name);
+    EXPECT_EQ(allFiles(), files) << "nothing written";
+    EXPECT_EQ(value("alertCriticalTitle"), QStringLiteral("Set not saved"));
+    const QString message = value("alertCriticalMessage");
+    const std::string said = message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("is too long for the name of a set"))) << said;
+    EXPECT_TRUE(message.contains(QStringLiteral("at most %1 characters").arg(limit))) << said;
+    EXPECT_EQ(value("expertSetName"), QString()) << "a set that was not written is not the job's";
+    EXPECT_FALSE(controller->duplicateSet(QString(), name));
+
+    controller->saveSet(QString(limit, QLatin1Char('s')));
+    EXPECT_EQ(value("expertSetName"), QString(limit, QLatin1Char('s')));
 }

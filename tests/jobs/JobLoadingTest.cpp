@@ -265,17 +265,17 @@ TEST(JobLoading, ANewChartShotDecidesKindFilmCurveAndDefaultName)
         const char* extension;
         const char* missingCurve;
     } cases[] = {
-        {"raw shots without curve make a DCP", shots.shot("nikon.NEF", 12, 8, "NIKON CORPORATION", "NIKON D850"),
+        {"raw shots without curve make a DCP", shots.shot("nikon.NEF", 18, 12, "NIKON CORPORATION", "NIKON D850"),
          false, "Studio", false, "Nikon D850", "Nikon D850 Studio", "", "dcp", ""},
-        {"without a job name the chart names it", shots.shot("nikon2.NEF", 12, 8, "NIKON CORPORATION", "NIKON D850"),
+        {"without a job name the chart names it", shots.shot("nikon2.NEF", 18, 12, "NIKON CORPORATION", "NIKON D850"),
          false, "", false, "Nikon D850", "Nikon D850 ColorChecker", "", "dcp", ""},
         {"shots with a curve are named without blanks",
-         shots.shot("curve.tif", 12, 8, "Phase One", "IQ180", true), false, "Studio", false, "Phase One IQ180",
+         shots.shot("curve.tif", 18, 12, "Phase One", "IQ180", true), false, "Studio", false, "Phase One IQ180",
          "PhaseOneIQ180-Studio", "PhaseOneIQ180-", "icc", ""},
         {"Capture One profiles of raw shots look for the film curve",
-         shots.shot("iq.NEF", 12, 8, "Phase One", "IQ180"), true, "Studio", false, "Phase One IQ180",
+         shots.shot("iq.NEF", 18, 12, "Phase One", "IQ180"), true, "Studio", false, "Phase One IQ180",
          "PhaseOneIQ180-Studio", "PhaseOneIQ180-", "icc", "PhaseOneIQ180"},
-        {"and find it whatever the case of its name", shots.shot("iq2.NEF", 12, 8, "Phase One", "IQ180"), true,
+        {"and find it whatever the case of its name", shots.shot("iq2.NEF", 18, 12, "Phase One", "IQ180"), true,
          "Studio", true, "Phase One IQ180", "PhaseOneIQ180-Studio", "PhaseOneIQ180-", "icc", ""},
     };
     for (const Case& c : cases) {

@@ -83,7 +83,10 @@ QtObject {
         record("setCurrentEnabledJobByIndex", arguments);
         return result("setCurrentEnabledJobByIndex", true);
     }
-    function saveCurrentJob(isC1InsteadOfDCP) { record("saveCurrentJob", arguments); }
+    function saveCurrentJob(isC1InsteadOfDCP) {
+        record("saveCurrentJob", arguments);
+        return result("saveCurrentJob", true);
+    }
     function reloadJob(name) { record("reloadJob", arguments); }
     function resetRuntime(imageOnly, updateUI) { record("resetRuntime", arguments); }
     function duplicateJob(name, newName) { record("duplicateJob", arguments); }

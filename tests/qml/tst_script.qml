@@ -499,6 +499,34 @@ Item {
             compare(visiblePages(), ["profilingProgress"]);
         }
 
+        // A name the controller refuses (it says why) comes back in the name
+        // alert to be mended; the job keeps its name and nothing moves on.
+        function test_aRefusedNameComesBackInTheAlert() {
+            currentJob.name = "Studio";
+            ombrelQt.answer("doesJobExist", true);
+            Script.saveCurrentJob(true, true, "profile", chartItem);
+            mouseClick(findChild(alertJobExists, "cancelButton"), 10, 10);
+            ombrelQt.answer("doesJobExist", false);
+            ombrelQt.answer("saveCurrentJob", false);
+            var tooLong = new Array(301).join("n");
+            alertRenameSaveJob.nameText = tooLong;
+            mouseClick(findChild(alertRenameSaveJob, "saveButton"), 10, 10);
+            compare(ombrelQt.callsTo("saveCurrentJob").length, 1);
+            verify(alertRenameSaveJob.visible);
+            compare(alertRenameSaveJob.nameText, tooLong);
+            compare(currentJob.name, "Studio");
+            compare(chartItem.action, "");
+            compare(visiblePages(), []);
+
+            ombrelQt.answer("saveCurrentJob", true);
+            alertRenameSaveJob.nameText = "Studio Night";
+            mouseClick(findChild(alertRenameSaveJob, "saveButton"), 10, 10);
+            verify(!alertRenameSaveJob.visible);
+            compare(currentJob.name, "Studio Night");
+            compare(chartItem.action, "startProfiling");
+            compare(visiblePages(), ["profilingProgress"]);
+        }
+
         function test_renameCancelRestoresTheTitle() {
             currentJob.name = "Studio";
             ombrelQt.answer("doesJobExist", true);
