@@ -262,6 +262,30 @@ uint32_t WriteP1mxTag(IccByteWriter& out, const float matrix[9])
     return endTag(out, start);
 }
 
+size_t curveElementSize(const ByteCursor& data, size_t at)
+{
+    uint32_t type = 0;
+    if (!data.u32(at, type))
+        return 0;
+    uint64_t size = 0;
+    if (type == iccSignature("curv")) {
+        uint32_t count = 0;
+        if (!data.u32(at + 8, count))
+            return 0;
+        size = 12 + 2 * uint64_t(count);
+    } else if (type == iccSignature("para")) {
+        static const int kParameters[] = {1, 3, 4, 5, 7};
+        uint16_t function = 0;
+        if (!data.u16(at + 8, function) || function > 4)
+            return 0;
+        size = 12 + 4 * uint64_t(kParameters[function]);
+    } else {
+        return 0;
+    }
+    size = (size + 3) & ~uint64_t(3);
+    return data.contains(at, size) ? size_t(size) : 0;
+}
+
 std::u16string ToWideText(std::string_view text)
 {
     const QString wide = QString::fromUtf8(text.data(), int(text.size() > INT32_MAX ? INT32_MAX : text.size()));

@@ -16,6 +16,7 @@
 
 #include "engine/IccByteWriter.h"
 #include "engine/LutRecords.h"
+#include "framework/ByteCursor.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,3 +52,8 @@ void SwapByteOrder(void* buffer, size_t bytes, int elementSize);
 // (a table or grid size that does not match its counts).
 size_t lutTagSize(const LutRecord& lut);
 size_t mabTagSize(const MabRecord& mab);
+
+// Bytes of one curve element ('curv' or 'para') of an 'mAB ' table as it
+// stands at `at` in big-endian data, padded to 4; 0 when it is neither or
+// does not lie within the data.
+size_t curveElementSize(const ByteCursor& data, size_t at);

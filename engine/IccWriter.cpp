@@ -4,6 +4,7 @@
 #include "colour/MemoryBlock.h"
 #include "engine/IccByteWriter.h"
 #include "engine/IccTagTypes.h"
+#include "engine/PerceptualReferenceMedium.h"
 #include "engine/ProfileOutputFile.h"
 #include "framework/IccProfileId.h"
 
@@ -358,8 +359,8 @@ EngineCode WriteIccProfile(IccWriter* writer, const char* name, uint32_t creator
     const std::string_view description = boundedText(m.description, sizeof m.description);
     const std::string_view copyrightText = copyright ? std::string_view(copyright) : std::string_view();
 
-    // The tags in the order they are written; an A2B1 without its own record
-    // shares A2B0's data.
+    // The tags in the order they are written; in version 2 an A2B1 without
+    // its own record shares A2B0's data.
     struct Tag {
         uint32_t signature;
         std::function<uint32_t(IccByteWriter&)> body; // empty: shares the previous tag's data
@@ -403,11 +404,24 @@ EngineCode WriteIccProfile(IccWriter* writer, const char* name, uint32_t creator
                                 }});
         }
         if (!matrixOnly) {
-            tags.push_back({iccSignature("A2B0"), [&](IccByteWriter& o) {
-                                return m.a2b0IsMab ? WriteMabTag(o, m.a2b0Mab) : WriteLutTag(o, m.a2b0Lut);
+            auto a2b0Record = [&m](IccByteWriter& o) {
+                return m.a2b0IsMab ? WriteMabTag(o, m.a2b0Mab) : WriteLutTag(o, m.a2b0Lut);
+            };
+            // Version 4 refers the perceptual intent to the perceptual
+            // reference medium: A2B0 is the table re-referred to it, and A2B1
+            // the colorimetric table as it is. A table of a kind that cannot
+            // be re-referred stays as it is in both. Version 2 keeps one table.
+            tags.push_back({iccSignature("A2B0"), [&, a2b0Record](IccByteWriter& o) {
+                                const size_t start = o.position();
+                                const uint32_t size = a2b0Record(o);
+                                if (version4 && size != 0 && o.ok())
+                                    referTableToPerceptualMedium(o.at(start), size, m.connectionSpace);
+                                return size;
                             }});
             if (m.a2b1IsMab)
                 tags.push_back({iccSignature("A2B1"), [&](IccByteWriter& o) { return WriteMabTag(o, m.a2b1Mab); }});
+            else if (version4)
+                tags.push_back({iccSignature("A2B1"), a2b0Record});
             else
                 tags.push_back({iccSignature("A2B1"), nullptr});
             if (withP1mx)

@@ -6,6 +6,10 @@
 // big-endian in one image of kIccImageSize bytes, then written to a file or
 // copied into the caller's buffer. Nothing is written past the image or the
 // buffer: a profile that does not fit is refused with kEngineProfileTooLarge.
+// A version-4 lookup profile carries two tables: A2B1 the colorimetric one,
+// A2B0 the same referred to the perceptual reference medium
+// (engine/PerceptualReferenceMedium.h); a version-2 profile's A2B1 shares
+// A2B0's data.
 //
 // Tables, grids, tone curves and the target text hang on the model as
 // memory blocks (allocBlock); FreeIccWriterTables releases them.

@@ -6,6 +6,7 @@
 #include "engine/IccWriter.h"
 #include "engine/EngineResultCodes.h"
 #include "engine/PcsEncoding.h"
+#include "engine/PerceptualReferenceMedium.h"
 
 #include <cstring>
 #include <new>
@@ -52,6 +53,12 @@ size_t gridNodes(const SpaceLayout& l)
 size_t a2b0Size(const SpaceLayout& l)
 {
     return 52 + l.inputs * kTableBytes + gridNodes(l) * 6 + 3 * kTableBytes;
+}
+
+// Whether the profile carries its perceptual table apart (see the header).
+bool perceptualTableApart(const ProfileModel& model, const SpaceLayout& l)
+{
+    return l.space != sigRGB && (model.connectionSpace == sigLab || model.connectionSpace == sigXYZ);
 }
 
 size_t textTagSize(const char* text)
@@ -155,6 +162,23 @@ bool emitTemplateProfile(const TemplateProfile& profile, const ProfileModel& mod
     const LutRecord& lut = model.a2b0Lut;
     if (!sink(profile.fixed, kLutTemplateSize))
         return false;
+    const std::vector<uint8_t>& perceptual = profile.perceptualTable;
+    const SpaceLayout* layout = layoutFor(model.deviceSpace);
+    if (!perceptual.empty() && layout) {
+        // The layout holds the table's header; its tables and grid follow.
+        const size_t a = a2b0Size(*layout);
+        const size_t headerBytes = kLutTemplateSize - kA2b0;
+        if (perceptual.size() < a || !sink(perceptual.data() + headerBytes, a - headerBytes))
+            return false;
+        if (!profile.textArea.empty() && !sink(profile.textArea.data(), profile.textArea.size()))
+            return false;
+        // The A2B1 tag starts on a multiple of 4.
+        const uint8_t zeros[4] = {};
+        const size_t textEnd = kA2b0 + a + profile.textArea.size();
+        const size_t padding = paddedTo4(textEnd) - textEnd;
+        return (padding == 0 || sink(zeros, padding))
+            && sink(profile.colorimetricTable.data(), profile.colorimetricTable.size());
+    }
     for (int i = 0; i < lut.inputs; ++i)
         if (!emitBigEndian16(lut.inputTables[i], lut.inputTableBytes, sink))
             return false;
@@ -184,8 +208,12 @@ size_t TemplateProfileSize(const ProfileModel& model, const char* copyright, con
                            const char* woflText)
 {
     const LutRecord& lut = model.a2b0Lut;
-    return kLutTemplateSize + size_t(lut.inputs) * lut.inputTableBytes + lut.gridBytes
+    const size_t withoutA2b1 = kLutTemplateSize + size_t(lut.inputs) * lut.inputTableBytes + lut.gridBytes
         + size_t(lut.outputs) * lut.outputTableBytes + TemplateTextSize(model, copyright, exifText, woflText);
+    const SpaceLayout* layout = layoutFor(model.deviceSpace);
+    if (!layout || !perceptualTableApart(model, *layout))
+        return withoutA2b1;
+    return paddedTo4(withoutA2b1) + paddedTo4(a2b0Size(*layout));
 }
 
 void SetTemplateColorants(uint8_t* layout, const float red[3], const float green[3], const float blue[3])
@@ -212,12 +240,31 @@ EngineCode BuildTemplateProfile(TemplateProfile& profile, const ProfileModel& mo
     const size_t textSize = TemplateTextSize(model, copyright, exifText, woflText);
     if (textSize > UINT32_MAX - s)
         return kEngineProfileTooLarge;
+    const bool apart = perceptualTableApart(model, *layout);
+    const size_t a2b1Offset = paddedTo4(s + textSize);
+    const size_t tableBytes = paddedTo4(a);
+    if (apart && tableBytes > UINT32_MAX - a2b1Offset)
+        return kEngineProfileTooLarge;
     try {
         profile.textArea.assign(textSize, 0);
+        profile.colorimetricTable.assign(apart ? tableBytes : 0, 0);
+        profile.perceptualTable.clear();
     } catch (const std::bad_alloc&) {
         return kEngineOutOfMemory;
     }
-    profile.profileSize = s + textSize;
+    profile.profileSize = apart ? a2b1Offset + tableBytes : s + textSize;
+    if (apart) {
+        IccByteWriter table(profile.colorimetricTable.data(), tableBytes);
+        if (WriteLutTag(table, model.a2b0Lut) != tableBytes || !table.ok())
+            return kEngineProfileTooLarge;
+        try {
+            profile.perceptualTable = profile.colorimetricTable;
+        } catch (const std::bad_alloc&) {
+            return kEngineOutOfMemory;
+        }
+        if (!referTableToPerceptualMedium(profile.perceptualTable.data(), a, model.connectionSpace))
+            return kEngineProfileTooLarge;
+    }
 
     std::memset(profile.fixed, 0, sizeof profile.fixed);
     IccByteWriter out(profile.fixed, kLutTemplateSize);
@@ -295,6 +342,8 @@ EngineCode BuildTemplateProfile(TemplateProfile& profile, const ProfileModel& mo
     for (int i = 0; i < 3; ++i)
         if (extras[i].text)
             writeEntry(out, count++, extras[i].signature, extraOffsets[i], extraSizes[i]);
+    if (apart)
+        writeEntry(out, count++, iccSignature("A2B1"), a2b1Offset, a);
     out.putU32At(128, uint32_t(count));
     return out.ok() ? kEngineOk : kEngineProfileTooLarge;
 }

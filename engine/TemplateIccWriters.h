@@ -4,7 +4,16 @@
 // with 4096-entry tables, textual tags of the version-2 kinds) and the
 // single-channel gray profile (version 2.0, 'kTRC'). A write fills a copy of
 // the layout with the run's fields and emits it followed by the variable
-// parts: the A2B0 tables and grid, then the text area of 'text' tags.
+// parts: the A2B0 tables and grid, then the text area of 'text' tags, and
+// for a device other than RGB the A2B1 tag.
+//
+// The lookup-table layout carries the colorants and tone curves of three
+// channels. Colour engines read an RGB profile with them as a matrix profile
+// when they look for its black, so its perceptual black is its colorimetric
+// one and its one table serves both intents. A profile of any other device
+// is a version-4 lookup profile like any other: its A2B0 is the table
+// referred to the perceptual reference medium and an A2B1 at the end of the
+// file carries the colorimetric table (engine/PerceptualReferenceMedium.h).
 //
 // Descriptions longer than the layout's description area are cut to fit
 // (177 characters in the lookup-table layout, 65 in the gray one).
@@ -22,17 +31,22 @@ constexpr size_t kGrayTemplateSize = 1064;
 constexpr size_t kLutTemplateDescriptionMax = 177;
 constexpr size_t kGrayTemplateDescriptionMax = 65;
 
-// One lookup-table profile being written: the filled layout and its text area.
+// One lookup-table profile being written: the filled layout and its text
+// area; for a device other than RGB also the perceptual table that A2B0
+// holds and the colorimetric one that A2B1 holds after the text area (both
+// whole tags; empty for RGB, whose A2B0 serves both intents).
 struct TemplateProfile {
     uint8_t fixed[kLutTemplateSize];
     std::vector<uint8_t> textArea;
+    std::vector<uint8_t> perceptualTable;
+    std::vector<uint8_t> colorimetricTable;
     size_t profileSize;
 };
 
 // Bytes of the text area: each text present ('cprt' always, 12 bytes when
 // absent; then Exif, wofl and the model's target text) as length + 9 padded to 4.
 size_t TemplateTextSize(const ProfileModel& model, const char* copyright, const char* exifText, const char* woflText);
-// Bytes of the whole profile.
+// Bytes of the whole profile (with the A2B1 table of a device other than RGB).
 size_t TemplateProfileSize(const ProfileModel& model, const char* copyright, const char* exifText,
                            const char* woflText);
 

@@ -1,6 +1,8 @@
 #include "views/ProfileRebuildIcc.h"
 
 #include "colour/IccSignature.h"
+#include "engine/IccTagTypes.h"
+#include "engine/PerceptualReferenceMedium.h"
 #include "framework/ByteCursor.h"
 #include "framework/IccProfileId.h"
 
@@ -40,32 +42,6 @@ size_t gridValues(int points, int inputs, int outputs)
         n *= size_t(points);
     }
     return n;
-}
-
-// Bytes of one curve element of an 'mAB ' table, padded to 4; 0 when it is
-// not a curve or does not fit.
-size_t curveElementSize(const ByteCursor& table, size_t at)
-{
-    uint32_t type = 0;
-    if (!table.u32(at, type))
-        return 0;
-    uint64_t size = 0;
-    if (type == iccSignature("curv")) {
-        uint32_t count = 0;
-        if (!table.u32(at + 8, count))
-            return 0;
-        size = 12 + 2 * uint64_t(count);
-    } else if (type == iccSignature("para")) {
-        static const int kParameters[] = {1, 3, 4, 5, 7};
-        uint16_t function = 0;
-        if (!table.u16(at + 8, function) || function > 4)
-            return 0;
-        size = 12 + 4 * uint64_t(kParameters[function]);
-    } else {
-        return 0;
-    }
-    size = (size + 3) & ~uint64_t(3);
-    return table.contains(at, size) ? size_t(size) : 0;
 }
 
 bool readMft2Layout(const ByteCursor& t, IccClutLayout& out)
@@ -275,10 +251,19 @@ bool placeA2BTable(QByteArray& profile, const IccA2BPlaces& places, const QByteA
     const uint64_t length = uint64_t(table.size());
     if (places.a2b1Offset == 0 || places.a2b1Size != length || !inside(profile, places.a2b1Offset, length))
         return false;
-    // The perceptual table becomes the corrected colorimetric one.
+    // The perceptual table becomes the corrected colorimetric one; in a
+    // version-4 profile whose perceptual table has a place of its own,
+    // referred to the perceptual reference medium as the engine writes it.
     if (places.a2b0Offset != 0 && places.a2b0Size >= length && inside(profile, places.a2b0Offset, places.a2b0Size)) {
+        QByteArray perceptual = table;
+        const ByteCursor p = cursorOf(profile);
+        uint8_t version = 0;
+        uint32_t connectionSpace = 0;
+        if (p.u8(8, version) && version >= 4 && places.a2b0Offset != places.a2b1Offset && p.u32(20, connectionSpace))
+            referTableToPerceptualMedium(reinterpret_cast<uint8_t*>(perceptual.data()), size_t(length),
+                                         connectionSpace);
         char* a2b0 = profile.data() + places.a2b0Offset;
-        std::memcpy(a2b0, table.constData(), size_t(length));
+        std::memcpy(a2b0, perceptual.constData(), size_t(length));
         std::memset(a2b0 + length, 0, size_t(places.a2b0Size - length));
     }
     std::memcpy(profile.data() + places.a2b1Offset, table.constData(), size_t(length));

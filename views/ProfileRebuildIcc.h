@@ -69,8 +69,11 @@ bool writeFirstOutputTable(QByteArray& table, const IccClutLayout& layout, const
 
 // Copies `table` into the A2B1 place (which must hold exactly its size) and
 // into the A2B0 place when that is large enough (the rest of a larger place
-// is zeroed); an A2B0 place too small for the table is left alone. False,
-// with the profile untouched, when the A2B1 place does not fit.
+// is zeroed); an A2B0 place too small for the table is left alone. A profile
+// of version 4 whose A2B0 has a place of its own gets the table there
+// referred to the perceptual reference medium (when its kind allows;
+// engine/PerceptualReferenceMedium.h). False, with the profile untouched,
+// when the A2B1 place does not fit.
 bool placeA2BTable(QByteArray& profile, const IccA2BPlaces& places, const QByteArray& table);
 
 // Stamps the MD5 profile ID after an edit when the profile is of version 4

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <lcms2.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -103,6 +104,53 @@ bool lcmsEvaluate(const QByteArray& profile, const double device[3], double pcs[
             v *= 100.0;
     cmsDoTransform(xf.get(), input, pcs, 1);
     return true;
+}
+
+std::vector<std::array<double, 3>> lcmsLab(const QByteArray& profile, const std::vector<DeviceValue>& device,
+                                           uint32_t intent)
+{
+    std::vector<std::array<double, 3>> lab;
+    Handle in = openProfile(profile);
+    if (!in)
+        return lab;
+    const cmsColorSpaceSignature space = cmsGetColorSpace(in.get());
+    const bool cmyk = space == cmsSigCmykData;
+    const cmsUInt32Number inFormat = cmyk ? TYPE_CMYK_DBL : space == cmsSigLabData ? TYPE_Lab_DBL : TYPE_RGB_DBL;
+    Handle out(cmsCreateLab4Profile(nullptr), &cmsCloseProfile);
+    std::unique_ptr<void, decltype(&cmsDeleteTransform)> xf(
+        cmsCreateTransform(in.get(), inFormat, out.get(), TYPE_Lab_DBL, intent, cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE),
+        &cmsDeleteTransform);
+    if (!xf)
+        return lab;
+    for (const DeviceValue& d : device) {
+        // lcms2 takes RGB doubles as 0..1, CMYK as 0..100.
+        DeviceValue input = d;
+        if (cmyk)
+            for (double& v : input)
+                v *= 100.0;
+        std::array<double, 3> value{};
+        cmsDoTransform(xf.get(), input.data(), value.data(), 1);
+        lab.push_back(value);
+    }
+    return lab;
+}
+
+testing::AssertionResult perceptualReadsAsColorimetric(const QByteArray& profile,
+                                                       const std::vector<DeviceValue>& device, double tolerance)
+{
+    const auto perceptual = lcmsLab(profile, device, INTENT_PERCEPTUAL);
+    const auto colorimetric = lcmsLab(profile, device, INTENT_RELATIVE_COLORIMETRIC);
+    if (perceptual.size() != device.size() || colorimetric.size() != device.size())
+        return testing::AssertionFailure() << "lcms2 does not read the profile";
+    for (size_t i = 0; i < device.size(); ++i)
+        for (size_t c = 0; c < 3; ++c)
+            if (!(std::fabs(perceptual[i][c] - colorimetric[i][c]) <= tolerance))
+                return testing::AssertionFailure()
+                    << "device " << device[i][0] << " " << device[i][1] << " " << device[i][2] << " " << device[i][3]
+                    << " reads L*a*b* " << perceptual[i][0] << " " << perceptual[i][1] << " " << perceptual[i][2]
+                    << " perceptually, " << colorimetric[i][0] << " " << colorimetric[i][1] << " "
+                    << colorimetric[i][2] << " colorimetrically";
+    return testing::AssertionSuccess();
 }
 
 QByteArray lcmsProfileId(const QByteArray& profile)

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +37,21 @@ const TagEntry* findTag(const std::vector<TagEntry>& tags, const char* signature
 // Opens in lcms2 and maps one device value (0..1 per channel) to the PCS of
 // the profile (XYZ 0..1 or Lab); false when lcms2 refuses the profile.
 bool lcmsEvaluate(const QByteArray& profile, const double device[3], double pcs[3], bool* pcsIsLab = nullptr);
+
+// Device values of up to four channels, each 0..1.
+using DeviceValue = std::array<double, 4>;
+
+// L*a*b* of each device value through lcms2 into its Lab profile, with
+// lcms2's rendering intent (INTENT_PERCEPTUAL, INTENT_RELATIVE_COLORIMETRIC,
+// ...); empty when lcms2 refuses the profile or the transform.
+std::vector<std::array<double, 3>> lcmsLab(const QByteArray& profile, const std::vector<DeviceValue>& device,
+                                           uint32_t intent);
+
+// The perceptual intent reads every device value as the relative
+// colorimetric one does, within `tolerance` in each of L*, a* and b*; the
+// failure names the device value and both readings.
+testing::AssertionResult perceptualReadsAsColorimetric(const QByteArray& profile,
+                                                       const std::vector<DeviceValue>& device, double tolerance);
 
 // lcms2's own profile ID of the profile (re-serialised by lcms2).
 QByteArray lcmsProfileId(const QByteArray& profile);

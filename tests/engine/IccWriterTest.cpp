@@ -3,6 +3,7 @@
 #include "IccProfileChecks.h"
 #include "TestSupport.h"
 #include "colour/IccSignature.h"
+#include "colour/tSRO_ColorimetryIF.h"
 #include "engine/IccByteWriter.h"
 #include "engine/IccTagTypes.h"
 #include "engine/PcsEncoding.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <cstring>
 #include <string>
@@ -85,6 +87,54 @@ void setUpLutModel(ModelOwner& o, IccWriter& w)
         }
 }
 
+// A lookup model of sRGB's linear primaries: each node holds the XYZ or Lab
+// of its device value, in an 'mft2' or an 'mAB ' table of 33 points (the
+// 'mAB ' with identity curves and matrix), or an 'mAB ' matrix profile.
+void setUpPrimariesModel(ModelOwner& o, IccWriter& w, bool mab, bool lab, bool matrix)
+{
+    ProfileModel& m = o.model;
+    m.deviceSpace = sigRGB;
+    m.connectionSpace = lab ? sigLab : sigXYZ;
+    m.profileClass = iccSignature("scnr");
+    m.a2b0IsMab = mab ? 1 : 0;
+    m.a2b0Lut.type = iccSignature("mft2");
+    m.a2b0AllocGrid = 1;
+    std::strcpy(m.description, "Primaries");
+    ASSERT_EQ(InitIccWriter(&w, &m, !matrix), 0);
+    std::memcpy(m.mediaWhite, kWhite, sizeof kWhite);
+    if (matrix) {
+        const float rows[9] = {kRed[0], kGreen[0], kBlue[0], kRed[1], kGreen[1],
+                               kBlue[1], kRed[2], kGreen[2], kBlue[2]};
+        std::memcpy(m.p1mx, rows, sizeof rows);
+        FillMatrixMabRecord(&w, &m.a2b0Mab, sigRGB);
+        return;
+    }
+    if (mab) {
+        const float identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+        std::memcpy(m.a2b0Mab.matrix, identity, sizeof identity);
+    }
+    const int points = mab ? m.a2b0Mab.gridPoints : m.a2b0Lut.gridPoints;
+    ASSERT_EQ(points, 33);
+    auto* node = mab ? m.a2b0Mab.grid : static_cast<uint16_t*>(m.a2b0Lut.grid);
+    const double d50[3] = {kWhite[0], kWhite[1], kWhite[2]};
+    for (int r = 0; r < points; ++r)
+        for (int g = 0; g < points; ++g)
+            for (int b = 0; b < points; ++b, node += 3) {
+                const double rgb[3] = {r / 32.0, g / 32.0, b / 32.0};
+                double xyz[3];
+                for (int i = 0; i < 3; ++i)
+                    xyz[i] = kRed[i] * rgb[0] + kGreen[i] * rgb[1] + kBlue[i] * rgb[2];
+                if (!lab) {
+                    for (int i = 0; i < 3; ++i)
+                        node[i] = encodeXyz16(xyz[i]);
+                    continue;
+                }
+                double value[3];
+                tSRO_ColorimetryIF::xyzToLab(xyz, d50, value);
+                encodeLab16(mab ? LabEncoding::Version4 : LabEncoding::Legacy16, value, node);
+            }
+}
+
 TEST(IccWriter, Version2MatrixProfileLayout)
 {
     ModelOwner o;
@@ -146,6 +196,7 @@ TEST(IccWriter, Version2MatrixProfileLayout)
 
 TEST(IccWriter, LookupProfilesWithEveryPrivateTag)
 {
+    QByteArray version2Table; // the one table of the version-2 profile
     for (const bool version4 : {false, true}) {
         SCOPED_TRACE(version4 ? "version 4" : "version 2");
         ModelOwner o;
@@ -173,9 +224,17 @@ TEST(IccWriter, LookupProfilesWithEveryPrivateTag)
         const TagEntry* a2b0 = findTag(tags, "A2B0");
         const TagEntry* a2b1 = findTag(tags, "A2B1");
         ASSERT_TRUE(a2b0 && a2b1);
-        EXPECT_EQ(a2b1->offset, a2b0->offset) << "A2B1 without a record of its own shares A2B0";
-        EXPECT_EQ(a2b1->size, a2b0->size);
         EXPECT_EQ(fourCC(be32(p, a2b0->offset)), "mft2");
+        EXPECT_EQ(a2b1->size, a2b0->size);
+        if (version4) {
+            // The perceptual table apart; A2B1 is the table version 2 shares.
+            EXPECT_NE(a2b1->offset, a2b0->offset);
+            EXPECT_EQ(p.mid(int(a2b1->offset), int(a2b1->size)), version2Table);
+            EXPECT_NE(p.mid(int(a2b0->offset), int(a2b0->size)), version2Table);
+        } else {
+            EXPECT_EQ(a2b1->offset, a2b0->offset) << "A2B1 without a record of its own shares A2B0";
+            version2Table = p.mid(int(a2b0->offset), int(a2b0->size));
+        }
 
         const TagEntry* targ = findTag(tags, "targ");
         ASSERT_TRUE(targ);
@@ -263,6 +322,41 @@ TEST(IccWriter, Version4MatrixMabProfileMapsPrimariesToColumns)
     }
 
     // Debian's Argyll reads no version-4 profile; lcms2 is the reader here.
+}
+
+// Version 4 refers the perceptual intent to the perceptual reference medium,
+// whose black colour engines scale to the black of the profile they convert
+// to: a table with device black at L* 0 read -3.15 there and every shadow
+// moved, in all three kinds of table the writer writes.
+TEST(IccWriter, Version4PerceptualTableReadsAsTheColorimetricOne)
+{
+    enum Kind { Mft2Lab, Mft2Xyz, MabLab, MabMatrix };
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {{"'mft2', Lab", Mft2Lab},
+                 {"'mft2', XYZ", Mft2Xyz},
+                 {"'mAB ', Lab", MabLab},
+                 {"'mAB ' matrix, XYZ", MabMatrix}};
+    const std::vector<DeviceValue> devices = {
+        {0, 0, 0}, {128 / 255.0, 128 / 255.0, 128 / 255.0}, {1, 1, 1}, {1, 0, 0}, {0, 0, 1}, {0.3, 0.6, 0.2},
+        {0.06, 0.03, 0.02}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelOwner o;
+        IccWriter w;
+        setUpPrimariesModel(o, w, c.kind == MabLab || c.kind == MabMatrix, c.kind == Mft2Lab || c.kind == MabLab,
+                            c.kind == MabMatrix);
+        QByteArray p;
+        ASSERT_EQ(writeToMemory(w, p, nullptr, nullptr, false, false, true), 0);
+        // Between the nodes each table's reading bends its own way (by 0.2
+        // at most, in the darkest cell); at device black and mid-gray they meet.
+        EXPECT_TRUE(perceptualReadsAsColorimetric(p, devices, 0.3));
+        EXPECT_TRUE(perceptualReadsAsColorimetric(p, {devices[0], devices[1]}, 0.05));
+        const auto black = lcmsLab(p, {devices[0]}, INTENT_PERCEPTUAL);
+        ASSERT_EQ(black.size(), 1u);
+        EXPECT_NEAR(black[0][0], 0.0, 0.1);
+    }
 }
 
 TEST(IccWriter, RefusesAProfileThatDoesNotFit)

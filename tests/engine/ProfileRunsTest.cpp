@@ -186,6 +186,29 @@ TEST_F(CameraRunTest, IccProfilesReproduceTheirFitAndTheWhite)
     }
 }
 
+// A version-4 camera profile reads the same under the perceptual intent as
+// under the colorimetric one, the chart's patches, device black and mid-gray
+// included (device black read 3.15 L* lower there); a version-2 profile keeps
+// its one table for both.
+TEST_F(CameraRunTest, PerceptualIntentReadsAsTheColorimetricOne)
+{
+    std::vector<DeviceValue> devices = {{0, 0, 0}, {128 / 255.0, 128 / 255.0, 128 / 255.0}, {1, 1, 1}};
+    for (int i = 0; i < chart->count(); ++i)
+        devices.push_back({chart->rgb[3 * i] / 255.0, chart->rgb[3 * i + 1] / 255.0, chart->rgb[3 * i + 2] / 255.0});
+    const Result& v4 = results[1];
+    ASSERT_EQ(v4.code, kEngineOk) << engineResultCodeName(v4.code);
+    EXPECT_TRUE(perceptualReadsAsColorimetric(v4.profile, {devices[0], devices[1]}, 0.05));
+    EXPECT_TRUE(perceptualReadsAsColorimetric(v4.profile, devices, 0.1));
+
+    const Result& v2 = results[0];
+    ASSERT_EQ(v2.code, kEngineOk) << engineResultCodeName(v2.code);
+    const std::vector<TagEntry> tags = tagTable(v2.profile);
+    const TagEntry* a2b0 = findTag(tags, "A2B0");
+    const TagEntry* a2b1 = findTag(tags, "A2B1");
+    ASSERT_TRUE(a2b0 && a2b1);
+    EXPECT_EQ(a2b1->offset, a2b0->offset);
+}
+
 TEST_F(CameraRunTest, ProgressStaysWithinTheTotal)
 {
     for (const Result& r : results) {
@@ -326,6 +349,8 @@ TEST(QuickProfileTest, LinearPreviewIsNamedAndOpens)
     double xyz[3];
     const double white[3] = {chart.rgb[54] / 255, chart.rgb[55] / 255, chart.rgb[56] / 255};
     EXPECT_TRUE(lcmsEvaluate(profile, white, xyz));
+    EXPECT_TRUE(
+        perceptualReadsAsColorimetric(profile, {{0, 0, 0}, {0.5, 0.5, 0.5}, {white[0], white[1], white[2]}}, 0.05));
     EXPECT_GE(mean, 0.0f);
     EXPECT_GE(max, mean);
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -96,11 +97,14 @@ TEST(TemplateIccWriters, LookupTableLayouts)
         uint32_t space;
         const char* exif;
         uint32_t tagCount, cprtOffset, a2b0Size, profileSize;
+        uint32_t a2b1Offset; // 0: none, A2B0 serves both intents
     };
     const Case cases[] = {
-        {"RGB, copyright of three", sigRGB, nullptr, 10, 267218, 264826, 267230},
-        {"RGB with an Exif of five", sigRGB, "12345", 11, 267218, 264826, 267246},
-        {"CMYK", sigCMYK, nullptr, 10, 560914, 558522, 560926},
+        {"RGB, copyright of three", sigRGB, nullptr, 10, 267218, 264826, 267230, 0},
+        {"RGB with an Exif of five", sigRGB, "12345", 11, 267218, 264826, 267246, 0},
+        // The colorimetric table after the text area, on a multiple of 4.
+        {"CMYK", sigCMYK, nullptr, 11, 560914, 558522, 560928 + 558524, 560928},
+        {"CMYK with an Exif of five", sigCMYK, "12345", 12, 560914, 558522, 560944 + 558524, 560944},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,9 +140,25 @@ TEST(TemplateIccWriters, LookupTableLayouts)
         if (c.exif) {
             const TagEntry* exif = findTag(tags, "Exif");
             ASSERT_TRUE(exif);
-            EXPECT_EQ(exif->offset, 267230u);
+            EXPECT_EQ(exif->offset, c.cprtOffset + 12);
             EXPECT_EQ(exif->size, 16u);
             EXPECT_EQ(p.mid(int(exif->offset) + 8, 6), QByteArray("12345", 6));
+        }
+        const TagEntry* a2b1 = findTag(tags, "A2B1");
+        if (c.a2b1Offset) {
+            ASSERT_TRUE(a2b1);
+            EXPECT_EQ(tags.back().signature, "A2B1") << "after every entry the layout places";
+            EXPECT_EQ(a2b1->offset, c.a2b1Offset);
+            EXPECT_EQ(a2b1->size, c.a2b0Size);
+            // The colorimetric table: A2B0's header and input tables, the
+            // model's grid (its first node L* 0), where A2B0 holds the
+            // perceptual reference medium's black.
+            const int inputTables = 52 + 4 * 8192; // of the four CMYK inputs
+            EXPECT_EQ(p.mid(int(c.a2b1Offset), inputTables), p.mid(2392, inputTables));
+            EXPECT_EQ(be16(p, c.a2b1Offset + inputTables), 0);
+            EXPECT_NEAR(be16(p, 2392 + inputTables) * 100.0 / 65280, 3.14, 0.01);
+        } else {
+            EXPECT_FALSE(a2b1);
         }
         // After the layout: the input tables big-endian, first entry 0, second 16.
         EXPECT_EQ(be16(p, kLutTemplateSize + 2), 16);
@@ -156,25 +176,60 @@ TEST(TemplateIccWriters, LookupTableLayouts)
     }
 }
 
+// Colour engines read the RGB layout's black as a matrix profile's, its
+// colorimetric one; any other device's A2B0 is a version-4 perceptual table,
+// whose device black read 3.15 below zero before it was referred to the
+// perceptual reference medium.
+TEST(TemplateIccWriters, PerceptualIntentReadsAsTheColorimetricOne)
+{
+    const struct {
+        const char* name;
+        uint32_t space;
+        std::vector<DeviceValue> devices; // device black first; Lab as L*a*b*
+    } cases[] = {
+        {"RGB", sigRGB, {{0, 0, 0}, {0.5, 0.5, 0.5}, {1, 1, 1}, {0.25, 0.7, 0.1}}},
+        {"CMYK", sigCMYK, {{0, 0, 0, 0}, {0.5, 0.2, 0.3, 0.1}, {1, 1, 1, 1}, {0.03, 0.5, 0.5, 0.5}}},
+        {"Lab", sigLab, {{0, 0, 0}, {50, 0, 0}, {100, 0, 0}, {30, 20, -20}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelOwner o;
+        setUpTemplateModel(o, c.space);
+        // The scanner run's output tables, which end at 65520.
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 4096; ++k)
+                static_cast<uint16_t*>(o.model.a2b0Lut.outputTables[i])[k] = uint16_t(16 * k);
+        const QByteArray p = writeTemplate(o.model, "abc", nullptr, nullptr);
+        ASSERT_FALSE(p.isEmpty());
+        EXPECT_TRUE(perceptualReadsAsColorimetric(p, c.devices, 0.05));
+        const auto black = lcmsLab(p, {c.devices[0]}, INTENT_PERCEPTUAL);
+        ASSERT_EQ(black.size(), 1u);
+        EXPECT_NEAR(black[0][0], 0.0, 0.1);
+    }
+}
+
 TEST(TemplateIccWriters, FileFormMatchesMemoryForm)
 {
-    ModelOwner o;
-    setUpTemplateModel(o, sigRGB);
-    const QByteArray inMemory = writeTemplate(o.model, "abc", "exif", "wofl");
-    ASSERT_FALSE(inMemory.isEmpty());
+    for (const uint32_t space : {sigRGB, sigCMYK}) {
+        SCOPED_TRACE(fourCC(space));
+        ModelOwner o;
+        setUpTemplateModel(o, space);
+        const QByteArray inMemory = writeTemplate(o.model, "abc", "exif", "wofl");
+        ASSERT_FALSE(inMemory.isEmpty());
 
-    QTemporaryDir dir;
-    const std::string path = dir.path().toStdString() + "/Scanner.icc";
-    ProfileOutputFile file;
-    ASSERT_EQ(OpenProfileFile(file, path.c_str(), true, kProfileFolderCamera), 0);
-    ASSERT_EQ(WriteTemplateProfileToFile(file, o.model, "abc", "exif", "wofl"), 0);
-    ASSERT_TRUE(file.close());
-    QFile f(QString::fromStdString(path));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QByteArray onDisk = f.readAll();
-    ASSERT_EQ(onDisk.size(), inMemory.size());
-    onDisk.replace(24, 12, inMemory.mid(24, 12)); // the two were stamped at different moments
-    EXPECT_TRUE(onDisk == inMemory);
+        QTemporaryDir dir;
+        const std::string path = dir.path().toStdString() + "/Scanner.icc";
+        ProfileOutputFile file;
+        ASSERT_EQ(OpenProfileFile(file, path.c_str(), true, kProfileFolderCamera), 0);
+        ASSERT_EQ(WriteTemplateProfileToFile(file, o.model, "abc", "exif", "wofl"), 0);
+        ASSERT_TRUE(file.close());
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray onDisk = f.readAll();
+        ASSERT_EQ(onDisk.size(), inMemory.size());
+        onDisk.replace(24, 12, inMemory.mid(24, 12)); // the two were stamped at different moments
+        EXPECT_TRUE(onDisk == inMemory);
+    }
 }
 
 TEST(TemplateIccWriters, CurvesOfManyEntriesAndLongDescriptions)

@@ -187,9 +187,10 @@ public:
     QStringList fileDialogs;
 };
 
-// A camera ICC profile (version 2, 'mft2' tables of 33 points, Lab PCS) of
-// the chart, computed by the engine's camera run in `folder`.
-inline QByteArray runCameraIcc(const SyntheticChart& chart, const std::string& folder, const char* wofl)
+// A camera ICC profile ('mft2' tables of 33 points, Lab PCS; version 2
+// unless asked) of the chart, computed by the engine's camera run in `folder`.
+inline QByteArray runCameraIcc(const SyntheticChart& chart, const std::string& folder, const char* wofl,
+                               bool version4 = false)
 {
     const std::string pix = folder + "/chart.pix", cie = folder + "/chart.cie", icc = folder + "/run.icc";
     if (!writeChartFiles(chart, pix, cie))
@@ -204,6 +205,7 @@ inline QByteArray runCameraIcc(const SyntheticChart& chart, const std::string& f
     options.cameraModel = "Test Camera";
     options.workFolder = folder.c_str();
     options.woflText = wofl;
+    options.iccVersion4 = version4 ? 1 : 0;
     FitStatistics stats{};
     const ProfileRequest request{pix.c_str(), cie.c_str(), nullptr, icc.c_str(), iccSignature("tSRO"),
                                  "Copyright test", &prefs, &options, &stats, nullptr};
@@ -214,8 +216,9 @@ inline QByteArray runCameraIcc(const SyntheticChart& chart, const std::string& f
 
 // The grid of a camera profile's 'mft2' table (legacy Lab encoding) written
 // by the engine's ICC writer as a version-4 profile with an 'mAB ' table
-// (version-4 Lab encoding): identity curves and matrix around the grid,
-// A2B1 sharing the A2B0 data as the engine writes them.
+// (version-4 Lab encoding): identity curves and matrix around the grid, the
+// perceptual table in A2B0 and the colorimetric one in A2B1 as the engine
+// writes them.
 inline QByteArray mabProfileFromMft2(const QByteArray& mft2Profile)
 {
     IccA2BPlaces places;

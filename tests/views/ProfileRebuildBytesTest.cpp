@@ -6,6 +6,7 @@
 #include "tests/views/CorrectionFixtures.h"
 #include "views/ProfileRebuildDcp.h"
 
+#include "engine/PerceptualReferenceMedium.h"
 #include "framework/tSRO_ColorProfileDCP.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,39 @@ TEST(ProfileRebuildBytes, CorrectedTableGoesIntoBothPlacesAndTheIdFollowsTheVers
         p.replace(84, 16, QByteArray(16, c.hadId ? '\x5a' : '\0'));
         renewProfileId(p);
         EXPECT_EQ(p.mid(84, 16), c.stamped ? md5sumProfileId(p) : QByteArray(16, '\0'));
+    }
+}
+
+// A version-4 profile's perceptual table with a place of its own gets the
+// corrected table referred to the perceptual reference medium; a profile
+// whose two tags share one place, or of version 2, gets the table as it is.
+TEST(ProfileRebuildBytes, PerceptualPlaceOfAVersion4ProfileGetsTheTableReferred)
+{
+    const QByteArray table = a2b1Of(engineProfile());
+    ASSERT_FALSE(table.isEmpty());
+    QByteArray referred = table;
+    ASSERT_TRUE(referTableToPerceptualMedium(reinterpret_cast<uint8_t*>(referred.data()), size_t(referred.size()),
+                                             sigLab));
+    const int n = table.size();
+    const struct {
+        const char* name;
+        char version;
+        bool onePlace;
+        bool referred;
+    } cases[] = {
+        {"version 4, a place each", 4, false, true},
+        {"version 4, one place", 4, true, false},
+        {"version 2, a place each", 2, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray profile(128 + 2 * n, '\0');
+        profile[8] = c.version;
+        profile.replace(20, 4, "Lab ");
+        const IccA2BPlaces places{128, uint32_t(n), c.onePlace ? 128u : uint32_t(128 + n), uint32_t(n)};
+        ASSERT_TRUE(placeA2BTable(profile, places, table));
+        EXPECT_EQ(profile.mid(int(places.a2b1Offset), n), table);
+        EXPECT_TRUE(profile.mid(128, n) == (c.referred ? referred : table));
     }
 }
 

@@ -56,10 +56,20 @@ struct Fixtures {
             iccV4_ = mabProfileFromMft2(iccV2());
         return iccV4_;
     }
+    // A version-4 camera profile as the run writes it: 'mft2' tables.
+    const QByteArray& iccV4Mft2()
+    {
+        if (iccV4Mft2_.isEmpty()) {
+            QTemporaryDir run;
+            iccV4Mft2_ = runCameraIcc(chart, run.path().toStdString(), nullptr, true);
+        }
+        return iccV4Mft2_;
+    }
 
 private:
     QByteArray iccV2_;
     QByteArray iccV4_;
+    QByteArray iccV4Mft2_;
 };
 
 Fixtures* fixtures = nullptr;
@@ -281,7 +291,11 @@ TEST_F(ProfileRebuild, GrayCorrectionMovesTheNeutralsOfIccProfilesByTheEditedDel
         }
         EXPECT_NEAR(labAfter.back()[0], 100.0, 0.1) << "white";
 
-        EXPECT_EQ(tagData(edited, "A2B0"), tagData(edited, "A2B1"));
+        if (c.version4) {
+            EXPECT_NE(tagData(edited, "A2B0"), tagData(edited, "A2B1")) << "the perceptual table apart";
+        } else {
+            EXPECT_EQ(tagData(edited, "A2B0"), tagData(edited, "A2B1"));
+        }
         EXPECT_EQ(outsideTheTables(edited), outsideTheTables(c.bytes)) << "every other byte as it was";
         if (c.version4) {
             EXPECT_EQ(edited.mid(84, 16), md5sumProfileId(edited));
@@ -289,6 +303,42 @@ TEST_F(ProfileRebuild, GrayCorrectionMovesTheNeutralsOfIccProfilesByTheEditedDel
             EXPECT_EQ(edited.mid(84, 16), QByteArray(16, '\0')) << "version 2 keeps its reserved bytes";
             EXPECT_TRUE(iccdumpAccepts(iccdump, edited)); // Debian's Argyll reads no version-4 profile
         }
+    }
+}
+
+// The corrections rewrite both tables of a version-4 profile alike: the
+// perceptual one reads what the corrected colorimetric one reads, device
+// black and mid-gray included (the corrected table copied there as it was
+// read device black 3 L* lower under the perceptual intent).
+TEST_F(ProfileRebuild, CorrectedVersion4ProfilesReadAlikeUnderThePerceptualIntent)
+{
+    ASSERT_FALSE(fixtures->iccV4Mft2().isEmpty()) << "the engine's camera run failed";
+    ASSERT_FALSE(fixtures->iccV4().isEmpty()) << "the engine's camera run failed";
+    const struct {
+        const char* name;
+        const QByteArray& bytes;
+    } cases[] = {{"'mft2', as the camera run writes it", fixtures->iccV4Mft2()}, {"'mAB '", fixtures->iccV4()}};
+    std::vector<DeviceValue> devices = {{0, 0, 0}, {128 / 255.0, 128 / 255.0, 128 / 255.0}, {1, 1, 1}};
+    for (int i = 0; i < kChartPatches; ++i) {
+        const auto rgb = deviceOf(i);
+        devices.push_back({rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy rebuilt(&model, &k4_QaColorCorrections::signalEditedProfilePath);
+        edit(c.bytes, "camera.icc", c.bytes);
+        model.enableCorrection(kGray, 1, true);
+        model.enableCorrection(kPrimary, 1, true);
+        setUp(kGray | kPrimary, 1);
+        ASSERT_GE(rebuilt.count(), 1);
+        const QByteArray edited = readBytes(path);
+        ASSERT_NE(tagData(edited, "A2B1"), tagData(c.bytes, "A2B1")) << "the corrections change the table";
+        EXPECT_TRUE(perceptualReadsAsColorimetric(edited, {devices[0], devices[1]}, 0.05));
+        EXPECT_TRUE(perceptualReadsAsColorimetric(edited, devices, 0.1));
+        EXPECT_EQ(outsideTheTables(edited), outsideTheTables(c.bytes)) << "every other byte as it was";
+        model.clearProfile();
+        model.enableCorrection(kGray, 1, false);
+        model.enableCorrection(kPrimary, 1, false);
     }
 }
 
