@@ -1927,7 +1927,7 @@ Kurve: „Linear Response“</translation>
     </message>
     <message>
         <source>Art Repro / Archival</source>
-        <translation>Kunstreproduktion / Archiv</translation>
+        <translation>Kunstrepro / Archiv</translation>
     </message>
     <message>
         <source>Photography</source>
@@ -2300,6 +2300,18 @@ Kurve: „Linear Response“</translation>
     <message>
         <source>New Job</source>
         <translation>Neuer Job</translation>
+    </message>
+    <message>
+        <source>ISO/TS 19264 Level A</source>
+        <translation>ISO/TS 19264 Stufe A</translation>
+    </message>
+    <message>
+        <source>ISO/TS 19264 Level B</source>
+        <translation>ISO/TS 19264 Stufe B</translation>
+    </message>
+    <message>
+        <source>ISO/TS 19264 Level C</source>
+        <translation>ISO/TS 19264 Stufe C</translation>
     </message>
 </context>
 </TS>
