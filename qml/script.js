@@ -144,15 +144,18 @@ var cbgrayWeight = {
     _data: [entry(qsTr("Auto"), "Auto"), entry(qsTr("More"), "More"), entry(qsTr("Much More"), "Much More")]
 };
 
-// The method names are the stored values; FADGI comes fourth here, unlike the
-// method codes of the settings store.
+// The method names are the stored values, shown as the quality-control page
+// names them; FADGI comes fourth here, unlike the method codes of the
+// settings store.
 var cbqualityControl = {
     _comboLabel: qsTr("QUALITY CONTROL"),
     _infoTitle: qsTr("Quality Control"),
     _info: qsTr("Different quality control formulas can be selected to evaluate the final profile."),
-    _data: plainEntries(["Metamorfoze V2 Extra Light", "Metamorfoze V2 Light", "Metamorfoze V2 Full", "FADGI",
-                         "ISO/TS 19264 Level A", "ISO/TS 19264 Level B", "ISO/TS 19264 Level C",
-                         "Metamorfoze Extra Light", "Metamorfoze Light", "Metamorfoze Full"])
+    _data: plainEntries(["Metamorfoze V2 Extra Light", "Metamorfoze V2 Light", "Metamorfoze V2 Full", "FADGI"])
+               .concat([entry(qsTr("ISO/TS 19264 Level A"), "ISO/TS 19264 Level A"),
+                        entry(qsTr("ISO/TS 19264 Level B"), "ISO/TS 19264 Level B"),
+                        entry(qsTr("ISO/TS 19264 Level C"), "ISO/TS 19264 Level C")])
+               .concat(plainEntries(["Metamorfoze Extra Light", "Metamorfoze Light", "Metamorfoze Full"]))
                .concat([entry(qsTr("Custom"), "Custom")])
 };
 

@@ -742,7 +742,7 @@ Kurve: „Linear Response“</translation>
     </message>
     <message>
         <source>the most accurate profiling software</source>
-        <translation>der genauesten Profilierungssoftware</translation>
+        <translation>die genaueste Profilierungssoftware</translation>
     </message>
     <message>
         <source>Version</source>
@@ -1854,6 +1854,18 @@ Kurve: „Linear Response“</translation>
         <source>No PDF manual is installed: the program looked for %1 in %2.</source>
         <translation>Es ist kein PDF-Handbuch installiert: Das Programm hat %1 in %2 gesucht.</translation>
     </message>
+    <message>
+        <source>The samples of the reference &quot;%1&quot; (%2, …) are no patches of the chart &quot;%3&quot;.</source>
+        <translation>Die Messwerte der Referenz „%1“ (%2, …) sind keine Farbfelder der Farbtafel „%3“.</translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; holds %2 samples; the chart &quot;%3&quot; has %4 patches.</source>
+        <translation>Die Referenz „%1“ enthält %2 Messwerte; die Farbtafel „%3“ hat %4 Farbfelder.</translation>
+    </message>
+    <message>
+        <source>It is the reference of another chart and is not used; please choose the reference of &quot;%1&quot;.</source>
+        <translation>Sie ist die Referenz einer anderen Farbtafel und wird nicht verwendet; bitte wählen Sie die Referenz von „%1“.</translation>
+    </message>
 </context>
 <context>
     <name>script</name>
@@ -1927,7 +1939,7 @@ Kurve: „Linear Response“</translation>
     </message>
     <message>
         <source>Art Repro / Archival</source>
-        <translation>Kunstreproduktion / Archiv</translation>
+        <translation>Kunstrepro / Archiv</translation>
     </message>
     <message>
         <source>Photography</source>
@@ -2300,6 +2312,18 @@ Kurve: „Linear Response“</translation>
     <message>
         <source>New Job</source>
         <translation>Neuer Job</translation>
+    </message>
+    <message>
+        <source>ISO/TS 19264 Level A</source>
+        <translation>ISO/TS 19264 Stufe A</translation>
+    </message>
+    <message>
+        <source>ISO/TS 19264 Level B</source>
+        <translation>ISO/TS 19264 Stufe B</translation>
+    </message>
+    <message>
+        <source>ISO/TS 19264 Level C</source>
+        <translation>ISO/TS 19264 Stufe C</translation>
     </message>
 </context>
 </TS>

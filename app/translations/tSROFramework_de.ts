@@ -20,7 +20,7 @@
     <name>ProxyDialog</name>
     <message>
         <source>Proxy-Server Konfiguration</source>
-        <translation>Proxy-Server Konfiguration</translation>
+        <translation>Proxy-Server-Konfiguration</translation>
     </message>
     <message>
         <source>Adresse:</source>
@@ -89,7 +89,7 @@
     </message>
     <message>
         <source>Proxy Server Konfiguration</source>
-        <translation>Proxy Server Konfiguration</translation>
+        <translation>Proxy-Server-Konfiguration</translation>
     </message>
     <message>
         <source>rErrParse</source>

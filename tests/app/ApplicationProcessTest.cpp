@@ -261,7 +261,8 @@ TEST_F(ApplicationProcess, ShippedCataloguesSpeakTheLanguageChosen)
          {QStringLiteral("ombrel_de.qm"), QStringLiteral("tSROFramework_de.qm")},
          {QStringLiteral("UpdateDialog|Nach Updates suchen..."),
           QStringLiteral("UpdateDialog|Der Update-Dienst hat nicht rechtzeitig geantwortet."),
-          QStringLiteral("ProxyDialog|Kennwort:"), QStringLiteral("k4_PreferencesDialog|Sprache"),
+          QStringLiteral("ProxyDialog|Kennwort:"), QStringLiteral("ProxyDialog|Proxy-Server-Konfiguration"),
+          QStringLiteral("UpdateDialog|Proxy-Server-Konfiguration"), QStringLiteral("k4_PreferencesDialog|Sprache"),
           QStringLiteral("k4_PreferencesDialog|Englisch"), QStringLiteral("k4_PreferencesDialog|Deutsch")}},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 // that several test programs can run side by side), with a private home
 // folder.
 #include "app/k4_Application.h"
+#include "app/k4_Settings.h"
 
 #include "QmlErrorGuard.h"
 #include "SanitizerDefaults.h"
@@ -38,6 +39,10 @@ int main(int argc, char** argv)
         return testsupport::checkersRequired() ? 1 : 0;
     }
     setenv("DISPLAY", server.display().constData(), 1);
+    // A road group of another language starts the program as a user who
+    // chose it in the preferences.
+    if (qEnvironmentVariableIsSet("OMBREL_ROAD_LANGUAGE"))
+        k4_Settings::instance()->setLanguage(qEnvironmentVariable("OMBREL_ROAD_LANGUAGE"));
     int status = 0;
     {
         k4_Application app(argc, argv);

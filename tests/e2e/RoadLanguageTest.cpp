@@ -1,0 +1,180 @@
+// The road through the window read as a user reads it, in the language the
+// program was started in (the road group of that language sets it): at
+// every step, every text the window shows is in that language, and fits the
+// place the page gives it on a window 1400 pixels wide. Under German a text
+// shown as its English source, or made of English words, is a text nobody
+// translated; a text cut short or running past its place is one the layout
+// has no room for.
+#include "RoadProgram.h"
+#include "RoadShots.h"
+#include "RoadShownTexts.h"
+
+#include "TestSupport.h"
+#include "app/k4_Application.h"
+#include "app/k4_Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RoadLanguage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ROAD_INSTALL_CHARTS();
+        german = k4_Settings::instance()->getLanguage() == QLatin1String("de");
+        program.setPictureSet(QStringLiteral("language-") + (german ? QStringLiteral("de") : QStringLiteral("en")));
+        if (german) {
+            catalogue = road::germanCatalogue();
+            ASSERT_FALSE(catalogue.isEmpty()) << "the German catalogue the build made";
+        }
+        ASSERT_TRUE(program.start());
+        // As wide as a user's screen gives it: the pages' places grow with it.
+        program.window()->resize(1400, 950);
+        program.settle(300);
+    }
+
+    // The texts of this moment, and the alerts' texts, looked at; a picture
+    // of the step.
+    void look(const QString& step)
+    {
+        program.settle(300);
+        program.picture(step);
+        QStringList texts, cut;
+        for (const road::ShownText& shown : road::shownTexts(program.window())) {
+            texts << shown.text;
+            if (shown.cut)
+                cut << shown.item + QStringLiteral(": ") + shown.text;
+        }
+        for (const QString& alert : program.alerts())
+            texts << alert.split(QLatin1Char('|'));
+        EXPECT_TRUE(cut.isEmpty()) << step.toStdString() << ": texts without room\n"
+                                   << cut.join(QLatin1Char('\n')).toStdString();
+        if (german) {
+            const QStringList english = road::englishAmong(texts, catalogue);
+            EXPECT_TRUE(english.isEmpty()) << step.toStdString() << ": English under German\n"
+                                           << english.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+
+    bool german = false;
+    QHash<QString, QString> catalogue;
+    QTemporaryDir shots;
+    road::Program program;
+};
+
+// The visible items below `item` whose object names begin with `prefix`.
+QList<QQuickItem*> visibleNamed(QQuickItem* item, const QString& prefix)
+{
+    QList<QQuickItem*> found;
+    for (QQuickItem* child : item->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->objectName().startsWith(prefix))
+            found << child;
+        found << visibleNamed(child, prefix);
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(RoadLanguage, EveryPageOfTheRoadSpeaksTheLanguageAndFitsItsPlace)
+{
+    // The welcome tour, page by page.
+    QQuickItem* intro = program.find(QStringLiteral("intro"));
+    ASSERT_TRUE(intro);
+    look(QStringLiteral("welcome"));
+    ASSERT_TRUE(program.click(program.find(intro, QStringLiteral("startTour"))));
+    QQuickItem* tour = program.find(QStringLiteral("introPage"));
+    ASSERT_TRUE(tour);
+    for (int page = 1; page <= 4; ++page) {
+        ASSERT_TRUE(program.waitFor([&] { return tour->property("page").toInt() == page; }));
+        look(QStringLiteral("tour-%1").arg(page));
+        // The last page's arrow starts profiling: the front page.
+        ASSERT_TRUE(program.click(program.find(tour, QStringLiteral("nextArrow"))));
+    }
+    look(QStringLiteral("front-page-empty"));
+
+    // The job editor: the charts, then the expert settings of every kind of profile.
+    ASSERT_TRUE(program.click(program.find(QStringLiteral("editorHalf"))));
+    look(QStringLiteral("job-editor"));
+    ASSERT_TRUE(program.click(program.find(QStringLiteral("newButton"))));
+    QQuickItem* row = program.find(QStringLiteral("targetRow_") + road::colorChecker24().name);
+    ASSERT_TRUE(row);
+    const QPointF right(row->width() * 3 / 4, row->height() / 3);
+    program.hover(row, right);
+    ASSERT_TRUE(program.clickAt(row, right));
+    look(QStringLiteral("charts"));
+    QQuickItem* targetBar = program.find(QStringLiteral("targetBar"));
+    ASSERT_TRUE(program.click(program.find(targetBar, QStringLiteral("expertButton"))));
+    QQuickItem* expert = program.find(QStringLiteral("expertPage"));
+    ASSERT_TRUE(expert);
+    look(QStringLiteral("expert-settings"));
+    // Every kind of profile's settings, each with its lists open one by one.
+    for (const char* kind : {"tabINFO", "tabC1", "tabICC", "tabCAMERA"}) {
+        QQuickItem* tab = program.find(expert, QLatin1String(kind), 500);
+        if (!tab || !tab->isVisible())
+            continue;
+        ASSERT_TRUE(program.click(tab));
+        look(QStringLiteral("expert-settings-") + QLatin1String(kind));
+        // By name: the grid makes its rows anew as the settings change.
+        QStringList settings;
+        for (QQuickItem* combo : visibleNamed(expert, QStringLiteral("setting_")))
+            if (combo->objectName().size() > 8)
+                settings << combo->objectName();
+        for (const QString& setting : settings) {
+            QQuickItem* box = program.find(program.find(expert, setting), QStringLiteral("box"));
+            ASSERT_TRUE(program.click(box)) << setting.toStdString();
+            look(QLatin1String(kind) + QStringLiteral("-list-") + setting.mid(8));
+            // A press anywhere else closes the list, choosing nothing.
+            ASSERT_TRUE(program.clickAt(expert, QPointF(expert->width() - 30, expert->height() * 0.6)));
+            ASSERT_TRUE(program.waitFor([&] { return visibleNamed(expert, QStringLiteral("popup")).isEmpty(); }));
+        }
+    }
+    ASSERT_TRUE(program.click(program.find(program.find(expert, QStringLiteral("expertBar")), QStringLiteral("backButton"))));
+    ASSERT_TRUE(program.click(program.find(targetBar, QStringLiteral("saveButton"))));
+    program.type(QStringLiteral("Atelier"));
+    look(QStringLiteral("save-job"));
+    ASSERT_TRUE(program.saveAndStartProfiling());
+    look(QStringLiteral("front-page-job"));
+
+    // A message: a shot that is no picture, dropped on the job.
+    const QString notAPicture = shots.filePath(QStringLiteral("Notiz.tif"));
+    QFile note(notAPicture);
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("Keine Aufnahme");
+    note.close();
+    ASSERT_TRUE(program.drop(program.currentJobDrop(), {notAPicture}));
+    ASSERT_TRUE(program.waitFor([&] { return !program.alerts().isEmpty(); })) << "the shot is refused with a message";
+    look(QStringLiteral("shot-refused"));
+    ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("windowAlerts")), QStringLiteral("okButton"))));
+
+    // The shot, its grid, the run and quality control with its panels.
+    const QString shot = shots.filePath(QStringLiteral("Atelier 24.tif"));
+    ASSERT_TRUE(road::writeTiff16(shot, road::colorChecker24(), road::Placement()));
+    QQuickItem* page = program.dropShot(program.currentJobDrop(), shot);
+    ASSERT_TRUE(page) << program.alertsText().toStdString();
+    look(QStringLiteral("grid"));
+    ASSERT_TRUE(program.click(program.find(program.find(page, QStringLiteral("gridBar")), QStringLiteral("rightButton"))));
+    QQuickItem* runExpert = program.find(page, QStringLiteral("processExpertPage"), 0);
+    if (runExpert && runExpert->isVisible()) {
+        look(QStringLiteral("run-expert-settings"));
+        ASSERT_TRUE(program.click(program.find(program.find(runExpert, QStringLiteral("expertBar")), QStringLiteral("saveButton"))));
+    }
+    QQuickItem* qaBar = program.find(page, QStringLiteral("qaBar"), 100);
+    ASSERT_TRUE(program.waitFor([&] { return qaBar && qaBar->isVisible(); }, 4 * road::kPatience))
+        << program.alertsText().toStdString();
+    look(QStringLiteral("quality-control"));
+    QQuickItem* toolBar = program.find(page, QStringLiteral("toolBar"));
+    for (const char* panel : {"gray", "prim"}) {
+        ASSERT_TRUE(program.click(program.find(toolBar, QLatin1String(panel) + QStringLiteral("Button"))));
+        look(QLatin1String(panel) + QStringLiteral("-panel"));
+        ASSERT_TRUE(program.click(program.find(toolBar, QLatin1String(panel) + QStringLiteral("Button"))));
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The texts the window shows a user at one moment, and what is wrong with
+// them: English left under the German catalogue, and texts cut short or
+// running out of the place the page gives them.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+class QQuickWindow;
+
+namespace road {
+
+struct ShownText {
+    QString text;
+    QString item;  // object name, else class name, of the item showing it
+    bool cut = false; // elided, or wider than its place
+};
+
+// Every text a visible item on the window shows (Text, text fields, the
+// labels and buttons made of them), with whether it fits.
+QList<ShownText> shownTexts(QQuickWindow* window);
+
+// The program's catalogue as the build brought it up to the sources:
+// English source text -> German translation, for the texts that read
+// differently in German.
+QHash<QString, QString> germanCatalogue();
+
+// What of `texts` reads as English under German: a text the catalogue
+// translates shown as its English source, or one made of English words
+// (a text the sources never passed through the catalogue).
+QStringList englishAmong(const QStringList& texts, const QHash<QString, QString>& catalogue);
+
+} // namespace road
