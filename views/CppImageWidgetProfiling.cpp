@@ -229,5 +229,11 @@ void CppImageWidget::writeReport()
     } else {
         report.setStatistics(gridWidget_->qcStatistics());
     }
-    writeAndShowReport(report, path, *desktop);
+    QString problem;
+    if (!writeAndShowReport(report, path, *desktop, &problem) && h) {
+        // The alert is logged as it is shown.
+        h->alertWarning(tr("Could not write the report"),
+                        tr("The report \"%1\" could not be written: %2.")
+                            .arg(QDir::toNativeSeparators(k4_Report::reportPath(path)), problem));
+    }
 }

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QtGlobal>
 
+#include <cerrno>
 #include <cmath>
 #include <functional>
 
@@ -324,9 +325,13 @@ QString k4_Report::reportPath(const QString& chosen)
     return chosen;
 }
 
-bool k4_Report::write(const QString& path) const
+bool k4_Report::write(const QString& path, int* errorNumber) const
 {
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        if (errorNumber)
+            *errorNumber = EINVAL;
         return false;
-    return writeFileAtomically(QFile::encodeName(reportPath(path)).toStdString(), text().toUtf8().toStdString());
+    }
+    return writeFileAtomically(QFile::encodeName(reportPath(path)).toStdString(), text().toUtf8().toStdString(),
+                               nullptr, errorNumber);
 }

@@ -28,5 +28,12 @@ QcStatistics mergeTargetStatistics(int32_t deltaEType, int targetCount, int reme
                                    const std::function<QcStatistics()>& gridStatistics);
 
 // Writes the report; only when it was written, shows the file in the file
-// manager and opens it in the browser. False when nothing was written.
-bool writeAndShowReport(const k4_Report& report, const QString& chosenPath, DesktopServicesIF& desktop);
+// manager and opens it in the browser. False when nothing was written, with
+// why in words for the user in `problem`.
+bool writeAndShowReport(const k4_Report& report, const QString& chosenPath, DesktopServicesIF& desktop,
+                        QString* problem = nullptr);
+
+// Why a file could not be written, from the system's reason (errno), in
+// words for the user: no permission, a read-only disk, a full disk, a
+// missing folder; else the system's own words.
+QString reportWriteProblem(int errorNumber);

@@ -348,14 +348,20 @@ TEST_F(Report, PathsAndFailedWrites)
     EXPECT_EQ(desktop.calls, (QStringList{QStringLiteral("show ") + written,
                                           QStringLiteral("open ") + QUrl::fromLocalFile(written).toString()}));
 
+    // Nothing written, nothing opened, and why in words for the user.
     desktop.calls.clear();
-    EXPECT_FALSE(writeAndShowReport(report, dir.filePath(QStringLiteral("missing/folder/r.html")), desktop));
+    QString problem;
+    EXPECT_FALSE(writeAndShowReport(report, dir.filePath(QStringLiteral("missing/folder/r.html")), desktop, &problem));
+    EXPECT_EQ(problem, QStringLiteral("its folder does not exist"));
     EXPECT_FALSE(writeAndShowReport(report, QString(), desktop));
-    EXPECT_TRUE(desktop.calls.isEmpty()); // nothing written, nothing opened
+    EXPECT_TRUE(desktop.calls.isEmpty());
 
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.html")));
-    EXPECT_FALSE(writeAndShowReport(report, dir.filePath(QStringLiteral("taken.pdf")), desktop));
-    EXPECT_TRUE(desktop.calls.isEmpty()); // nothing written, nothing opened
+    EXPECT_FALSE(writeAndShowReport(report, dir.filePath(QStringLiteral("taken.pdf")), desktop, &problem));
+    EXPECT_EQ(problem, QStringLiteral("a folder has that name"));
+    EXPECT_TRUE(desktop.calls.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("my report #1.html")}) << "nothing half-written beside them";
 }
 
 TEST_F(Report, WriteReportStepsMergeEveryTarget)
