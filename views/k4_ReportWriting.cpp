@@ -31,12 +31,21 @@ QString askReportPath(DesktopServicesIF& desktop, const QString& desktopFolder, 
 
 QcStatistics mergeTargetStatistics(int32_t deltaEType, int targetCount, int rememberedIndex,
                                    const std::function<bool(int index)>& selectTarget,
-                                   const std::function<QcStatistics()>& gridStatistics)
+                                   const std::function<QcStatistics()>& gridStatistics,
+                                   const std::function<QString(int index)>& chartName)
 {
     QcStatistics merged(deltaEType);
-    for (int i = 0; i < targetCount; ++i)
-        if (selectTarget(i))
-            merged.add(gridStatistics());
+    for (int i = 0; i < targetCount; ++i) {
+        if (!selectTarget(i))
+            continue;
+        QcStatistics shown = gridStatistics();
+        if (chartName) {
+            const QString name = chartName(i);
+            for (QcPatchRow& row : shown.patches)
+                row.chart = name;
+        }
+        merged.add(shown);
+    }
     if (rememberedIndex >= 0 && rememberedIndex < targetCount)
         selectTarget(rememberedIndex);
     merged.finishSummaries();

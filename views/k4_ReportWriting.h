@@ -23,9 +23,12 @@ QString askReportPath(DesktopServicesIF& desktop, const QString& desktopFolder, 
 // index holds no target or it could not be made current, and that target is
 // left out), merges the statistics the grid then holds, makes the remembered
 // target current again when it is a valid index, and finishes the summaries.
+// With `chartName`, each merged row names the chart of its target, so that a
+// report of several charts can say which chart a row belongs to.
 QcStatistics mergeTargetStatistics(int32_t deltaEType, int targetCount, int rememberedIndex,
                                    const std::function<bool(int index)>& selectTarget,
-                                   const std::function<QcStatistics()>& gridStatistics);
+                                   const std::function<QcStatistics()>& gridStatistics,
+                                   const std::function<QString(int index)>& chartName = {});
 
 // Writes the report; only when it was written, shows the file in the file
 // manager and opens it in the browser. False when nothing was written, with
