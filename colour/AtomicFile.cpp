@@ -9,11 +9,20 @@
 
 namespace {
 
-void setError(std::string* error, const std::string& what)
-{
-    if (error)
-        *error = what + ": " + std::strerror(errno);
-}
+// Keeps errno as the failing call left it: the clean-up after it may change it.
+struct Failure {
+    std::string* error;
+    int* errorNumber;
+
+    void operator()(const std::string& what) const
+    {
+        const int reason = errno;
+        if (error)
+            *error = what + ": " + std::strerror(reason);
+        if (errorNumber)
+            *errorNumber = reason;
+    }
+};
 
 std::string folderOf(const std::string& path)
 {
@@ -25,18 +34,22 @@ std::string folderOf(const std::string& path)
 
 } // namespace
 
-bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string* error)
+bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string* error,
+                         int* errorNumber)
 {
+    const Failure fail{error, errorNumber};
     if (path.empty() || path.back() == '/') {
         if (error)
             *error = "no file name";
+        if (errorNumber)
+            *errorNumber = EINVAL;
         return false;
     }
     std::string tmp = path + ".XXXXXX";
     static_assert(sizeof(".XXXXXX") - 1 == kAtomicWriteNameExtra, "the name beside is the target's and this");
     int fd = mkstemp(tmp.data());
     if (fd < 0) {
-        setError(error, "cannot create a file beside " + path);
+        fail("cannot create a file beside " + path);
         return false;
     }
     // Keep the permissions of the file we replace; new files get the usual 0666 & ~umask.
@@ -55,7 +68,7 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size,
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            setError(error, "cannot write " + path);
+            fail("cannot write " + path);
             ::close(fd);
             ::unlink(tmp.c_str());
             return false;
@@ -63,13 +76,20 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size,
         p += n;
         left -= static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        setError(error, "cannot write " + path);
+    // A full disk may show only here; the file is closed either way.
+    if (::fsync(fd) != 0) {
+        fail("cannot write " + path);
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::close(fd) != 0) {
+        fail("cannot write " + path);
         ::unlink(tmp.c_str());
         return false;
     }
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        setError(error, "cannot replace " + path);
+        fail("cannot replace " + path);
         ::unlink(tmp.c_str());
         return false;
     }
@@ -82,9 +102,9 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size,
     return true;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& content, std::string* error)
+bool writeFileAtomically(const std::string& path, const std::string& content, std::string* error, int* errorNumber)
 {
-    return writeFileAtomically(path, content.data(), content.size(), error);
+    return writeFileAtomically(path, content.data(), content.size(), error, errorNumber);
 }
 
 bool readWholeFile(const std::string& path, std::string& content, size_t maxBytes)

@@ -519,6 +519,11 @@ private:
     QStringList m_commandLine;
     bool m_commandLineGiven = false;
 
+    // --- Profiling area -------------------------------------------------------------
+    // Names the compare profile and takes the path of that name in the list
+    // (empty when the list has none); the view is not touched.
+    void nameCompareProfile(const QString& profileName);
+
     // --- Jobs area ------------------------------------------------------------------
     // The picture and definition file of a job's custom target.
     void storeCustomTargetFiles(const QString& jobName, const QString& text);

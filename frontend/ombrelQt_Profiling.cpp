@@ -141,11 +141,16 @@ void ombrelQt::makeProfilesUIList(bool grayOnly)
     m_allProfiles.insert(QStringLiteral("list"), list);
 
     const QStringList names = list.isEmpty() ? QStringList() : list.split(QLatin1Char('|'));
-    if (!names.contains(m_currentJob.value(QStringLiteral("compareProfileName")).toString()))
+    const QString named = m_currentJob.value(QStringLiteral("compareProfileName")).toString();
+    // A name the new list still holds stays, and is what a tick compares
+    // with: its path, not the profile just made that the run left there.
+    if (names.contains(named))
+        nameCompareProfile(named);
+    else
         selectedProfileCompareChanged(names.value(0));
 }
 
-void ombrelQt::selectedProfileCompareChanged(const QString& profileName)
+void ombrelQt::nameCompareProfile(const QString& profileName)
 {
     m_currentJob.insert(QStringLiteral("compareProfileName"), profileName);
     m_compareProfilePath.clear();
@@ -154,6 +159,11 @@ void ombrelQt::selectedProfileCompareChanged(const QString& profileName)
             m_compareProfilePath = entry.second;
             break;
         }
+}
+
+void ombrelQt::selectedProfileCompareChanged(const QString& profileName)
+{
+    nameCompareProfile(profileName);
     if (m_compareProfileActive && m_chartItem) {
         m_chartItem->setImageProfilePath(m_compareProfilePath);
         emit hasImageProfileChanged();

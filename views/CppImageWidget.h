@@ -257,6 +257,8 @@ private:
     // Makes target `index` current through the controller; true only when it
     // exists and its loaded shot is now on show, so the grid describes it.
     bool showTarget(int index);
+    // The chart of target `index` and its shot's file, as the report names them.
+    QString chartName(int index) const;
     // Steps 1 to 3 of a new slider value: the colour limit and the value text.
     void applySliderValue();
     void composeStatisticsText();

@@ -219,15 +219,35 @@ void CppImageWidget::writeReport()
     const QString path = askReportPath(*desktop, dialogStartFolder(k4_Application::getDesktopPath()), name);
     if (path.isEmpty() || !gridWidget_)
         return;
-    const int32_t deltaEType = job_ ? job_->expertSettings()->optimizationCode() : 2;
+    // The formula the patches were judged by: the one quality control shows,
+    // which the user may have chosen there.
+    const int32_t deltaEType = job_ ? job_->expertSettings()->optimizationCode(qaMethodValue_) : 2;
     k4_Report report(deltaEType, desktop->currentDateTime().date());
     if (job_) {
         report.setStatistics(mergeTargetStatistics(
             deltaEType, int(job_->targets().size()), job_->currentTargetIndex(),
             [this](int index) { return showTarget(index); },
-            [this] { return gridWidget_ ? gridWidget_->qcStatistics() : QcStatistics(); }));
+            [this] { return gridWidget_ ? gridWidget_->qcStatistics() : QcStatistics(); },
+            [this](int index) { return chartName(index); }));
     } else {
         report.setStatistics(gridWidget_->qcStatistics());
     }
-    writeAndShowReport(report, path, *desktop);
+    QString problem;
+    if (!writeAndShowReport(report, path, *desktop, &problem) && h) {
+        // The alert is logged as it is shown.
+        h->alertWarning(tr("Could not write the report"),
+                        tr("The report \"%1\" could not be written: %2.")
+                            .arg(QDir::toNativeSeparators(k4_Report::reportPath(path)), problem));
+    }
+}
+
+// The chart of target `index` as a report names it: the chart's name and the
+// file of its shot.
+QString CppImageWidget::chartName(int index) const
+{
+    if (!job_ || index < 0 || index >= int(job_->targets().size()) || !job_->targets()[size_t(index)])
+        return QString();
+    const QString chart = job_->targets()[size_t(index)]->model;
+    const QString shot = QFileInfo(job_->chartImageFileName(index)).fileName();
+    return shot.isEmpty() ? chart : QStringLiteral("%1 (%2)").arg(chart, shot);
 }

@@ -17,17 +17,30 @@ QcPaintPass::QcPaintPass(QcPatchEvaluator& evaluator, const TargetIF& target, co
 {
 }
 
-QcPaintPatch QcPaintPass::evaluateFilled(PatchIF& patch)
+QcPaintPatch qcJudgedPatch(const QcPatchEvaluation& paintEvaluation)
 {
     QcPaintPatch p;
-    p.evaluation = evaluator_.evaluateFilled(patch, QcPassKind::Paint);
+    p.evaluation = paintEvaluation;
+    if (!paintEvaluation.converted)
+        return p;
+    p.deltaE = roundToTenth(paintEvaluation.deltaE);
+    p.deltaL = roundToTenth(paintEvaluation.deltaL);
+    p.chroma1 = roundToTenth(paintEvaluation.deltaC);
+    p.chroma2 = paintEvaluation.deltaAB;
+    return p;
+}
+
+bool qcPatchPasses(const QcThresholds& limits, int32_t method, bool isNeutral, const QcPaintPatch& patch)
+{
+    return isPatchWithinTolerance(limits, method, isNeutral, patch.deltaE, patch.deltaL, patch.chroma1, patch.chroma2);
+}
+
+QcPaintPatch QcPaintPass::evaluateFilled(PatchIF& patch)
+{
+    const QcPaintPatch p = qcJudgedPatch(evaluator_.evaluateFilled(patch, QcPassKind::Paint));
     if (!p.evaluation.converted)
         return p;
     const QcPatchEvaluation& e = p.evaluation;
-    p.deltaE = roundToTenth(e.deltaE);
-    p.deltaL = roundToTenth(e.deltaL);
-    p.chroma1 = roundToTenth(e.deltaC);
-    p.chroma2 = e.deltaAB;
     sum_ += e.deltaE;
     maximum_ = std::max(maximum_, e.deltaE);
     if (e.deltaE < minimum_ || count_ == 0)
@@ -39,8 +52,7 @@ QcPaintPatch QcPaintPass::evaluateFilled(PatchIF& patch)
 
 bool QcPaintPass::testPatch(const QcPaintPatch& patch, bool isNeutral)
 {
-    const bool ok =
-        isPatchWithinTolerance(limits_, method_, isNeutral, patch.deltaE, patch.deltaL, patch.chroma1, patch.chroma2);
+    const bool ok = qcPatchPasses(limits_, method_, isNeutral, patch);
     if (!ok)
         patchFailed_ = true;
     return ok;

@@ -38,6 +38,13 @@ struct QcPaintPatch {
     double chroma2 = -1;
 };
 
+// A patch as quality control judges it, from its differences as the paint
+// pass takes them (QcPassKind::Paint). The window's patch colours, its
+// verdict and the report's rows all judge these values.
+QcPaintPatch qcJudgedPatch(const QcPatchEvaluation& paintEvaluation);
+// The tolerance test of one patch on its judged values (true: within tolerance).
+bool qcPatchPasses(const QcThresholds& limits, int32_t method, bool isNeutral, const QcPaintPatch& patch);
+
 class QcPaintPass {
 public:
     // Builds the gain-modulation pairs of the target when a to-Lab conversion exists.

@@ -37,6 +37,9 @@ struct QcPatchRow {
     QString gainModPartner;
     double gainMod = 0; // percent
     bool passed = false;
+    // The chart (and its shot) the patch belongs to, in a report of several
+    // charts; empty when not named.
+    QString chart;
 };
 
 struct DeltaESummary {

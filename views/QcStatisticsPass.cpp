@@ -1,6 +1,8 @@
 #include "views/QcStatisticsPass.h"
 
 #include "views/GainModulation.h"
+#include "views/QcPaintPass.h"
+#include "views/QcPaintRules.h"
 #include "views/QcPatchEvaluator.h"
 
 #include "charts/Patch.h"
@@ -58,6 +60,7 @@ void runQcStatisticsPass(QcPatchEvaluator& evaluator, const TargetIF& target, co
 {
     QVector<GainModPair> pairs = evaluator.gainModPairs(target);
     int32_t index = 0;
+    bool everyRowPassed = true;
     for (int32_t r = 0; r < target.rows(); ++r) {
         for (int32_t c = 0; c < target.columns(); ++c) {
             PatchIF* patch = target.patchAt(c, r);
@@ -68,8 +71,14 @@ void runQcStatisticsPass(QcPatchEvaluator& evaluator, const TargetIF& target, co
                 continue;
 
             QcPatchRow row = makeRow(*patch, e, ++index, inputs.labToDefaultRgb);
-            bool passed = passesStatisticsTest(inputs.limits, row.isNeutral, patch->primary(), e.deltaE, e.deltaL,
-                                               e.deltaAB);
+            // Judged as the view judges the patch: its differences taken as
+            // the paint pass takes them, rounded as it rounds them.
+            bool passed = true;
+            if (qcIsToleranceTested(patch->type(), inputs.lightnessControlVisible, false)) {
+                const QcPatchEvaluation painted = qcDifferences(e.measuredLab, e.referenceLab, evaluator.deltaEType(),
+                                                                evaluator.context().grayProfile, QcPassKind::Paint);
+                passed = qcPatchPasses(inputs.limits, inputs.qcMethod, row.isNeutral, qcJudgedPatch(painted));
+            }
             if (row.isNeutral && inputs.qcMethod != qcCustom) {
                 if (const GainModPair* pair =
                         recordGainModMeasurement(pairs, row.name, e.measuredLab[0], inputs.limits)) {
@@ -80,7 +89,8 @@ void runQcStatisticsPass(QcPatchEvaluator& evaluator, const TargetIF& target, co
                 }
             }
             row.passed = passed;
-            row.toleranceColor = qcRowColor(inputs.limits, inputs.qcMethod, row.isNeutral, passed, e.deltaE);
+            everyRowPassed = everyRowPassed && passed;
+            row.toleranceColor = passed ? qcPassColor() : qcFailColor();
             statistics.patches.append(row);
 
             statistics.allSummary.accumulate(e.deltaE);
@@ -94,7 +104,8 @@ void runQcStatisticsPass(QcPatchEvaluator& evaluator, const TargetIF& target, co
     if (!histogramIsEmpty(histogram) && !isMeanWithinOverallLimit(inputs.limits, histogramMean(histogram)))
         qcVerdict = false;
     statistics.finishSummaries();
-    statistics.qcPassed = qcVerdict;
+    // Also when the view painted another chart last: a failed row fails the shot.
+    statistics.qcPassed = qcVerdict && everyRowPassed;
     statistics.qcShown = true;
     statistics.qcMethod = inputs.qcMethod;
 }

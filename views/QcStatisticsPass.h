@@ -35,15 +35,21 @@ QcPatchEvaluation qcReadPatch(QcPatchEvaluator& evaluator, PatchIF& patch, int32
 struct QcStatisticsPassInputs {
     QcThresholds limits = kQcThresholdsAtStart;
     int32_t qcMethod = qcCustom;
+    // While the view shows its lightness control, white and black patches
+    // are not judged (they show the control's colours).
+    bool lightnessControlVisible = false;
     // Generic Lab to the view's default RGB (relative); null: the RGB fields stay 0.
     tSRO_ColorMatchIF* labToDefaultRgb = nullptr;
 };
 
 // Walks the target row by row and appends the rows, summaries and histogram
-// entries (the caller has reset `statistics` and emptied `histogram`); then
-// clears `qcVerdict` when the mean delta-E exceeds the overall limit,
-// finishes the summaries and sets the verdict fields of `statistics`
-// (qcPassed from `qcVerdict`, the verdict of the previous paint pass).
+// entries (the caller has reset `statistics` and emptied `histogram`). A row
+// passes as its patch does in the view (the same test on the same rounded
+// values) and as its gain-modulation pair does, so a report's rows show what
+// the window shows. Then clears `qcVerdict` when the mean delta-E exceeds
+// the overall limit, finishes the summaries and sets the verdict fields of
+// `statistics`: passed when `qcVerdict` (the verdict of the previous paint
+// pass) holds and every row passed, so a verdict never passes a failed row.
 void runQcStatisticsPass(QcPatchEvaluator& evaluator, const TargetIF& target, const QcPatchSampler& sample,
                          const QcStatisticsPassInputs& inputs, QcStatistics& statistics, DeltaEHistogram& histogram,
                          bool& qcVerdict);

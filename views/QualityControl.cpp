@@ -64,18 +64,6 @@ bool isPatchWithinTolerance(const QcThresholds& limits, int method, bool isNeutr
     return !(std::fabs(chroma2) > limits.neutralChroma);
 }
 
-bool passesStatisticsTest(const QcThresholds& limits, bool isNeutral, int primary, double deltaE, double deltaL,
-                          double deltaAB)
-{
-    if (deltaE < 0 || std::isnan(deltaE))
-        return true;
-    if (!isNeutral)
-        return !(deltaE > single(limits.maxDeltaE));
-    if (std::fabs(deltaAB) > single(limits.neutralChroma))
-        return false;
-    return !(primary == kPrimaryGrayBalanceBlack && std::fabs(deltaL) > single(limits.neutralLight));
-}
-
 bool isMeanWithinOverallLimit(const QcThresholds& limits, double mean)
 {
     return !(mean > single(limits.overallDeltaE));
@@ -99,9 +87,3 @@ QColor qcFailColor()
     return QColor(255, 0, 0);
 }
 
-QColor qcRowColor(const QcThresholds& limits, int method, bool isNeutral, bool passed, double deltaE)
-{
-    if (!isNeutral && method == qcCustom)
-        return limits.maxDeltaE > deltaE ? qcPassColor() : qcFailColor();
-    return passed ? qcPassColor() : qcFailColor();
-}

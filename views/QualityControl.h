@@ -26,13 +26,6 @@ QString qcMethodReportKey(int method);
 bool isPatchWithinTolerance(const QcThresholds& limits, int method, bool isNeutral, double deltaE, double deltaL,
                             double chroma1, double chroma2);
 
-// The statistics build's own test, on unrounded values: a negative or NaN
-// delta-E passes; a neutral patch fails on |deltaAB| and, for the black
-// gray-balance patch (primary 18), on |deltaL|; a colour patch on delta-E.
-// Limits are taken in single precision.
-bool passesStatisticsTest(const QcThresholds& limits, bool isNeutral, int primary, double deltaE, double deltaL,
-                          double deltaAB);
-
 // The chart's mean delta-E against the overall limit (taken in single precision).
 bool isMeanWithinOverallLimit(const QcThresholds& limits, double mean);
 
@@ -42,9 +35,3 @@ double roundToTenth(double value);
 // Pass and fail colours of a patch.
 QColor qcPassColor();
 QColor qcFailColor();
-// The colour of a statistics row: pass or fail, except that a colour patch
-// under the custom method is green only while the max delta-E stays above it.
-QColor qcRowColor(const QcThresholds& limits, int method, bool isNeutral, bool passed, double deltaE);
-
-// The primary code of the black gray-balance patch.
-constexpr int32_t kPrimaryGrayBalanceBlack = 18;

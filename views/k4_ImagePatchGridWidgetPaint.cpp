@@ -263,8 +263,12 @@ void k4_ImagePatchGridWidget::buildStatistics()
     }));
     QcPatchEvaluator evaluator(jobFacts(), *t, viewFacts());
     QcStatisticsPassInputs inputs;
-    inputs.limits = k4_Settings::instance()->getQcThresholds();
+    // The limits of the view's own method, which the paint pass applies too:
+    // a build between two paints (a shot shown, a method chosen) judges by
+    // them whatever method the store applied last.
+    inputs.limits = k4_Settings::instance()->qcThresholdsOfMethod(curQCType_);
     inputs.qcMethod = curQCType_;
+    inputs.lightnessControlVisible = lightnessControlVisible_;
     inputs.labToDefaultRgb = labToDefaultRgbMatch();
     clearUpperVectorState();
     runQcStatisticsPass(evaluator, *t, sampler, inputs, statistics_, histogram_, qcVerdict_);

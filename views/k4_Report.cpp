@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <functional>
 
@@ -301,9 +303,21 @@ QString k4_Report::text() const
     QString head = reportHeadTemplate();
     head.replace(QStringLiteral("$FORWHAT"), QStringLiteral("-print"));
     QString page = substitute(head, 0, nullptr);
+    // Rows of several charts (a job of two charts, or of one chart in two
+    // lights) go under a line that names the chart: their ids and names repeat.
+    const QList<QcPatchRow>& rows = statistics_.patches;
+    const bool severalCharts = std::any_of(rows.begin(), rows.end(), [&rows](const QcPatchRow& row) {
+        return row.chart != rows.first().chart;
+    });
+    const QString chartLabel = label(QStringLiteral("TARGET_PTABLE_HEADER_LABEL")) + QStringLiteral(": ");
     int number = 0;
-    for (const QcPatchRow& row : statistics_.patches) {
+    const QString* chart = nullptr;
+    for (const QcPatchRow& row : rows) {
         ++number;
+        if (severalCharts && (!chart || row.chart != *chart)) {
+            page += reportChartRow((chartLabel + row.chart).toHtmlEscaped());
+            chart = &row.chart;
+        }
         page += substitute(reportRowTemplate(row.isNeutral && row.hasGainMod), number, &row);
     }
     QString verdict;
@@ -324,9 +338,13 @@ QString k4_Report::reportPath(const QString& chosen)
     return chosen;
 }
 
-bool k4_Report::write(const QString& path) const
+bool k4_Report::write(const QString& path, int* errorNumber) const
 {
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        if (errorNumber)
+            *errorNumber = EINVAL;
         return false;
-    return writeFileAtomically(QFile::encodeName(reportPath(path)).toStdString(), text().toUtf8().toStdString());
+    }
+    return writeFileAtomically(QFile::encodeName(reportPath(path)).toStdString(), text().toUtf8().toStdString(),
+                               nullptr, errorNumber);
 }

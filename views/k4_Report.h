@@ -28,8 +28,9 @@ public:
     // The whole page.
     QString text() const;
     // Writes the page as UTF-8 to reportPath(path), whole or not at all;
-    // false (and nothing written) for an empty path or a failed write.
-    bool write(const QString& path) const;
+    // false (and nothing written) for an empty path or a failed write, with
+    // the system's reason (errno) in `errorNumber`.
+    bool write(const QString& path, int* errorNumber = nullptr) const;
     // The file a chosen name becomes: a trailing ".pdf" turns into ".html".
     static QString reportPath(const QString& chosen);
 

@@ -155,6 +155,13 @@ QString reportRowTemplate(bool withGainModulation)
     return t + QStringLiteral("</tr>\n");
 }
 
+QString reportChartRow(const QString& title)
+{
+    return QStringLiteral("<tr><td colspan=\"20\" align=\"left\" style=\"height:2em; vertical-align: bottom;\">"
+                          "<b>%1</b></td></tr>\n")
+        .arg(title);
+}
+
 QString reportTailTemplate(const QString& verdictKey)
 {
     QString t = QStringLiteral("</table>\n");

@@ -10,6 +10,9 @@
 QString reportHeadTemplate();
 // One patch row; the gain-modulation cells only for neutral rows that carry a gain.
 QString reportRowTemplate(bool withGainModulation);
+// The row over the patches of one chart, in a report of several charts:
+// `title` (HTML, no placeholders) across the whole table.
+QString reportChartRow(const QString& title);
 // The end of the patch table, the verdict line (a placeholder key, or empty
 // for none) and the end of the values division.
 QString reportTailTemplate(const QString& verdictKey);

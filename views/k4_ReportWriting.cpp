@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
+#include <cstring>
+
 QString reportDefaultName(const QString& gridProfileName, const QString& jobProfileName)
 {
     QString name = gridProfileName;
@@ -28,22 +31,60 @@ QString askReportPath(DesktopServicesIF& desktop, const QString& desktopFolder, 
 
 QcStatistics mergeTargetStatistics(int32_t deltaEType, int targetCount, int rememberedIndex,
                                    const std::function<bool(int index)>& selectTarget,
-                                   const std::function<QcStatistics()>& gridStatistics)
+                                   const std::function<QcStatistics()>& gridStatistics,
+                                   const std::function<QString(int index)>& chartName)
 {
     QcStatistics merged(deltaEType);
-    for (int i = 0; i < targetCount; ++i)
-        if (selectTarget(i))
-            merged.add(gridStatistics());
+    for (int i = 0; i < targetCount; ++i) {
+        if (!selectTarget(i))
+            continue;
+        QcStatistics shown = gridStatistics();
+        if (chartName) {
+            const QString name = chartName(i);
+            for (QcPatchRow& row : shown.patches)
+                row.chart = name;
+        }
+        merged.add(shown);
+    }
     if (rememberedIndex >= 0 && rememberedIndex < targetCount)
         selectTarget(rememberedIndex);
     merged.finishSummaries();
     return merged;
 }
 
-bool writeAndShowReport(const k4_Report& report, const QString& chosenPath, DesktopServicesIF& desktop)
+QString reportWriteProblem(int errorNumber)
 {
-    if (!report.write(chosenPath))
+    switch (errorNumber) {
+    case EACCES:
+    case EPERM:
+        return QCoreApplication::translate("k4_Report", "you have no permission to write in its folder");
+    case EROFS:
+        return QCoreApplication::translate("k4_Report", "its folder is on a disk that cannot be written");
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return QCoreApplication::translate("k4_Report", "the disk has no room for it");
+    case ENOENT:
+    case ENOTDIR:
+        return QCoreApplication::translate("k4_Report", "its folder does not exist");
+    case EISDIR:
+        return QCoreApplication::translate("k4_Report", "a folder has that name");
+    case EINVAL:
+        return QCoreApplication::translate("k4_Report", "no file was named");
+    default:
+        return QString::fromLocal8Bit(std::strerror(errorNumber));
+    }
+}
+
+bool writeAndShowReport(const k4_Report& report, const QString& chosenPath, DesktopServicesIF& desktop,
+                        QString* problem)
+{
+    int errorNumber = 0;
+    if (!report.write(chosenPath, &errorNumber)) {
+        if (problem)
+            *problem = reportWriteProblem(errorNumber);
         return false;
+    }
     // The file that was written, which a chosen ".pdf" name is not.
     const QString written = k4_Report::reportPath(chosenPath);
     desktop.showInFileManager(written);

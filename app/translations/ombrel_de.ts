@@ -319,6 +319,14 @@
         <source>&quot;%1&quot; could not be read: %2.</source>
         <translation>„%1“ konnte nicht gelesen werden: %2.</translation>
     </message>
+    <message>
+        <source>Could not write the report</source>
+        <translation>Der Bericht konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>The report &quot;%1&quot; could not be written: %2.</source>
+        <translation>Der Bericht „%1“ konnte nicht geschrieben werden: %2.</translation>
+    </message>
 </context>
 <context>
     <name>CxfReference</name>
@@ -1667,6 +1675,30 @@ Kurve: „Linear Response“</translation>
     <message>
         <source>∆E</source>
         <translation>∆E</translation>
+    </message>
+    <message>
+        <source>you have no permission to write in its folder</source>
+        <translation>Sie haben keine Schreibrechte für seinen Ordner</translation>
+    </message>
+    <message>
+        <source>its folder is on a disk that cannot be written</source>
+        <translation>sein Ordner liegt auf einem Datenträger, der nicht beschrieben werden kann</translation>
+    </message>
+    <message>
+        <source>the disk has no room for it</source>
+        <translation>auf dem Datenträger ist kein Platz dafür</translation>
+    </message>
+    <message>
+        <source>its folder does not exist</source>
+        <translation>sein Ordner existiert nicht</translation>
+    </message>
+    <message>
+        <source>a folder has that name</source>
+        <translation>ein Ordner trägt diesen Namen</translation>
+    </message>
+    <message>
+        <source>no file was named</source>
+        <translation>es wurde keine Datei angegeben</translation>
     </message>
 </context>
 <context>

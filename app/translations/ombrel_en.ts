@@ -319,6 +319,14 @@
         <source>&quot;%1&quot; could not be read: %2.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Could not write the report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The report &quot;%1&quot; could not be written: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CxfReference</name>
@@ -1664,6 +1672,30 @@ Curve: &apos;Linear Response&apos;</source>
     </message>
     <message>
         <source>∆E</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>you have no permission to write in its folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its folder is on a disk that cannot be written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the disk has no room for it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its folder does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a folder has that name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no file was named</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

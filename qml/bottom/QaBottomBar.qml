@@ -102,7 +102,10 @@ BottomBar {
             anchors.verticalCenter: parent.verticalCenter
             superItem: compareCombo
             dynamicDataProvider: allProfiles.list === undefined ? "" : allProfiles.list
+            // The box names the profile the controller compares with, also
+            // when a new list (the next job's) no longer holds the one chosen.
             currentSelection: currentJob.compareProfileName === undefined ? "" : currentJob.compareProfileName
+            keepSelectionClear: true
             comboSelectionWidth: props.u250
             comboSelectorWidth: props.u40
             comboHeight: props.u40

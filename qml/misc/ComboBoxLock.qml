@@ -35,6 +35,8 @@ Item {
     property bool horizontal: false
     property bool belowLabel: false
     property bool upPopup: false
+    // A choice leaves the shown text alone: it stays clear, or follows what
+    // the owner binds to currentSelection (the value the choice changed).
     property bool keepSelectionClear: false
 
     // What the script reported for the list.

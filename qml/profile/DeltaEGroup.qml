@@ -55,7 +55,10 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         superItem: formulaCombo
         dataProvider: "cbprofileOptimization"
+        // The box shows what the chart item judges by, the job's formula as a
+        // run opens: a choice goes to the chart item and comes back here.
         currentSelection: group.chartItem ? group.chartItem.qaMethodValue : ""
+        keepSelectionClear: true
         lockEnabled: false
         infoEnabled: false
         comboSelectionWidth: props.u120
@@ -121,7 +124,9 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         superItem: methodCombo
         dataProvider: "cbqualityControl"
+        // Likewise the method: never one chosen for another job or run.
         currentSelection: group.methodLabel
+        keepSelectionClear: true
         lockEnabled: false
         infoEnabled: false
         comboSelectionWidth: props.u200

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
@@ -95,12 +96,14 @@ TEST(AtomicFile, FailedWriteLeavesOldFileWhole)
     tiny.rlim_cur = 16;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
     std::string why;
-    const bool ok = writeFileAtomically(path, std::string(4096, 'n'), &why);
+    int reason = 0;
+    const bool ok = writeFileAtomically(path, std::string(4096, 'n'), &why, &reason);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(ok);
     EXPECT_FALSE(why.empty());
+    EXPECT_EQ(reason, EFBIG) << "the system's reason, for the user's message";
     EXPECT_EQ(contentOf(path), "old content");
     EXPECT_EQ(std::distance(fs::directory_iterator(d.path().toStdString()), fs::directory_iterator()), 1)
         << "the half-written file beside the target must be removed";
@@ -108,7 +111,9 @@ TEST(AtomicFile, FailedWriteLeavesOldFileWhole)
 
 TEST(AtomicFile, MissingFolderIsAnError)
 {
-    EXPECT_FALSE(writeFileAtomically("/nonexistent-folder-ombrel/x.txt", std::string("x")));
+    int reason = 0;
+    EXPECT_FALSE(writeFileAtomically("/nonexistent-folder-ombrel/x.txt", std::string("x"), nullptr, &reason));
+    EXPECT_EQ(reason, ENOENT);
 }
 
 TEST(SafePath, NamesCannotLeaveTheirFolder)

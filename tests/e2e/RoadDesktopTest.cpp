@@ -2,6 +2,7 @@
 // window: where its file dialogs start and what they offer, and what the
 // user is told when no program opens a report or shows a profile's folder.
 #include "RoadChecks.h"
+#include "RoadFaults.h"
 #include "RoadProgram.h"
 #include "RoadShots.h"
 
@@ -176,6 +177,49 @@ TEST_F(RoadDesktop, AReportOrProfileFolderNoProgramOpensIsSaidWithItsPath)
 
     program.desktop().opener = nullptr;
     qputenv("PATH", path);
+}
+
+// A report chosen into a folder that cannot take it: the user is told where
+// and why, the log file keeps it, nothing is written there and nothing
+// opened; into a folder that can, it is written and opened.
+TEST_F(RoadDesktop, AReportAFolderCannotTakeIsSaidAndNothingIsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(createJob(QStringLiteral("Locked out")));
+    const QString shot = dir.filePath(QStringLiteral("shot.tif"));
+    ASSERT_TRUE(road::writeTiff16(shot, road::colorChecker24(), road::Placement()));
+    ASSERT_NO_FATAL_FAILURE(profile(shot));
+    QQuickItem* warning = program.find(program.find(page, QStringLiteral("stageAlerts")), QStringLiteral("warningAlert"), 0);
+    ASSERT_TRUE(warning);
+    QQuickItem* reportButton = program.find(program.find(page, QStringLiteral("qaTopBar")), QStringLiteral("reportButton"));
+
+    const QString folder = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString report = folder + QStringLiteral("/Locked out.html");
+    program.desktop().savePath = report;
+    program.desktop().openedUrls.clear();
+    {
+        road::UnwritableFolder locked(folder);
+        if (!locked.active())
+            GTEST_SKIP() << qPrintable(locked.reason());
+        ASSERT_TRUE(program.click(reportButton));
+        ASSERT_TRUE(program.waitFor([&] { return warning->isVisible(); })) << program.alertsText().toStdString();
+        program.picture(QStringLiteral("report-folder-locked"));
+    }
+    EXPECT_EQ(warning->property("titleText").toString(), QStringLiteral("Could not write the report"));
+    const QString message = warning->property("messageText").toString();
+    EXPECT_EQ(message, QStringLiteral("The report \"%1\" could not be written: you have no permission to write in "
+                                      "its folder.").arg(report));
+    EXPECT_TRUE(road::Program::logText().contains(message)) << "the log file keeps what the user was told";
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "nothing written, not even in part";
+    EXPECT_TRUE(program.desktop().openedUrls.isEmpty()) << "nothing opened";
+    ASSERT_TRUE(program.click(program.find(warning, QStringLiteral("okButton"))));
+    EXPECT_FALSE(warning->isVisible());
+    EXPECT_TRUE(program.find(page, QStringLiteral("qaBar"))->isVisible()) << "quality control stays";
+
+    ASSERT_TRUE(program.click(reportButton));
+    ASSERT_TRUE(program.waitFor([&] { return !program.desktop().openedUrls.isEmpty(); }));
+    EXPECT_EQ(program.desktop().openedUrls.value(0), QUrl::fromLocalFile(report));
+    EXPECT_TRUE(road::readBytes(report).startsWith("<!DOCTYPE HTML"));
 }
 
 } // namespace

@@ -410,6 +410,37 @@ TEST_F(ControllerProfiling, TheComparisonSwitchShowsTheCompareOrTheJobProfile)
     EXPECT_TRUE(log.contains(QStringLiteral("setCompareProfileActiveChecked: no")));
 }
 
+// After the next run, the box names what a tick compares with: a name the
+// new list still holds, with its own profile (not the profile the run just
+// made), else the new list's first name.
+TEST_F(ControllerProfiling, TheNextRunsTickComparesWithWhatTheBoxNames)
+{
+    QDir(colourFolder()).removeRecursively();
+    writeIccProfile(colourFolder() + QStringLiteral("/other.icc"), "Other", cmsSigInputClass);
+    writeIccProfile(colourFolder() + QStringLiteral("/studio.icc"), "Studio", cmsSigInputClass);
+    start();
+    createJob(QStringLiteral("Studio"));
+    select(QStringLiteral("Studio"));
+    controller->makeProfilesUIList(false);
+    controller->selectedProfileCompareChanged(QStringLiteral("Studio"));
+
+    // Runs end as the chart item ends them; before the second, the chosen profile is gone.
+    const struct {
+        const char *named, *compared;
+    } runs[] = {{"Studio", "studio.icc"}, {"Other", "other.icc"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.named);
+        controller->setCompareProfileActiveChecked(false);
+        controller->setCreatedProfilePath(QStringLiteral("/profiles/new.icc"));
+        controller->makeProfilesUIList(false);
+        EXPECT_EQ(value("compareProfileName"), QLatin1String(run.named));
+        chart.calls.clear();
+        controller->setCompareProfileActiveChecked(true);
+        EXPECT_EQ(chart.calls, QStringList({"setImageProfilePath(" + colourFolder() + "/" + run.compared + ")"}));
+        QFile::remove(colourFolder() + QStringLiteral("/studio.icc"));
+    }
+}
+
 // An edit of the job's profile while the comparison is ticked leaves the
 // compare profile in view, as the box says; cleared, the box shows the job's
 // profile, edited.

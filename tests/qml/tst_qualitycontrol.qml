@@ -68,6 +68,27 @@ Item {
             compare(chart.actions(), ["writeReport"]);
         }
 
+        // A formula and a method chosen in quality control go to the chart
+        // item; when it judges by others (the next job's run opens on that
+        // job's own), the boxes show those, never the earlier choice.
+        function test_boxesShowWhatTheChartItemJudgesBy() {
+            var placement = openPlacement(true);
+            var chart = placement.chartItem;
+            chart.signalImageHasProfile(true);
+            var group = findChild(placement.qaTopBar, "deltaEGroup");
+            var formula = findChild(group, "formulaCombo");
+            var method = findChild(group, "methodCombo");
+            formula.selectionChanged("\u0394E 76", "\u0394E 76");
+            method.selectionChanged("Metamorfoze V2 Extra Light", "Metamorfoze V2 Extra Light");
+            compare(chart.qcMethodValue, "Metamorfoze V2 Extra Light");
+            compare(method.currentSelection, "Metamorfoze V2 Extra Light");
+            chart.qaMethodValue = "\u0394E 2000";
+            chart.qcMethodValue = "Metamorfoze Full";
+            compare(formula.currentSelection, "\u0394E 2000");
+            compare(method.currentSelection, "Metamorfoze Full");
+            compare(findChild(method, "selection").text, "Metamorfoze Full");
+        }
+
         // ---- the quality-control bar
 
         function test_qualityControlBar() {
@@ -88,6 +109,21 @@ Item {
             clickButton(findChild(bar, "startButton"));
             compare(ombrelQt.callsTo("resetRuntime"), [[false, true]]);
             verify(item("frontPage").visible);
+        }
+
+        // The compare box names what the controller compares with: after a
+        // profile was chosen, the next job's list names another.
+        function test_compareBoxNamesWhatIsCompared() {
+            var placement = openPlacement(true);
+            var bar = placement.qaBar;
+            bar.compareCombo.selectionChanged("Nikon D850 Studio", "Nikon D850 Studio");
+            compare(ombrelQt.callsTo("selectedProfileCompareChanged"), [["Nikon D850 Studio"]]);
+            currentJob.compareProfileName = "Nikon D850 Studio"; // as the controller names it
+            compare(bar.compareCombo.currentSelection, "Nikon D850 Studio");
+            allProfiles.put("list", "Gray 2.2");
+            currentJob.compareProfileName = "Gray 2.2";
+            compare(bar.compareCombo.currentSelection, "Gray 2.2");
+            compare(findChild(bar.compareCombo, "selection").text, "Gray 2.2");
         }
 
         // Quality control opens on the profile just made: a box ticked before

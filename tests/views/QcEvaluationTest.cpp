@@ -351,9 +351,11 @@ TEST(QcStatisticsPass, RowsSummariesHistogramAndVerdict)
     for (const auto& entry : histogram)
         counted += entry.second;
     EXPECT_EQ(counted, 6);
-    // Mean within the overall limit: the verdict of the last paint stays.
+    // Mean within the overall limit: the verdict of the last paint stays,
+    // but the shot's record fails with its failed row.
     EXPECT_TRUE(verdict);
-    EXPECT_TRUE(statistics.qcPassed && statistics.qcShown);
+    EXPECT_FALSE(statistics.qcPassed);
+    EXPECT_TRUE(statistics.qcShown);
     EXPECT_EQ(statistics.qcMethod, qcMetamorfozeFull);
 
     // A tight overall limit clears the verdict.
@@ -363,6 +365,76 @@ TEST(QcStatisticsPass, RowsSummariesHistogramAndVerdict)
     runQcStatisticsPass(evaluator, *target, sampler, inputs, statistics, histogram, verdict);
     EXPECT_FALSE(verdict);
     EXPECT_FALSE(statistics.qcPassed);
+}
+
+// Just under and just over each kind of limit, a row of the statistics (a
+// report's row) passes exactly when the window's paint pass passes its patch:
+// values rounded to one decimal, neutral patches by lightness, chroma and,
+// where the method has one, the neutral delta-E.
+TEST(QcStatisticsPass, RowsShowTheWindowsVerdictOfEachPatch)
+{
+    SrgbOracle oracle;
+    ASSERT_TRUE(oracle.ready());
+    const MatchPtr toLab = oracle.toLabMatch();
+    struct Case {
+        const char* name;
+        int method;
+        bool neutral;
+        LabTriple offset; // reference minus measured; delta-E 76 is its length
+        bool passed;
+    };
+    const Case cases[] = {
+        {"colour at 10.04 rounds to the limit", qcMetamorfozeV2Full, false, {0, 0, 10.04}, true},
+        {"colour at 10.06 is over it", qcMetamorfozeV2Full, false, {0, 0, 10.06}, false},
+        {"custom colour at 10.04 rounds to its limit", qcCustom, false, {0, 0, 10.04}, true},
+        {"neutral light at 2.04", qcMetamorfozeV2Full, true, {-2.04, 0, 0}, true},
+        {"neutral light at 2.06", qcMetamorfozeV2Full, true, {-2.06, 0, 0}, false},
+        {"neutral 2.86 off, a method without the neutral delta-E", qcMetamorfozeV2Full, true, {0, -2.86, 0}, true},
+        {"neutral 2.86 off, a method with the neutral delta-E", qcMetamorfozeFull, true, {0, -2.86, 0}, false},
+        {"neutral 2.80 off, a method with the neutral delta-E", qcMetamorfozeFull, true, {0, -2.80, 0}, true},
+        {"neutral 2.86 off under custom", qcCustom, true, {0, -2.86, 0}, false},
+        {"neutral chroma at 3.06", qcMetamorfozeV2Full, true, {0, -3.06, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QcChartPatch chartPatch =
+            c.neutral ? QcChartPatch{QStringLiteral("GB"), 50, 0, 0} : QcChartPatch{QStringLiteral("N"), 55, 30, -20};
+        auto target = makeQcTarget(1, {chartPatch});
+        Patch& patch = *target->patchAt(0, 0);
+        oracle.sample(patch);
+        QcViewFacts view = viewOver(oracle, toLab.get());
+        view.deltaEType = 0; // delta-E 76: the offset's length, exactly
+        QcPatchEvaluator evaluator(QcJobFacts(), *target, view);
+        QcThresholds limits = testLimitsOfMethod(c.method);
+        if (c.method == qcCustom)
+            limits = {10, 100, 2, 3, 2.83, 80, 108, 70, 130};
+        limits.overallDeltaE = 100; // the chart of one patch: its mean is its delta-E
+        // The reference the offset away from what the patch measures.
+        evaluator.fillDeviceImage(patch);
+        LabTriple measured;
+        ASSERT_TRUE(evaluator.convertToLab(measured));
+        patch.setLabReference(measured[0] + c.offset[0], measured[1] + c.offset[1], measured[2] + c.offset[2]);
+
+        QcStatisticsPassInputs inputs;
+        inputs.limits = limits;
+        inputs.qcMethod = c.method;
+        QcStatistics statistics(0);
+        DeltaEHistogram histogram;
+        bool verdict = true;
+        runQcStatisticsPass(evaluator, *target, QcPatchSampler(), inputs, statistics, histogram, verdict);
+        ASSERT_EQ(statistics.patches.size(), 1);
+        const QcPatchRow& row = statistics.patches[0];
+        const double length = std::hypot(c.offset[0], c.offset[1], c.offset[2]);
+        EXPECT_NEAR(row.deltaE, length, 0.005);
+
+        QcPaintPass window(evaluator, *target, limits, c.method, QcPaintSeeds());
+        evaluator.fillDeviceImage(patch);
+        const bool shown = window.testPatch(window.evaluateFilled(patch), c.neutral);
+        EXPECT_EQ(shown, c.passed) << "the window";
+        EXPECT_EQ(row.passed, c.passed) << "the row, at delta-E " << row.deltaE;
+        EXPECT_EQ(row.toleranceColor, c.passed ? qcPassColor() : qcFailColor());
+        EXPECT_EQ(statistics.qcPassed, c.passed) << "the report's headline with its row";
+    }
 }
 
 TEST(QcStatisticsPass, NoConversionNoRows)

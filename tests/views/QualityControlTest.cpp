@@ -145,42 +145,6 @@ TEST(QualityControl, ToleranceAndVerdictOverAllMethods)
     }
 }
 
-TEST(QualityControl, StatisticsTestJudgesUnroundedValues)
-{
-    const QcThresholds t = testLimitsOfMethod(2); // max 10, light 2, chroma 3
-    struct Case {
-        const char* name;
-        bool neutral;
-        int primary;
-        double dE, dL, dAB;
-        bool passed;
-    };
-    const Case cases[] = {
-        {"colour at the limit", false, 0, 10.0, 0, 0, true},
-        {"colour just above (no rounding)", false, 0, 10.04, 0, 0, false},
-        {"negative delta-E passes", false, 0, -1, 0, 0, true},
-        {"NaN passes", false, 0, std::nan(""), 0, 0, true},
-        {"neutral by dAB", true, 0, 20, 5, 3.01, false},
-        {"neutral ignores dL", true, 0, 20, 5, 1, true},
-        {"black gray-balance patch also by dL", true, kPrimaryGrayBalanceBlack, 20, -2.01, 1, false},
-        {"black gray-balance patch at the light limit", true, kPrimaryGrayBalanceBlack, 20, 2, 1, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(passesStatisticsTest(t, c.neutral, c.primary, c.dE, c.dL, c.dAB), c.passed);
-    }
-}
-
-TEST(QualityControl, RowColourOfCustomColourPatchesNeedsRoomBelowTheLimit)
-{
-    const QcThresholds t = testLimitsOfMethod(10);
-    EXPECT_EQ(qcRowColor(t, 10, false, true, t.maxDeltaE), qcFailColor()); // passed, but not below
-    EXPECT_EQ(qcRowColor(t, 10, false, true, t.maxDeltaE - 0.01), qcPassColor());
-    EXPECT_EQ(qcRowColor(t, 10, true, true, t.maxDeltaE), qcPassColor());
-    EXPECT_EQ(qcRowColor(t, 8, false, false, 1), qcFailColor());
-    EXPECT_EQ(qcPassColor(), QColor(0, 240, 0));
-}
-
 TEST(GainModulation, PairsNeutralsTenApartInLightnessOrder)
 {
     const QVector<NeutralPatchLightness> walks[] = {

@@ -348,14 +348,57 @@ TEST_F(Report, PathsAndFailedWrites)
     EXPECT_EQ(desktop.calls, (QStringList{QStringLiteral("show ") + written,
                                           QStringLiteral("open ") + QUrl::fromLocalFile(written).toString()}));
 
+    // Nothing written, nothing opened, and why in words for the user.
     desktop.calls.clear();
-    EXPECT_FALSE(writeAndShowReport(report, dir.filePath(QStringLiteral("missing/folder/r.html")), desktop));
+    QString problem;
+    EXPECT_FALSE(writeAndShowReport(report, dir.filePath(QStringLiteral("missing/folder/r.html")), desktop, &problem));
+    EXPECT_EQ(problem, QStringLiteral("its folder does not exist"));
     EXPECT_FALSE(writeAndShowReport(report, QString(), desktop));
-    EXPECT_TRUE(desktop.calls.isEmpty()); // nothing written, nothing opened
+    EXPECT_TRUE(desktop.calls.isEmpty());
 
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.html")));
-    EXPECT_FALSE(writeAndShowReport(report, dir.filePath(QStringLiteral("taken.pdf")), desktop));
-    EXPECT_TRUE(desktop.calls.isEmpty()); // nothing written, nothing opened
+    EXPECT_FALSE(writeAndShowReport(report, dir.filePath(QStringLiteral("taken.pdf")), desktop, &problem));
+    EXPECT_EQ(problem, QStringLiteral("a folder has that name"));
+    EXPECT_TRUE(desktop.calls.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("my report #1.html")}) << "nothing half-written beside them";
+}
+
+// The rows of a job of several charts go under the name of their chart (and
+// its shot): ids and patch names repeat from one chart to the next. A report
+// of one chart has no such line.
+TEST_F(Report, RowsOfSeveralChartsGoUnderTheirChartsName)
+{
+    const QStringList charts = {QStringLiteral("ColorChecker 24 (day.tif)"), QStringLiteral("<SG> & co (sg.tif)")};
+    const QcStatistics merged = mergeTargetStatistics(
+        2, 2, 0, [](int) { return true; }, [] { return threeRowStatistics(); },
+        [&](int index) { return charts.value(index); });
+    ASSERT_EQ(merged.patches.size(), 6);
+    EXPECT_EQ(merged.patches[2].chart, charts[0]);
+    EXPECT_EQ(merged.patches[3].chart, charts[1]);
+    const QString page = pageOf(merged);
+    const int first = page.indexOf(QStringLiteral("<b>Target: ColorChecker 24 (day.tif)</b>"));
+    const int second = page.indexOf(QStringLiteral("<b>Target: &lt;SG&gt; &amp; co (sg.tif)</b>"));
+    ASSERT_GE(first, 0) << page.toStdString();
+    ASSERT_GT(second, first);
+    const QString firstRows = page.mid(first, second - first);
+    EXPECT_EQ(firstRows.count(QStringLiteral(">C2</td>")), 1) << "the first chart's rows under its name";
+    EXPECT_EQ(page.mid(second).count(QStringLiteral(">C2</td>")), 1) << "the second chart's under its own";
+    EXPECT_EQ(page.count(QStringLiteral("<td colspan=\"20\" align=\"left\"")), 2);
+
+    EXPECT_FALSE(pageOf(threeRowStatistics()).contains(QStringLiteral("<td colspan=\"20\" align=\"left\"")));
+
+    const QString tidy = testsupport::findTool(QStringLiteral("tidy"));
+    if (tidy.isEmpty()) {
+        EXPECT_FALSE(testsupport::checkersRequired()) << "checker 'tidy' missing (tidy)";
+        return;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("two charts.html"));
+    k4_Report report(2, kReportDate);
+    report.setStatistics(merged);
+    ASSERT_TRUE(report.write(path));
+    EXPECT_TRUE(tidyAccepts(tidy, path));
 }
 
 TEST_F(Report, WriteReportStepsMergeEveryTarget)
