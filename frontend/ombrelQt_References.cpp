@@ -218,7 +218,9 @@ void ombrelQt::changeTargetReferenceFile(const QString& targetName, const QStrin
     TargetDescription* definition = findTargetDefinition(targetName);
     if (!definition)
         return;
+    // Chosen, the reference is the chart's own until the program ends.
     definition->setReferenceFile(url);
+    m_lentReferences.erase(targetName);
     for (TargetDescription* target : filterTargetsByName(job->targets(), targetName))
         target->setReferenceFile(url);
     m_allTargets.insert(QStringLiteral("xml"), makeAllTargetsUIXMLString());

@@ -220,6 +220,71 @@ TEST_F(ControllerReferences, ABrokenReferenceIsRefusedWhereverItIsChosenAndNothi
     EXPECT_EQ(readFile(jobFile(QStringLiteral("J"))).contains("Broken"), false) << "the job file names none";
 }
 
+// A job holds a half-measured reference of its own (spot measuring's
+// "_trans" copy). After a restart, the job shown on the front page lends the
+// chart definitions its reference for as long as it is shown: a new job
+// starts with the reference the chart's definition names, not the other
+// job's. A reference chosen for a chart while the program runs stays the
+// chart's reference for the new jobs after it.
+TEST_F(ControllerReferences, ANewJobAfterARestartStartsWithTheReferenceOfTheChartsDefinition)
+{
+    OMBREL_NEED_COLORCHECKER(colorChecker);
+    writeFile(ref(QStringLiteral("ColorChecker.cie")), colorChecker);
+    writeFile(ref(QStringLiteral("CC24-walk_trans.cie")), colorChecker);
+    writeFile(ref(QStringLiteral("Other.cie")), colorChecker);
+    writeFile(folders.targets + QStringLiteral("/ColorChecker 24.xml"),
+              QStringLiteral("<targetdescription>\n<name>Chart</name>\n<TargetVendor>Maker</TargetVendor>\n"
+                             "<patches>24</patches>\n<rows>4</rows>\n<columns>6</columns>\n"
+                             "<ReferencePath>%1</ReferencePath>\n<ReferenceName>ColorChecker.cie</ReferenceName>\n"
+                             "</targetdescription>\n")
+                  .arg(refs())
+                  .toUtf8());
+    start();
+    createJob(QStringLiteral("One"), {QStringLiteral("Chart")});
+    ASSERT_TRUE(controller->setCurrentJob(QStringLiteral("One"), QStringLiteral("jobsSlide"), true));
+    controller->refreshCurrentJob4UI();
+    controller->changeTargetReferenceFile(QStringLiteral("Chart"),
+                                          QUrl::fromLocalFile(ref(QStringLiteral("CC24-walk_trans.cie"))).toString());
+    controller->saveCurrentJob(false);
+    ASSERT_TRUE(readFile(jobFile(QStringLiteral("One"))).contains("CC24-walk_trans.cie"));
+
+    // The restart; the front page shows job One.
+    controller.reset();
+    start();
+    const TargetDescription* definition = controller->findTargetDefinition(QStringLiteral("Chart"));
+    ASSERT_TRUE(definition);
+    EXPECT_EQ(definition->ReferenceName, QStringLiteral("ColorChecker.cie"));
+    ASSERT_TRUE(controller->setCurrentJob(QStringLiteral("One"), QStringLiteral("FrontPage"), true));
+    controller->refreshCurrentJob4UI();
+    EXPECT_EQ(controller->findTargetDefinition(QStringLiteral("Chart"))->ReferenceName,
+              QStringLiteral("CC24-walk_trans.cie"))
+        << "the job shown names its own reference in the list";
+
+    // JOB EDITOR > NEW, the chart selected.
+    auto newJobsReference = [&] {
+        if (controller->setCurrentJob(QStringLiteral("New Job"), QStringLiteral("new job"), true))
+            controller->refreshCurrentJob4UI();
+        EXPECT_TRUE(controller->allTargets().value("xml").toString().contains(
+            QStringLiteral("<referenceName>%1</referenceName>")
+                .arg(controller->findTargetDefinition(QStringLiteral("Chart"))->ReferenceName)));
+        controller->targetSelected(QStringLiteral("Chart"));
+        const k4_Job* scratch = controller->workingJob();
+        return scratch && !scratch->targets().empty() ? scratch->targets().front()->referenceFile : QString();
+    };
+    EXPECT_EQ(newJobsReference(), ref(QStringLiteral("ColorChecker.cie")));
+    EXPECT_EQ(controller->findTargetDefinition(QStringLiteral("Chart"))->ReferenceName,
+              QStringLiteral("ColorChecker.cie"));
+    EXPECT_TRUE(readFile(jobFile(QStringLiteral("One"))).contains("CC24-walk_trans.cie")) << "job One keeps its own";
+
+    // A reference chosen for the new job stays the chart's while the
+    // program runs, whatever job was shown in between.
+    controller->changeTargetReferenceFile(QStringLiteral("Chart"),
+                                          QUrl::fromLocalFile(ref(QStringLiteral("Other.cie"))).toString());
+    ASSERT_TRUE(controller->setCurrentJob(QStringLiteral("One"), QStringLiteral("FrontPage"), true));
+    controller->refreshCurrentJob4UI();
+    EXPECT_EQ(newJobsReference(), ref(QStringLiteral("Other.cie")));
+}
+
 TEST_F(ControllerReferences, NewReferenceNameFromTheChartAndTheTime)
 {
     startWithReference(QStringLiteral("A.txt"), kSmallReference);
