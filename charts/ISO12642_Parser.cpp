@@ -385,6 +385,16 @@ int ISO12642_Parser::readData()
     qint64 row = 0;
     qint64 column = 0;
     qint64 count = 0;
+    // The values of the line being read, and the row it began.
+    int line = -1;
+    qint64 valuesOnLine = 0;
+    qint64 rowOfLine = 0;
+    const auto lineEnded = [&] {
+        if (line >= 0 && misfitRow_ < 0 && valuesOnLine != fields) {
+            misfitRow_ = int(rowOfLine);
+            misfitRowValues_ = int(std::min<qint64>(valuesOnLine, kMaxNumberOfFields + 1));
+        }
+    };
     for (;;) {
         switch (token_) {
         case Scanner::Identifier:
@@ -395,6 +405,13 @@ int ISO12642_Parser::readData()
                 error(QStringLiteral("illegal number of data sets"));
                 return -1;
             }
+            if (scanner_->tokenLine() != line) {
+                lineEnded();
+                line = scanner_->tokenLine();
+                valuesOnLine = 0;
+                rowOfLine = row;
+            }
+            ++valuesOnLine;
             if (!setValue(int(row), int(column), text_))
                 error(QString::fromLatin1(valueFailure(token_)));
             advance();
@@ -405,6 +422,7 @@ int ISO12642_Parser::readData()
             }
             break;
         case Scanner::EndData: {
+            lineEnded();
             // Without a field count the set count cannot be derived.
             if (numberOfSets_ == -1 && fields > 0)
                 setNumberOfSets(int(count / fields));

@@ -57,6 +57,13 @@ public:
 
     int numberOfFields() const { return numberOfFields_; }
     int numberOfSets() const { return numberOfSets_; }
+    // Values are placed by count alone, whatever line they stand on. The
+    // first line of the data block holding another number of values than the
+    // format names fields (from there on every row is shifted): the row it
+    // begins, -1 when each line holds one row, and how many values it holds.
+    // Also known after a parse that failed on the count of values.
+    int misfitRow() const { return misfitRow_; }
+    int misfitRowValues() const { return misfitRowValues_; }
     QStringList keywordNames() const { return keywordNames_; }
     QStringList extraColumns() const { return extraColumns_; }
 
@@ -78,6 +85,8 @@ private:
     bool dataFormatRead_ = false;
     bool dataRead_ = false;
     bool headerKeywordsOptional_ = false;
+    int misfitRow_ = -1;
+    int misfitRowValues_ = 0;
     QString messages_;
     QMap<QString, int> keywordKinds_;
     QMap<QString, QString> keywordValues_;

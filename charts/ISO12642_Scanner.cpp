@@ -109,6 +109,8 @@ int ISO12642_Scanner::nextToken()
         const char ch = static_cast<char>(c);
         switch (state) {
         case Start:
+            if (!isBlankOrLineEnd(c) && c != '#')
+                tokenLine_ = line_;
             if (c == '"') {
                 state = InString;
             } else if (c == '#') {

@@ -34,6 +34,8 @@ public:
     static bool isIdentifierChar(int c);
     static int keywordCode(const char* text);
     int line() const { return line_; }
+    // The line the last token began on.
+    int tokenLine() const { return tokenLine_; }
 
 private:
     int takeChar();
@@ -42,4 +44,5 @@ private:
     int pushedBack_ = -1;
     unsigned char lineEndState_ = 0;   // 0 none, 1 after CR, 2 after LF
     int line_ = 1;
+    int tokenLine_ = 1;
 };

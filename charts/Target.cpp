@@ -1,6 +1,7 @@
 #include "charts/Target.h"
 
 #include "charts/ParsedCgatsText.h"
+#include "charts/ReferenceCheck.h"
 #include "charts/TessaroFile_Parser.h"
 #include "colour/CNumbers.h"
 #include "colour/Spline.h"
@@ -58,100 +59,6 @@ int32_t deviceByte(double x)
     if (!(rounded > 0.0))
         return 0;
     return rounded > 254.0 ? 255 : int32_t(rounded);
-}
-
-struct SpectralRange {
-    int start = 0;
-    int end = 0;
-    int step = 0;
-    bool usable = false;
-    int count() const { return (end - start) / step + 1; }
-};
-
-bool isSpectrumSized(int start, int end, int step)
-{
-    if (step <= 0 || start < 0 || end < start)
-        return false;
-    return (int64_t(end) - start) / step + 1 <= kMaxSpectrumSamples;
-}
-
-// The wavelengths of the spectral fields: the dialect's spectrum block when it
-// gives one, else the fields prefix + 300, 310, ... 890 nm that exist, which
-// must lie on one regular grid.
-SpectralRange spectralRange(TessaroFile_Parser& parser, const QString& prefix)
-{
-    SpectralRange r;
-    if (parser.spectrumStart() > 0 && parser.spectrumEnd() > 0 && parser.spectrumInc() > 0) {
-        r.start = parser.spectrumStart();
-        r.end = parser.spectrumEnd();
-        r.step = parser.spectrumInc();
-        r.usable = isSpectrumSized(r.start, r.end, r.step);
-        if (!r.usable)
-            qDebug("spectral range %d-%d/%d refused", r.start, r.end, r.step);
-        return r;
-    }
-    int found = 0;
-    int lowest = 0;
-    int highest = 0;
-    for (int nm = 300; nm <= 890; nm += 10) {
-        if (parser.columnIndex(prefix + QString::number(nm)) < 0)
-            continue;
-        if (found == 0)
-            lowest = nm;
-        highest = nm;
-        ++found;
-    }
-    if (found < 2 || lowest >= highest)
-        return r;
-    r.start = lowest;
-    r.end = highest;
-    r.step = (highest - lowest) / (found - 1);
-    if (r.step <= 0)
-        return r;
-    for (int nm = r.start; nm < r.end; nm += r.step) {
-        if (parser.columnIndex(prefix + QString::number(nm)) < 0)
-            return r;
-    }
-    r.usable = true;
-    parser.setSpectrumStart(r.start);
-    parser.setSpectrumEnd(r.end);
-    parser.setSpectrumInc(r.step);
-    return r;
-}
-
-enum class ReferenceKind { none, spectral, xyz, lab };
-
-ReferenceKind referenceKind(const QStringList& fields, QString& prefix)
-{
-    static const char* const spectralPrefixes[] = {"R_", "SPECTRAL_NM_", "SPECTRAL_", "nm_"};
-    for (const QString& field : fields) {
-        for (const char* p : spectralPrefixes) {
-            if (field.startsWith(QLatin1String(p))) {
-                prefix = QLatin1String(p);
-                return ReferenceKind::spectral;
-            }
-        }
-    }
-    for (const QString& field : fields) {
-        if (field.startsWith(QLatin1String("XYZ_")))
-            return ReferenceKind::xyz;
-    }
-    for (const QString& field : fields) {
-        if (field.startsWith(QLatin1String("LAB_")))
-            return ReferenceKind::lab;
-    }
-    return ReferenceKind::none;
-}
-
-// The kind of the colour values beside the spectra: XYZ before Lab.
-ReferenceKind fallbackReferenceKind(const QStringList& fields)
-{
-    QString unused;
-    QStringList others;
-    for (const QString& field : fields)
-        if (field.startsWith(QLatin1String("XYZ_")) || field.startsWith(QLatin1String("LAB_")))
-            others << field;
-    return referenceKind(others, unused);
 }
 
 } // namespace
@@ -235,6 +142,7 @@ int Target::loadDefFromISO12642(const QString& text)
 
 int Target::loadReferenceFromISO12642(const QString& text, int mode)
 {
+    referenceProblem_ = ReferenceProblem();
     if (text.isEmpty()) {
         qDebug("Target::loadReferenceFromISO12642: refData empty");
         return loadEmptyReference;
@@ -257,43 +165,31 @@ int Target::loadReferenceFromISO12642(const QString& text, int mode)
     if (parsed.rc != 0) {
         errorText_ = p.errorText();
         referenceSetCount_ = 0;
+        referenceProblem_ = unreadableReference(p);
         return loadParseError;
     }
-    QString prefix;
-    ReferenceKind kind = referenceKind(p.columnsInOrder(), prefix);
-    SpectralRange range;
-    QString spectraNote;
-    if (kind == ReferenceKind::spectral) {
-        range = spectralRange(p, prefix);
-        // Spectra whose wavelengths do not lie on one regular grid (such as
-        // 405, 415, ... nm) cannot be read; the file's other colour values
-        // stand in for them, and the user is told.
-        if (!range.usable) {
-            const ReferenceKind other = fallbackReferenceKind(p.columnsInOrder());
-            if (other != ReferenceKind::none)
-                kind = other;
-            spectraNote = other == ReferenceKind::none
-                ? QStringLiteral("Spectral data left out: its wavelengths lie on no regular grid, and the file "
-                                 "holds no XYZ or Lab values.")
-                : QStringLiteral("Spectral data left out: its wavelengths lie on no regular grid; the file's %1 "
-                                 "values are used.")
-                      .arg(kind == ReferenceKind::xyz ? QStringLiteral("XYZ") : QStringLiteral("Lab"));
-            qWarning("%s", qPrintable(spectraNote));
-        }
-    }
+    const ReferenceColumns columns = referenceColumns(p);
+    const ReferenceKind kind = columns.kind;
+    const SpectralRange& range = columns.range;
+    const QString& prefix = columns.spectralPrefix;
+    const QString& spectraNote = columns.spectraNote;
+    if (!spectraNote.isEmpty())
+        qWarning("%s", qPrintable(spectraNote));
     if (mode == referenceCheck) {
         referenceMessages_ = p.errorText();
         if (!spectraNote.isEmpty())
             referenceMessages_ += (referenceMessages_.isEmpty() ? QString() : QStringLiteral("\n")) + spectraNote;
         referenceSetCount_ = p.numberOfSets();
-        return loadOk;
+        referenceProblem_ = checkReferenceSamples(p, columns);
+        return referenceProblem_.found() ? loadRefused : loadOk;
     }
     if (mode != referenceLoad)
         return loadUnsupported;
     if (!spectraNote.isEmpty() && !referenceMessages_.contains(spectraNote))
         referenceMessages_ += (referenceMessages_.isEmpty() ? QString() : QStringLiteral("\n")) + spectraNote;
+    // Spectra of no usable grid give no colours (the check refuses them).
     if (kind == ReferenceKind::none)
-        return loadUnsupported;
+        return columns.problem.kind == ReferenceProblem::spectraOffGrid ? loadOk : loadUnsupported;
     if (kind == ReferenceKind::spectral)
         spectralPrefix_ = prefix;
 
@@ -352,7 +248,7 @@ int Target::loadReferenceFromISO12642(const QString& text, int mode)
 
     if (kind == ReferenceKind::spectral && range.usable) {
         // Reflectances given in percent.
-        if (largestSpectral > 3.0) {
+        if (largestSpectral > kPercentReflectanceAbove) {
             for (const auto& patch : patches_) {
                 if (patch->hasSpectrum())
                     patch->scaleSpectrum(0.01);

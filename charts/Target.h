@@ -7,6 +7,7 @@
 // is seen through every other.
 
 #include "charts/Patch.h"
+#include "charts/ReferenceCheck.h"
 #include "charts/TargetIF.h"
 
 #include <QHash>
@@ -23,7 +24,10 @@ public:
         loadParseError = 5,
         loadEmptyReference = 6,
         loadEmptyDefinition = 7,
-        loadUnsupported = 10
+        loadUnsupported = 10,
+        // The reference check found what no chart can be paired with
+        // (referenceProblem says where and why).
+        loadRefused = 11
     };
     // Modes of loadReferenceFromISO12642.
     enum ReferenceMode : int { referenceCheck = 1, referenceLoad = 2 };
@@ -48,8 +52,9 @@ public:
 
     // 1 when the text contains "BEGIN_DATA", else 0.
     int isCgatsText(const QString& text) const override;
-    // Mode 1 checks the text (messages and set count), mode 2 pairs the data
-    // rows with the patches and sets their reference colours.
+    // Mode 1 checks the text (messages, set count, and whether every sample
+    // holds colour values it can have), mode 2 pairs the data rows with the
+    // patches and sets their reference colours.
     int loadReferenceFromISO12642(const QString& text, int mode) override;
     // Replaces the patches by those of the definition.
     int loadDefFromISO12642(const QString& text) override;
@@ -75,6 +80,8 @@ public:
     int32_t patchCount() const { return int32_t(patches_.size()); }
     QString errorText() const override { return errorText_; }
     QString referenceMessages() const { return referenceMessages_; }
+    // Why the last reference check or parse refused the reference.
+    const ReferenceProblem& referenceProblem() const { return referenceProblem_; }
     QString spectralPrefix() const { return spectralPrefix_; }
     bool hasDeviceValues() const { return noDeviceValues_ == 0; }
 
@@ -107,6 +114,7 @@ private:
     QString spectralPrefix_;
     QString errorText_;
     QString referenceMessages_;
+    ReferenceProblem referenceProblem_;
     int32_t columns_ = 0;
     int32_t rows_ = 0;
     int32_t referenceSetCount_ = 0;

@@ -45,6 +45,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -320,8 +321,12 @@ public:
     QString templatesFolderUrl() const;
     // Lists the current target's reference folder for the pages.
     void makeReferencesUIList();
-    // Points every definition at the reference its job uses (in memory only).
+    // Points every definition at the reference its job uses (in memory only),
+    // after taking back what the job shown before lent the definitions.
     void overwriteAllTargetReferenceFilesWithJob(k4_Job* job);
+    // Gives the definitions back the references they held before a job lent
+    // them its own.
+    void restoreChartReferences();
     // Writes the reference text of a CxF file; false (and no file) when the
     // file cannot be read or holds no usable samples.
     bool convertCxfToCgats(const QString& cxfPath, const QString& cgatsPath);
@@ -571,6 +576,21 @@ private:
     bool m_measureMode = false;
     QMutex m_editMutex;
     std::vector<std::unique_ptr<TargetDescription>> m_targetDefinitions;
+    // A chart's reference as a definition holds it.
+    struct ChartReference {
+        QString file;
+        QString folder;
+        QString name;
+        QString data;
+        static ChartReference of(const TargetDescription& definition);
+        void applyTo(TargetDescription& definition) const;
+    };
+    // What the definitions held (by chart name) before the job shown lent
+    // them its references. The job shown lends them only while it is shown,
+    // so a new job, or a chart added to another job, starts with the chart's
+    // own reference: the one its file names, or the one chosen for it since
+    // the program started.
+    std::map<QString, ChartReference> m_lentReferences;
     QString m_previousMainTitle;
     QString m_profileNameTag;
     bool m_jobShown = false;

@@ -139,6 +139,7 @@ bool ombrelQt::setCurrentJob(const QString& name, const QString& origin, bool fo
     if (!m_currentJobPtr && origin == kOriginNewJob && m_scratchJob) {
         qDebug() << "New job requiring freeing targets";
         deleteAllTargets(m_scratchJob->targets());
+        restoreChartReferences();
         m_allTargets.insert(QStringLiteral("xml"), makeAllTargetsUIXMLString());
         m_currentJob.insert(QStringLiteral("targetCount"), 0);
         m_currentJob.insert(QStringLiteral("targets"),

@@ -67,9 +67,10 @@ QString ombrelQt::referencePath(const QString& name) const
     return m_referenceFolder + QLatin1Char('/') + name;
 }
 
-// A reference of another chart is never taken: its samples would be paired
-// with patches they do not belong to, silently, in every figure the program
-// shows and in the profile.
+// A reference that holds no colours a chart can take, or the reference of
+// another chart, is never taken: its samples would be paired with patches
+// silently, in every figure the program shows and in the profile, and
+// quality control would judge them against the same wrong colours.
 bool ombrelQt::referenceFitsChart(const QString& targetName, const QString& path, const QString& shownName)
 {
     const k4_Job* job = workingJob();
@@ -77,25 +78,33 @@ bool ombrelQt::referenceFitsChart(const QString& targetName, const QString& path
     if (!chart)
         chart = findTargetDefinition(targetName);
     QString text;
-    if (!chart || !readJobTextFile(path, text))
-        return true; // nothing to compare; a file that cannot be read is reported where it is loaded
-    const ReferenceFit fit = referenceFit(*chart, text);
-    if (fit.fits)
+    ReferenceFit fit;
+    if (!readJobTextFile(path, text))
+        fit.problem.kind = ReferenceProblem::unreadable;
+    else if (chart)
+        fit = referenceFit(*chart, text);
+    else
+        fit.problem = checkReferenceText(text);
+    if (fit.fits && !fit.problem.found())
         return true;
     const QString file = shownName.isEmpty() ? QFileInfo(path).fileName() : shownName;
-    QString why;
-    if (!fit.foreignNames.isEmpty())
-        why = tr("The samples of the reference \"%1\" (%2, …) are no patches of the chart \"%3\".")
-                  .arg(file, fit.foreignNames.join(QStringLiteral(", ")), chart->name);
-    else
-        why = tr("The reference \"%1\" holds %2 samples; the chart \"%3\" has %4 patches.")
+    QString message;
+    if (fit.problem.found()) {
+        message = referenceProblemText(fit.problem, file) + QLatin1Char(' ')
+            + tr("It is not used; the chart keeps its reference.");
+    } else {
+        const QString why = !fit.foreignNames.isEmpty()
+            ? tr("The samples of the reference \"%1\" (%2, …) are no patches of the chart \"%3\".")
+                  .arg(file, fit.foreignNames.join(QStringLiteral(", ")), chart->name)
+            : tr("The reference \"%1\" holds %2 samples; the chart \"%3\" has %4 patches.")
                   .arg(file)
                   .arg(fit.referenceSamples)
                   .arg(chart->name)
                   .arg(fit.chartPatches);
-    const QString message = why + QLatin1Char(' ')
-        + tr("It is the reference of another chart and is not used; please choose the reference of \"%1\".")
-              .arg(chart->name);
+        message = why + QLatin1Char(' ')
+            + tr("It is the reference of another chart and is not used; please choose the reference of \"%1\".")
+                  .arg(chart->name);
+    }
     qWarning().noquote() << message;
     if (DesktopServicesIF* services = desktop())
         services->showInformation(nullptr, tr("Error"), message);
@@ -209,7 +218,9 @@ void ombrelQt::changeTargetReferenceFile(const QString& targetName, const QStrin
     TargetDescription* definition = findTargetDefinition(targetName);
     if (!definition)
         return;
+    // Chosen, the reference is the chart's own until the program ends.
     definition->setReferenceFile(url);
+    m_lentReferences.erase(targetName);
     for (TargetDescription* target : filterTargetsByName(job->targets(), targetName))
         target->setReferenceFile(url);
     m_allTargets.insert(QStringLiteral("xml"), makeAllTargetsUIXMLString());
@@ -309,10 +320,14 @@ void ombrelQt::createSetReference(const QString& refName, const QString& numRows
             std::snprintf(set.samples[i].name, kSampleNameSize, "%s", name.constData());
         }
         grid->setLayout(rows, columns, 1.0);
+        // The chart of the new layout is the layout's own, cells named as the
+        // samples are; the old chart's patches would pair with none of them.
         if (!job->targets().empty()) {
             auto copy = std::make_unique<TargetDescription>(*job->targets().front());
             copy->rows = rows;
             copy->columns = columns;
+            copy->patches = rows * columns;
+            copy->targetdefinition = k4_Job::defaultTargetDefinition(rows, columns);
             addTarget(job->targets(), std::move(copy));
         }
     }

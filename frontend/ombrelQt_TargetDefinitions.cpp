@@ -14,6 +14,7 @@
 void ombrelQt::freeTargetDefinitions()
 {
     m_targetDefinitions.clear();
+    m_lentReferences.clear();
 }
 
 // A file that cannot be read still gives a (mostly empty) definition, so the

@@ -302,11 +302,35 @@ void ombrelQt::dropWhite(const QString& path)
 
 // --- Definitions following the job -------------------------------------------------------------
 
+ombrelQt::ChartReference ombrelQt::ChartReference::of(const TargetDescription& definition)
+{
+    return {definition.referenceFile, definition.ReferencePath, definition.ReferenceName, definition.ReferenceData};
+}
+
+void ombrelQt::ChartReference::applyTo(TargetDescription& definition) const
+{
+    definition.referenceFile = file;
+    definition.ReferencePath = folder;
+    definition.ReferenceName = name;
+    definition.ReferenceData = data;
+}
+
+void ombrelQt::restoreChartReferences()
+{
+    for (const auto& lent : m_lentReferences)
+        if (TargetDescription* definition = findTargetDefinition(lent.first))
+            lent.second.applyTo(*definition);
+    m_lentReferences.clear();
+}
+
 // A description without reference file leaves its definition's reference as
-// it is: there is nothing to point it at.
+// it is: there is nothing to point it at. What the job shown before lent the
+// definitions is taken back first, so no job's reference (a half-measured
+// one, say) becomes that of a new job.
 void ombrelQt::overwriteAllTargetReferenceFilesWithJob(k4_Job* job)
 {
     qDebug() << "overwriteAllTargetReferenceFilesWithJob";
+    restoreChartReferences();
     if (!job)
         return;
     for (const auto& target : job->targets()) {
@@ -318,6 +342,7 @@ void ombrelQt::overwriteAllTargetReferenceFilesWithJob(k4_Job* job)
             continue;
         const QString url = target->referenceUrl(false);
         qDebug().noquote() << "changing to:" << url;
+        m_lentReferences.emplace(target->name, ChartReference::of(*definition));
         definition->setReferenceFile(url);
     }
 }

@@ -7,6 +7,7 @@
 #include "jobs/CgatsTexts.h"
 #include "jobs/TargetDescription.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -53,15 +54,8 @@ bool referenceNames(const QString& text, QStringList& names)
     ParsedCgatsText parsed(normalizedCgats(unquoted.toLatin1()), TessaroFile_Parser::isOwnReferenceText(text));
     if (parsed.rc != 0)
         return false;
-    TessaroFile_Parser& parser = parsed.parser;
-    for (int row = 0; row < parser.numberOfSets(); ++row) {
-        QString name = parser.namedValue(row, QStringLiteral("SAMPLE_LOC"));
-        if (name.isEmpty())
-            name = parser.namedValue(row, QStringLiteral("SAMPLE_NAME"));
-        if (name.isEmpty())
-            name = parser.namedValue(row, QStringLiteral("SAMPLE_ID"));
-        names.append(name);
-    }
+    for (int row = 0; row < parsed.parser.numberOfSets(); ++row)
+        names.append(referenceSampleName(parsed.parser, row));
     return true;
 }
 
@@ -75,9 +69,92 @@ QString chartDefinitionText(const TargetDescription& chart)
     return chart.targetdefinition;
 }
 
+ReferenceProblem checkReferenceText(const QString& referenceText)
+{
+    const QString text = unquoteCgatsLines(referenceText);
+    ReferenceProblem problem;
+    Target model;
+    if (text.trimmed().isEmpty()) {
+        problem.kind = ReferenceProblem::noSamples;
+    } else if (!model.isCgatsText(text)) {
+        problem.kind = ReferenceProblem::unreadable;
+        problem.detail = QStringLiteral("BEGIN_DATA is missing");
+    } else {
+        model.loadReferenceFromISO12642(text, Target::referenceCheck);
+        problem = model.referenceProblem();
+    }
+    return problem;
+}
+
+QString referenceProblemText(const ReferenceProblem& problem, const QString& shownName)
+{
+    const QString sample = problem.sample.isEmpty() ? QString::number(problem.row) : problem.sample;
+    const auto atSample = [&](const QString& text) {
+        return text.arg(shownName, sample, problem.field, problem.value);
+    };
+    switch (problem.kind) {
+    case ReferenceProblem::none:
+        break;
+    case ReferenceProblem::unreadable:
+        if (problem.detail.isEmpty())
+            return QCoreApplication::translate("ReferenceCheck", "The reference \"%1\" cannot be read as CGATS text.")
+                .arg(shownName);
+        return QCoreApplication::translate("ReferenceCheck", "The reference \"%1\" cannot be read as CGATS text: %2.")
+            .arg(shownName, problem.detail);
+    case ReferenceProblem::noSamples:
+        return QCoreApplication::translate("ReferenceCheck", "The reference \"%1\" holds no samples.").arg(shownName);
+    case ReferenceProblem::noColourFields:
+        return QCoreApplication::translate("ReferenceCheck",
+                                           "The reference \"%1\" holds no colours: it needs the fields LAB_L, LAB_A "
+                                           "and LAB_B, XYZ_X, XYZ_Y and XYZ_Z, or spectra.")
+            .arg(shownName);
+    case ReferenceProblem::missingFields:
+        return QCoreApplication::translate("ReferenceCheck", "The reference \"%1\" lacks %2, which its colours need.")
+            .arg(shownName, problem.field);
+    case ReferenceProblem::spectraOffGrid:
+        return QCoreApplication::translate("ReferenceCheck",
+                                           "The spectra of the reference \"%1\" lie on no regular grid of "
+                                           "wavelengths, and it holds no full XYZ or L*a*b* values.")
+            .arg(shownName);
+    case ReferenceProblem::misfitRow:
+        return QCoreApplication::translate("ReferenceCheck",
+                                           "Sample \"%2\" of the reference \"%1\" holds %3 values on its line where "
+                                           "the format names %4 fields.")
+            .arg(shownName, sample, QString::number(problem.values), QString::number(problem.fields));
+    case ReferenceProblem::notANumber:
+        return atSample(QCoreApplication::translate(
+            "ReferenceCheck", "Sample \"%2\" of the reference \"%1\" holds \"%4\" in %3, which is not a number."));
+    case ReferenceProblem::impossibleLightness:
+        return atSample(QCoreApplication::translate("ReferenceCheck",
+                                                    "Sample \"%2\" of the reference \"%1\" holds %4 in %3, which no "
+                                                    "colour can have: L* lies between 0 and 100."));
+    case ReferenceProblem::impossibleChroma:
+        return atSample(QCoreApplication::translate("ReferenceCheck",
+                                                    "Sample \"%2\" of the reference \"%1\" holds %4 in %3, which no "
+                                                    "colour can have: a* and b* lie between -200 and 200."));
+    case ReferenceProblem::negativeValue:
+        return atSample(QCoreApplication::translate("ReferenceCheck",
+                                                    "Sample \"%2\" of the reference \"%1\" holds %4 in %3, which no "
+                                                    "colour can have: X, Y and Z are never negative."));
+    case ReferenceProblem::impossibleXyz:
+        return atSample(QCoreApplication::translate("ReferenceCheck",
+                                                    "Sample \"%2\" of the reference \"%1\" holds %4 in %3, which no "
+                                                    "colour can have: X, Y and Z lie below 1000 on any scale."));
+    case ReferenceProblem::impossibleReflectance:
+        return atSample(QCoreApplication::translate(
+            "ReferenceCheck", "Sample \"%2\" of the reference \"%1\" holds %4 in %3, which no colour can have: a "
+                              "reflectance lies between 0 and 2 (0 and 200 in percent), on the scale of the file's "
+                              "other samples."));
+    }
+    return QString();
+}
+
 ReferenceFit referenceFit(const TargetDescription& chart, const QString& referenceText)
 {
     ReferenceFit fit;
+    fit.problem = checkReferenceText(referenceText);
+    if (fit.problem.found())
+        return fit;
     Target model;
     QStringList names;
     if (model.loadDefFromISO12642(chartDefinitionText(chart)) != Target::loadOk || model.patchCount() == 0

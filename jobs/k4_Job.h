@@ -52,6 +52,7 @@ public:
         kProfilingNoSamples = 3,      // no chart holds a sampled patch
         kProfilingNoProfileFolder = 4,
         kProfilingBusy = 5,           // a run is going on; nothing was done
+        kProfilingBadReference = 6,   // a chart's reference was refused (referenceRefusal says why)
     };
 
     // Results of loadTargetData besides the chart model's own codes.
@@ -225,6 +226,10 @@ public:
     QString c1TifPath() const;
     // Logs when the job has charts and the current one cannot be prepared.
     void checkCurrentTarget();
+    // Why the last load of a chart's data or the last start of a run refused
+    // that chart's reference, as the user is told (the file, the sample and
+    // the field); empty when the reference was taken.
+    QString referenceRefusal() const { return m_referenceRefusal; }
     // Whether a profile `name` exists in the profile folder.
     bool doesProfileExist(const QString& name) const;
     // The camera model written into DCPs (the camera name).
@@ -315,6 +320,7 @@ protected:
 
     QString m_filePath;
     bool m_fileRead = false;
+    QString m_referenceRefusal;
 
 private:
     enum class SlotKind { C1Tif, Chart, White };
@@ -336,6 +342,9 @@ private:
     // Every loaded chart shot answers `test`; true when none is loaded.
     template <typename Test>
     bool everyLoadedShot(Test test) const;
+    // Records (and logs, once) why the reference of `chart` is refused;
+    // false when there is nothing to refuse.
+    bool refuseReference(const TargetDescription& chart, const ReferenceProblem& problem);
     // Where the profile goes: the raw software's folder (DCPs) or not.
     bool profileGoesToDcpFolder() const;
     // The film-curve file of a camera (blanks removed, any case), or "".

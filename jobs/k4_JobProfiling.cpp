@@ -9,6 +9,7 @@
 #include "framework/tSRO_ProfileFolders.h"
 #include "jobs/ProfilingFiles.h"
 #include "jobs/ProfilingJob.h"
+#include "jobs/ReferenceFit.h"
 #include "jobs/k4_ProfilingThreadMgr.h"
 
 #include <QDir>
@@ -165,6 +166,15 @@ int k4_Job::startProfiling(QString& profileFileName, bool xyzConnection, int col
         selectTarget(remembered);
         return result;
     };
+
+    // Nothing is made from a reference the chart check refuses, whatever the
+    // chart shows (the job file may hold it, or it changed since).
+    for (const auto& target : m_targets) {
+        const QString reference = target->ReferenceData.isEmpty() ? target->readReferenceText() : target->ReferenceData;
+        if (!reference.trimmed().isEmpty() && refuseReference(*target, checkReferenceText(reference)))
+            return refuse(kProfilingBadReference);
+    }
+    m_referenceRefusal.clear();
 
     bool spectral = true;
     for (const auto& target : m_targets) {

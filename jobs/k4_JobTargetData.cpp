@@ -10,6 +10,7 @@
 #include "jobs/CgatsTexts.h"
 #include "jobs/ReferenceFit.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
@@ -28,10 +29,17 @@ int k4_Job::loadTargetData(bool reorder)
         reference = target->readReferenceText();
     }
     reference = unquoteCgatsLines(reference);
-    if (!model->isCgatsText(reference))
+    if (!model->isCgatsText(reference)) {
+        // No reference at all is told where the run is set up.
+        if (reference.trimmed().isEmpty() || !refuseReference(*target, checkReferenceText(reference)))
+            m_referenceRefusal.clear();
         return kNoCgatsData;
+    }
 
+    // The reference is checked before the chart takes a colour from it.
     int result = model->loadReferenceFromISO12642(reference, Target::referenceCheck);
+    if (!refuseReference(*target, model->referenceProblem()))
+        m_referenceRefusal.clear();
     if (result == 2)
         return kReferenceMalformed;
     if (result == Target::loadParseError)
@@ -68,6 +76,22 @@ int k4_Job::loadTargetData(bool reorder)
         && (profileType == kProfileReproPlus || profileType == kProfileGrayscale))
         model->adjustReferenceLightness();
     return result;
+}
+
+bool k4_Job::refuseReference(const TargetDescription& chart, const ReferenceProblem& problem)
+{
+    if (!problem.found())
+        return false;
+    QString shown = QFileInfo(chart.referenceFile).fileName();
+    if (shown.isEmpty())
+        shown = chart.ReferenceName.isEmpty() ? chart.name : chart.ReferenceName;
+    const QString refusal = referenceProblemText(problem, shown) + QLatin1Char(' ')
+        + QCoreApplication::translate("ReferenceCheck", "Please choose another reference for the chart \"%1\".")
+              .arg(chart.name);
+    if (refusal != m_referenceRefusal)
+        qWarning().noquote() << refusal;
+    m_referenceRefusal = refusal;
+    return true;
 }
 
 bool k4_Job::prepareCurrentTarget()

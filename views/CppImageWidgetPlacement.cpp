@@ -63,8 +63,12 @@ void CppImageWidget::catchImageLoaded(bool ok, const QString& missingFilmCurve)
     if (!ok || !job_)
         return;
     ombrelQtChartHostIF* h = host();
-    if (!job_->prepareCurrentTarget() && h)
-        h->alertWarning(tr("Error loading Job"), tr("Error, either targetdefinition or reference data are malformed"));
+    if (!job_->prepareCurrentTarget() && h) {
+        const QString refusal = job_->referenceRefusal();
+        h->alertWarning(tr("Error loading Job"), refusal.isEmpty()
+                                                     ? tr("Error, either targetdefinition or reference data are malformed")
+                                                     : refusal);
+    }
 
     const bool rendered = isRenderedChart();
     if (rendered) {

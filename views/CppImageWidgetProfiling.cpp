@@ -104,6 +104,9 @@ void CppImageWidget::startProfiling()
         h->alertCritical(tr("Bad pixel data"),
                          tr("Bad pixel data for profile '%1', did you position the grid correctly?").arg(profileName));
         break;
+    case k4_Job::kProfilingBadReference:
+        h->alertCritical(tr("Reference data refused"), job_->referenceRefusal());
+        break;
     case k4_Job::kProfilingNoSamples:
         h->alertCritical(tr("Empty target"), tr("Target contains no samples for profile '%1'.").arg(profileName));
         break;

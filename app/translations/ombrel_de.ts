@@ -327,6 +327,10 @@
         <source>The report &quot;%1&quot; could not be written: %2.</source>
         <translation>Der Bericht „%1“ konnte nicht geschrieben werden: %2.</translation>
     </message>
+    <message>
+        <source>Reference data refused</source>
+        <translation>Referenzdaten abgelehnt</translation>
+    </message>
 </context>
 <context>
     <name>CxfReference</name>
@@ -1124,6 +1128,65 @@ Kurve: „Linear Response“</translation>
     </message>
 </context>
 <context>
+    <name>ReferenceCheck</name>
+    <message>
+        <source>The reference &quot;%1&quot; cannot be read as CGATS text.</source>
+        <translation>Die Referenz „%1“ lässt sich nicht als CGATS-Text lesen.</translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; cannot be read as CGATS text: %2.</source>
+        <translation>Die Referenz „%1“ lässt sich nicht als CGATS-Text lesen: %2.</translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; holds no samples.</source>
+        <translation>Die Referenz „%1“ enthält keine Messfelder.</translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; holds no colours: it needs the fields LAB_L, LAB_A and LAB_B, XYZ_X, XYZ_Y and XYZ_Z, or spectra.</source>
+        <translation>Die Referenz „%1“ enthält keine Farben: Sie braucht die Felder LAB_L, LAB_A und LAB_B, XYZ_X, XYZ_Y und XYZ_Z oder Spektren.</translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; lacks %2, which its colours need.</source>
+        <translation>Der Referenz „%1“ fehlen Felder, die ihre Farben brauchen: %2.</translation>
+    </message>
+    <message>
+        <source>The spectra of the reference &quot;%1&quot; lie on no regular grid of wavelengths, and it holds no full XYZ or L*a*b* values.</source>
+        <translation>Die Spektren der Referenz „%1“ liegen auf keinem regelmäßigen Raster von Wellenlängen, und sie enthält keine vollständigen XYZ- oder L*a*b*-Werte.</translation>
+    </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; holds %3 values on its line where the format names %4 fields.</source>
+        <translation>Das Messfeld „%2“ der Referenz „%1“ hat in seiner Zeile %3 Werte, wo das Format %4 Felder nennt.</translation>
+    </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; holds &quot;%4&quot; in %3, which is not a number.</source>
+        <translation>Das Messfeld „%2“ der Referenz „%1“ enthält „%4“ in %3; das ist keine Zahl.</translation>
+    </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; holds %4 in %3, which no colour can have: L* lies between 0 and 100.</source>
+        <translation>Das Messfeld „%2“ der Referenz „%1“ enthält %4 in %3; das kann keine Farbe haben: L* liegt zwischen 0 und 100.</translation>
+    </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; holds %4 in %3, which no colour can have: a* and b* lie between -200 and 200.</source>
+        <translation>Das Messfeld „%2“ der Referenz „%1“ enthält %4 in %3; das kann keine Farbe haben: a* und b* liegen zwischen -200 und 200.</translation>
+    </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; holds %4 in %3, which no colour can have: X, Y and Z are never negative.</source>
+        <translation>Das Messfeld „%2“ der Referenz „%1“ enthält %4 in %3; das kann keine Farbe haben: X, Y und Z sind nie negativ.</translation>
+    </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; holds %4 in %3, which no colour can have: X, Y and Z lie below 1000 on any scale.</source>
+        <translation>Das Messfeld „%2“ der Referenz „%1“ enthält %4 in %3; das kann keine Farbe haben: X, Y und Z liegen auf jeder Skala unter 1000.</translation>
+    </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; holds %4 in %3, which no colour can have: a reflectance lies between 0 and 2 (0 and 200 in percent), on the scale of the file&apos;s other samples.</source>
+        <translation>Das Messfeld „%2“ der Referenz „%1“ enthält %4 in %3; das kann keine Farbe haben: Ein Remissionswert liegt zwischen 0 und 2 (0 und 200 in Prozent), auf der Skala der übrigen Messfelder der Datei.</translation>
+    </message>
+    <message>
+        <source>Please choose another reference for the chart &quot;%1&quot;.</source>
+        <translation>Bitte wählen Sie eine andere Referenz für die Farbtafel „%1“.</translation>
+    </message>
+</context>
+<context>
     <name>SelectTargets</name>
     <message>
         <source>Expert Mode - Define your Custom Information</source>
@@ -1887,12 +1950,16 @@ Kurve: „Linear Response“</translation>
         <translation>Es ist kein PDF-Handbuch installiert: Das Programm hat %1 in %2 gesucht.</translation>
     </message>
     <message>
+        <source>It is not used; the chart keeps its reference.</source>
+        <translation>Sie wird nicht verwendet; die Farbtafel behält ihre Referenz.</translation>
+    </message>
+    <message>
         <source>The samples of the reference &quot;%1&quot; (%2, …) are no patches of the chart &quot;%3&quot;.</source>
-        <translation>Die Messwerte der Referenz „%1“ (%2, …) sind keine Farbfelder der Farbtafel „%3“.</translation>
+        <translation>Die Messfelder der Referenz „%1“ (%2, …) sind keine Farbfelder der Farbtafel „%3“.</translation>
     </message>
     <message>
         <source>The reference &quot;%1&quot; holds %2 samples; the chart &quot;%3&quot; has %4 patches.</source>
-        <translation>Die Referenz „%1“ enthält %2 Messwerte; die Farbtafel „%3“ hat %4 Farbfelder.</translation>
+        <translation>Die Referenz „%1“ enthält %2 Messfelder; die Farbtafel „%3“ hat %4 Farbfelder.</translation>
     </message>
     <message>
         <source>It is the reference of another chart and is not used; please choose the reference of &quot;%1&quot;.</source>

@@ -327,6 +327,10 @@
         <source>The report &quot;%1&quot; could not be written: %2.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Reference data refused</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CxfReference</name>
@@ -1122,6 +1126,65 @@ Curve: &apos;Linear Response&apos;</source>
     </message>
 </context>
 <context>
+    <name>ReferenceCheck</name>
+    <message>
+        <source>The reference &quot;%1&quot; cannot be read as CGATS text.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; cannot be read as CGATS text: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; holds no samples.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; holds no colours: it needs the fields LAB_L, LAB_A and LAB_B, XYZ_X, XYZ_Y and XYZ_Z, or spectra.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; lacks %2, which its colours need.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The spectra of the reference &quot;%1&quot; lie on no regular grid of wavelengths, and it holds no full XYZ or L*a*b* values.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; holds %3 values on its line where the format names %4 fields.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; holds &quot;%4&quot; in %3, which is not a number.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; holds %4 in %3, which no colour can have: L* lies between 0 and 100.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; holds %4 in %3, which no colour can have: a* and b* lie between -200 and 200.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; holds %4 in %3, which no colour can have: X, Y and Z are never negative.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; holds %4 in %3, which no colour can have: X, Y and Z lie below 1000 on any scale.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; holds %4 in %3, which no colour can have: a reflectance lies between 0 and 2 (0 and 200 in percent), on the scale of the file&apos;s other samples.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please choose another reference for the chart &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>SelectTargets</name>
     <message>
         <source>Expert Mode - Define your Custom Information</source>
@@ -1882,6 +1945,22 @@ Curve: &apos;Linear Response&apos;</source>
     </message>
     <message>
         <source>No PDF manual is installed: the program looked for %1 in %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It is not used; the chart keeps its reference.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The samples of the reference &quot;%1&quot; (%2, …) are no patches of the chart &quot;%3&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; holds %2 samples; the chart &quot;%3&quot; has %4 patches.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It is the reference of another chart and is not used; please choose the reference of &quot;%1&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -222,8 +222,11 @@ TEST_F(RoadBadInput, ANameTooLongIsSaidAndTheNewJobKeepsItsChart)
 }
 
 // A reference file that is no CGATS text, chosen for the chart: the user
-// is told when the shot is placed, no profile is made from it, and the
-// chart's own reference file is untouched.
+// is told when it is chosen, naming it, and the chart keeps its own
+// reference, untouched, which the shot is then placed and judged with.
+// (Before, the file was taken and the user told only, and not which file,
+// "Error, either targetdefinition or reference data are malformed" when the
+// shot was placed, then "Empty target" when profiling.)
 TEST_F(RoadBadInput, AReferenceThatIsNoCgatsTextIsSaid)
 {
     const road::Chart chart = road::colorChecker24();
@@ -246,24 +249,18 @@ TEST_F(RoadBadInput, AReferenceThatIsNoCgatsTextIsSaid)
     QQuickItem* selectTargets = program.find(QStringLiteral("selectTargets"));
     ASSERT_TRUE(QMetaObject::invokeMethod(selectTargets, "referenceFileChosen", Q_ARG(QVariant, chart.name),
                                           Q_ARG(QVariant, QUrl::fromLocalFile(notes).toString())));
+    EXPECT_EQ(program.desktop().informations,
+              QStringList({"Error|The reference \"measured.txt\" cannot be read as CGATS text: BEGIN_DATA is missing. "
+                           "It is not used; the chart keeps its reference."}));
     ASSERT_TRUE(program.saveAndStartProfiling());
+    const QString jobFile = k4_Application::getJobsPath() + QStringLiteral("/Bad reference.xml");
+    EXPECT_TRUE(road::readBytes(jobFile).contains("<ReferenceName>" + chart.referenceName.toUtf8() + "</ReferenceName>"))
+        << road::readBytes(jobFile).toStdString();
     QQuickItem* page = program.dropShot(program.currentJobDrop(), shot);
     ASSERT_TRUE(page);
-    QQuickItem* warning = program.find(program.find(page, QStringLiteral("stageAlerts")), QStringLiteral("warningAlert"));
-    ASSERT_TRUE(program.waitFor([&] { return warning && warning->isVisible(); }));
-    EXPECT_EQ(warning->property("titleText").toString(), QStringLiteral("Error loading Job"));
-    EXPECT_EQ(warning->property("messageText").toString(),
-              QStringLiteral("Error, either targetdefinition or reference data are malformed"));
-    program.picture(QStringLiteral("bad-reference"));
-    ASSERT_TRUE(program.click(program.find(warning, QStringLiteral("okButton"))));
-
-    // Profiling anyway gives no profile, and says why.
-    ASSERT_TRUE(program.startProfiling(page));
-    ASSERT_TRUE(program.waitFor([&] { return shownCritical(program).startsWith(QLatin1String("Empty target|")); }, 2 * road::kPatience))
-        << program.alertsText().toStdString();
-    program.picture(QStringLiteral("bad-reference-run"));
-    EXPECT_TRUE(program.controller().jobProfilePath().isEmpty());
-    EXPECT_FALSE(QFile::exists(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/icc/Road Simulated 5 Bad reference.icc")));
+    program.settle(300);
+    EXPECT_TRUE(program.alerts().isEmpty()) << program.alertsText().toStdString();
+    program.picture(QStringLiteral("bad-reference-refused"));
     QFile after(installed);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), originalBytes);

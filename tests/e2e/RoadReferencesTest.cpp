@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -144,7 +145,10 @@ protected:
         ROAD_INSTALL_CHARTS();
         chart = road::colorChecker24();
         const QString test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        pictureSet = QStringLiteral("references-") + (test.startsWith(QLatin1String("SpotMeasuring")) ? "import" : "run");
+        pictureSet = QStringLiteral("references-")
+            + (test.startsWith(QLatin1String("SpotMeasuring"))         ? "import"
+                   : test.startsWith(QLatin1String("ABrokenReference")) ? "broken"
+                                                                        : "run");
         program.setPictureSet(pictureSet);
         ASSERT_TRUE(program.start());
         ASSERT_TRUE(program.skipIntro());
@@ -168,13 +172,7 @@ protected:
         if (!tile)
             return nullptr;
         program.hover(tile, QPointF(tile->width() / 2, tile->height() / 2));
-        if (!program.click(program.find(tile, QStringLiteral("editTool"))))
-            return nullptr;
-        QQuickItem* row = program.find(QStringLiteral("targetRow_") + chart.name);
-        if (!row)
-            return nullptr;
-        program.hover(row, QPointF(row->width() / 2, row->height() / 3));
-        if (!program.click(program.find(row, QStringLiteral("referenceButton"))))
+        if (!program.click(program.find(tile, QStringLiteral("editTool"))) || !clickReferenceName())
             return nullptr;
         QQuickItem* measuring = program.find(QStringLiteral("measureTarget"));
         QQuickItem* page = program.find(QStringLiteral("gridPlacement"));
@@ -236,10 +234,105 @@ protected:
     }
     static QString referenceFolder() { return k4_Application::getTemplatesPath() + QStringLiteral("/References"); }
 
+    // Clicks the chart's reference name in the job editor's target list.
+    bool clickReferenceName()
+    {
+        QQuickItem* row = program.find(QStringLiteral("targetRow_") + chart.name);
+        if (!row)
+            return false;
+        program.hover(row, QPointF(row->width() / 2, row->height() / 3));
+        return program.click(program.find(row, QStringLiteral("referenceButton")));
+    }
+
+    // The chart's reference name clicked in a job of no or several charts:
+    // the file dialog, or null.
+    QFileDialog* openReferenceDialog()
+    {
+        if (!clickReferenceName())
+            return nullptr;
+        QFileDialog* dialog = nullptr;
+        program.waitFor([&] { return (dialog = road::shownFileDialog()) != nullptr; });
+        return dialog;
+    }
+
+    // Argyll's ColorChecker reference without its b* column, written as
+    // `fileName` and chosen for the chart of the job editor's new job: what
+    // the user is told, "<title>|<text>" (empty when nothing came).
+    QString chooseWithoutBStarInANewJob(const QString& fileName)
+    {
+        const QString path = dir.filePath(fileName);
+        QFileDialog* dialog = nullptr;
+        if (writeFile(path, withoutBStar()) && program.click(program.find(QStringLiteral("editorHalf")))
+            && program.click(program.find(QStringLiteral("newButton"))))
+            dialog = openReferenceDialog();
+        if (!dialog) {
+            ADD_FAILURE() << "the reference dialog opens";
+            return QString();
+        }
+        choose(dialog, path);
+        program.waitFor([&] { return !program.desktop().informations.isEmpty(); });
+        return program.desktop().informations.value(0);
+    }
+
+    // The DEFAULT REFERENCE the chart's row shows.
+    QString rowReference()
+    {
+        QQuickItem* shown = program.find(program.find(QStringLiteral("targetRow_") + chart.name), QStringLiteral("reference"));
+        return shown ? shown->property("text").toString() : QString();
+    }
+
+    // The message as the desktop shows it, over the window, saved as a
+    // picture of the screen.
+    void pictureOfMessage(const QString& information, const QString& picture)
+    {
+        QMessageBox box(QMessageBox::Information, information.section(QLatin1Char('|'), 0, 0),
+                        information.section(QLatin1Char('|'), 1), QMessageBox::Ok);
+        box.show();
+        program.settle(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(program.pictureFolder() + QLatin1Char('/') + pictureSet
+                                                             + QLatin1Char('-') + picture + QStringLiteral(".png"));
+    }
+
+    // Argyll's ColorChecker reference with the b* column left out.
+    QByteArray withoutBStar() const
+    {
+        QByteArray text;
+        for (const QString& line : chart.reference.split(QLatin1Char('\n'))) {
+            QStringList words = line.simplified().split(QLatin1Char(' '));
+            if (line.startsWith(QLatin1String("NUMBER_OF_FIELDS")))
+                words = QStringList{QStringLiteral("NUMBER_OF_FIELDS"), QStringLiteral("3")};
+            else if (words.size() == 4 && (words[0] == QLatin1String("SAMPLE_ID") || words[0].contains(QRegularExpression(QStringLiteral("^[A-D]0\\d$")))))
+                words.removeLast();
+            else
+                words = QStringList{line};
+            text += words.join(QLatin1Char(' ')).toUtf8() + '\n';
+        }
+        return text;
+    }
+
     road::Chart chart;
     QString pictureSet;
     road::Program program;
     QTemporaryDir dir;
+};
+
+// The program in German: its catalogue loaded before the window is.
+class RoadReferencesGerman : public RoadReferences {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(german.load(QStringLiteral(OMBREL_CATALOGUE_DIR "/ombrel_de.qm")))
+            << "the build makes the German catalogue";
+        QCoreApplication::installTranslator(&german);
+        RoadReferences::SetUp();
+    }
+    void TearDown() override
+    {
+        RoadReferences::TearDown();
+        QCoreApplication::removeTranslator(&german);
+    }
+
+    QTranslator german;
 };
 
 // Before: the entry opened nothing (the bar called the dialog helper without
@@ -459,6 +552,74 @@ TEST_F(RoadReferences, AnIgnoredPatchKeepsEveryOtherPairedAndAnotherChartsRefere
     EXPECT_LT(deltaE, 3.0) << judged->property("deltaEStatistics").toString().toStdString();
     std::printf("road: %s\n",
                 qPrintable(judged->property("deltaEStatistics").toString().replace(QLatin1Char('\n'), QLatin1String(" - "))));
+}
+
+// A reference without its b* column chosen for the chart of a new job, in
+// the job editor's file dialog: refused, naming the file and the field; the
+// chart keeps the reference its definition names. Then a copy of the
+// chart's reference chosen (taken) and broken by hand before the job is
+// saved: the shot's chart is refused that reference, naming the file, the
+// sample and the field, and starting to profile makes nothing. Before,
+// every b* read as 0 (and NaN as NaN), the profile was written, and quality
+// control passed it against the same broken reference.
+TEST_F(RoadReferences, ABrokenReferenceIsRefusedWhenChosenAndWhenTheRunReadsIt)
+{
+    const QString refusal = chooseWithoutBStarInANewJob(QStringLiteral("CC24 no b.cie"));
+    EXPECT_EQ(refusal.toStdString(), "Error|The reference \"CC24 no b.cie\" lacks LAB_B, which its colours need. "
+                                     "It is not used; the chart keeps its reference.");
+    EXPECT_EQ(rowReference().toStdString(), chart.referenceName.toStdString());
+    EXPECT_EQ(program.controller().currentJobMap().value(QStringLiteral("targetCount")).toInt(), 0)
+        << "the chart did not join the job with it";
+    pictureOfMessage(refusal, QStringLiteral("refused-without-b"));
+
+    // A copy of the chart's reference: taken. Broken by hand before the job
+    // is saved, the saved job holds it so.
+    const QString studio = dir.filePath(QStringLiteral("CC24 studio.cie"));
+    ASSERT_TRUE(writeFile(studio, chart.reference.toUtf8()));
+    program.desktop().informations.clear();
+    QFileDialog* dialog = openReferenceDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_NO_FATAL_FAILURE(choose(dialog, studio));
+    ASSERT_TRUE(program.waitFor([&] { return rowReference() == QLatin1String("CC24 studio.cie"); }))
+        << rowReference().toStdString();
+    EXPECT_TRUE(program.desktop().informations.isEmpty()) << program.desktop().informations.join('\n').toStdString();
+    ASSERT_TRUE(writeFile(studio, chart.reference.toUtf8().replace("48.24", "nan")));
+    ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("targetBar")), QStringLiteral("saveButton"))));
+    program.type(QStringLiteral("Hand edited"));
+    ASSERT_TRUE(program.saveAndStartProfiling());
+
+    const QString shot = dir.filePath(QStringLiteral("hand edited.tif"));
+    ASSERT_TRUE(road::writeTiff16(shot, chart, road::Placement()));
+    QQuickItem* page = program.dropShot(program.currentJobDrop(), shot);
+    ASSERT_TRUE(page) << program.alertsText().toStdString();
+    const QString told = QStringLiteral("Sample \"B03\" of the reference \"CC24 studio.cie\" holds \"nan\" in LAB_A, "
+                                        "which is not a number. Please choose another reference for the chart \"%1\".")
+                             .arg(chart.name);
+    QQuickItem* warning = program.find(program.find(page, QStringLiteral("stageAlerts")), QStringLiteral("warningAlert"));
+    ASSERT_TRUE(program.waitFor([&] { return warning && warning->isVisible(); })) << program.alertsText().toStdString();
+    EXPECT_EQ(warning->property("titleText").toString().toStdString(), "Error loading Job");
+    EXPECT_EQ(warning->property("messageText").toString().toStdString(), told.toStdString());
+    program.picture(QStringLiteral("run-refuses-hand-edited"));
+    ASSERT_TRUE(program.click(program.find(warning, QStringLiteral("okButton"))));
+
+    ASSERT_TRUE(program.startProfiling(page));
+    ASSERT_TRUE(program.waitFor([&] { return program.alerts().contains(QStringLiteral("Reference data refused|") + told); },
+                                2 * road::kPatience))
+        << program.alertsText().toStdString();
+    program.settle(300);
+    program.picture(QStringLiteral("no-profile-from-hand-edited"));
+    EXPECT_TRUE(program.controller().jobProfilePath().isEmpty());
+    EXPECT_FALSE(QFile::exists(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/icc/Road Simulated 5 Hand edited.icc")));
+}
+
+// The same refusal as a German user reads it.
+TEST_F(RoadReferencesGerman, ABrokenReferenceIsRefusedInTheUsersLanguage)
+{
+    const QString refusal = chooseWithoutBStarInANewJob(QStringLiteral("CC24 ohne b.cie"));
+    EXPECT_EQ(refusal.toStdString(), "Fehler|Der Referenz „CC24 ohne b.cie“ fehlen Felder, die ihre Farben brauchen: "
+                                     "LAB_B. Sie wird nicht verwendet; die Farbtafel behält ihre Referenz.");
+    EXPECT_EQ(rowReference().toStdString(), chart.referenceName.toStdString());
+    pictureOfMessage(refusal, QStringLiteral("refused-without-b-german"));
 }
 
 } // namespace

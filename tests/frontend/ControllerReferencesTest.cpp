@@ -1,6 +1,7 @@
 // The reference files of the current target's folder: the list the pages
 // show, switching to another file, the name proposed for a new reference,
 // empty references to measure, and importing CGATS and CxF files.
+#include "../jobs/BrokenReferences.h"
 #include "ReferenceFixture.h"
 
 #include "charts/Patch.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace {
@@ -160,6 +162,127 @@ TEST_F(ControllerReferences, AReferenceOfAnotherChartIsRefusedNamingBoth)
     controller->currentReferenceChanged(QStringLiteral("Copy.cie"));
     EXPECT_TRUE(desktop.informations.isEmpty());
     EXPECT_EQ(job()->currentReferenceFilePath(), ref(QStringLiteral("Copy.cie")));
+}
+
+// Argyll's ColorChecker reference broken one way each (a column left out,
+// NaN, inf, L* 300, a line a value short, no samples), chosen from the
+// measuring page's list, the target page's file dialog and the import:
+// refused each time, naming the file, the sample and the field; the chart
+// keeps its reference and nothing is written. Before, each was taken.
+TEST_F(ControllerReferences, ABrokenReferenceIsRefusedWhereverItIsChosenAndNothingIsWritten)
+{
+    OMBREL_NEED_COLORCHECKER(colorChecker);
+    startWithReference(QStringLiteral("ColorChecker.cie"), colorChecker);
+    const QStringList before = allFiles();
+    int n = 0;
+    for (const brokenrefs::BrokenReference& broken : brokenrefs::brokenColorCheckers(colorChecker)) {
+        SCOPED_TRACE(broken.name);
+        const QString name = QStringLiteral("Broken %1.cie").arg(++n);
+        const QString elsewhere = dataPath(QStringLiteral("elsewhere/Import %1.cie").arg(n));
+        writeFile(ref(name), broken.text);
+        writeFile(elsewhere, broken.text);
+        auto refusal = [&](const QString& file) {
+            return QStringList{QStringLiteral("Error|") + broken.told.arg(file)
+                               + QStringLiteral(" It is not used; the chart keeps its reference.")};
+        };
+        auto keptItsReference = [&] {
+            EXPECT_EQ(job()->currentReferenceFilePath(), ref(QStringLiteral("ColorChecker.cie")));
+            EXPECT_EQ(job()->currentTarget()->ReferenceData, QString::fromLatin1(colorChecker));
+            EXPECT_EQ(controller->findTargetDefinition(QStringLiteral("Chart"))->referenceFile,
+                      ref(QStringLiteral("ColorChecker.cie")));
+            EXPECT_EQ(controller->currentReferenceName(), QStringLiteral("ColorChecker.cie"));
+            EXPECT_EQ(value("currentReference"), QStringLiteral("ColorChecker.cie"));
+            EXPECT_TRUE(chart.shots.isEmpty()) << "the chart is not shown again";
+        };
+
+        desktop.informations.clear();
+        controller->currentReferenceChanged(name);
+        EXPECT_EQ(desktop.informations, refusal(name));
+        keptItsReference();
+
+        desktop.informations.clear();
+        controller->changeTargetReferenceFile(QStringLiteral("Chart"), QUrl::fromLocalFile(ref(name)).toString());
+        EXPECT_EQ(desktop.informations, refusal(name));
+        keptItsReference();
+
+        desktop.informations.clear();
+        controller->copyTargetReferenceFile(QStringLiteral("currentTarget"), QUrl::fromLocalFile(elsewhere).toString());
+        EXPECT_EQ(desktop.informations, refusal(QFileInfo(elsewhere).fileName()));
+        keptItsReference();
+        EXPECT_FALSE(QFileInfo::exists(ref(QFileInfo(elsewhere).fileName()))) << "nothing imported";
+        EXPECT_EQ(readFile(ref(name)), broken.text);
+    }
+    // Only the files the test wrote came into being.
+    QStringList now = allFiles();
+    for (const QString& file : before)
+        now.removeAll(file);
+    EXPECT_EQ(now.filter(QRegularExpression(QStringLiteral("^(?!.*(Broken|Import) \\d+\\.cie$)"))), QStringList());
+    EXPECT_EQ(readFile(jobFile(QStringLiteral("J"))).contains("Broken"), false) << "the job file names none";
+}
+
+// A job holds a half-measured reference of its own (spot measuring's
+// "_trans" copy). After a restart, the job shown on the front page lends the
+// chart definitions its reference for as long as it is shown: a new job
+// starts with the reference the chart's definition names, not the other
+// job's. A reference chosen for a chart while the program runs stays the
+// chart's reference for the new jobs after it.
+TEST_F(ControllerReferences, ANewJobAfterARestartStartsWithTheReferenceOfTheChartsDefinition)
+{
+    OMBREL_NEED_COLORCHECKER(colorChecker);
+    writeFile(ref(QStringLiteral("ColorChecker.cie")), colorChecker);
+    writeFile(ref(QStringLiteral("CC24-walk_trans.cie")), colorChecker);
+    writeFile(ref(QStringLiteral("Other.cie")), colorChecker);
+    writeFile(folders.targets + QStringLiteral("/ColorChecker 24.xml"),
+              QStringLiteral("<targetdescription>\n<name>Chart</name>\n<TargetVendor>Maker</TargetVendor>\n"
+                             "<patches>24</patches>\n<rows>4</rows>\n<columns>6</columns>\n"
+                             "<ReferencePath>%1</ReferencePath>\n<ReferenceName>ColorChecker.cie</ReferenceName>\n"
+                             "</targetdescription>\n")
+                  .arg(refs())
+                  .toUtf8());
+    start();
+    createJob(QStringLiteral("One"), {QStringLiteral("Chart")});
+    ASSERT_TRUE(controller->setCurrentJob(QStringLiteral("One"), QStringLiteral("jobsSlide"), true));
+    controller->refreshCurrentJob4UI();
+    controller->changeTargetReferenceFile(QStringLiteral("Chart"),
+                                          QUrl::fromLocalFile(ref(QStringLiteral("CC24-walk_trans.cie"))).toString());
+    controller->saveCurrentJob(false);
+    ASSERT_TRUE(readFile(jobFile(QStringLiteral("One"))).contains("CC24-walk_trans.cie"));
+
+    // The restart; the front page shows job One.
+    controller.reset();
+    start();
+    const TargetDescription* definition = controller->findTargetDefinition(QStringLiteral("Chart"));
+    ASSERT_TRUE(definition);
+    EXPECT_EQ(definition->ReferenceName, QStringLiteral("ColorChecker.cie"));
+    ASSERT_TRUE(controller->setCurrentJob(QStringLiteral("One"), QStringLiteral("FrontPage"), true));
+    controller->refreshCurrentJob4UI();
+    EXPECT_EQ(controller->findTargetDefinition(QStringLiteral("Chart"))->ReferenceName,
+              QStringLiteral("CC24-walk_trans.cie"))
+        << "the job shown names its own reference in the list";
+
+    // JOB EDITOR > NEW, the chart selected.
+    auto newJobsReference = [&] {
+        if (controller->setCurrentJob(QStringLiteral("New Job"), QStringLiteral("new job"), true))
+            controller->refreshCurrentJob4UI();
+        EXPECT_TRUE(controller->allTargets().value("xml").toString().contains(
+            QStringLiteral("<referenceName>%1</referenceName>")
+                .arg(controller->findTargetDefinition(QStringLiteral("Chart"))->ReferenceName)));
+        controller->targetSelected(QStringLiteral("Chart"));
+        const k4_Job* scratch = controller->workingJob();
+        return scratch && !scratch->targets().empty() ? scratch->targets().front()->referenceFile : QString();
+    };
+    EXPECT_EQ(newJobsReference(), ref(QStringLiteral("ColorChecker.cie")));
+    EXPECT_EQ(controller->findTargetDefinition(QStringLiteral("Chart"))->ReferenceName,
+              QStringLiteral("ColorChecker.cie"));
+    EXPECT_TRUE(readFile(jobFile(QStringLiteral("One"))).contains("CC24-walk_trans.cie")) << "job One keeps its own";
+
+    // A reference chosen for the new job stays the chart's while the
+    // program runs, whatever job was shown in between.
+    controller->changeTargetReferenceFile(QStringLiteral("Chart"),
+                                          QUrl::fromLocalFile(ref(QStringLiteral("Other.cie"))).toString());
+    ASSERT_TRUE(controller->setCurrentJob(QStringLiteral("One"), QStringLiteral("FrontPage"), true));
+    controller->refreshCurrentJob4UI();
+    EXPECT_EQ(newJobsReference(), ref(QStringLiteral("Other.cie")));
 }
 
 TEST_F(ControllerReferences, NewReferenceNameFromTheChartAndTheTime)
@@ -314,6 +437,7 @@ TEST_F(ControllerReferences, CxfImportWritesTheReferenceTextAndMakesItCurrent)
     ASSERT_EQ(written.read(ref(name)), 0);
     EXPECT_EQ(written.count(), 2);
     EXPECT_STREQ(written.sample(1).name, "A2");
+    EXPECT_TRUE(desktop.informations.isEmpty()) << "the conversion passes the reference check";
 }
 
 TEST_F(ControllerReferences, FailedCxfImportSaysWhyAndKeepsTheOldFile)

@@ -13,6 +13,7 @@
 #include "frontend/PatchClassification.h"
 #include "frontend/ReferenceSet.h"
 #include "frontend/ombrelQtChartHost.h"
+#include "jobs/ReferenceFit.h"
 #include "jobs/TargetDescription.h"
 #include "jobs/k4_Job.h"
 #include "views/ChartItemHost.h"
@@ -537,4 +538,53 @@ TEST_F(SpotMeasuring, ASessionOnItsOwnFilesLogsNoMissingHeaderKeywords)
     const QStringList missing =
         log.lines.filter(QRegularExpression(QStringLiteral("(ORIGINATOR|DESCRIPTOR|CREATED) is missing")));
     EXPECT_TRUE(missing.isEmpty()) << missing.size() << " warnings, the first: " << missing.value(0).toStdString();
+}
+
+// Every reference spot measuring writes, in every state it writes it, passes
+// the reference check: a maker's reference with a reading in its "_NEW"
+// copy, that copy with a patch ignored ("_trans"), a new reference of
+// nothing measured but its ignored cell, partly and fully measured, and one
+// of another layout. The chart takes each, without a word to the user.
+TEST_F(SpotMeasuring, TheProgramsOwnReferencesPassTheCheckInEveryStateItWritesThem)
+{
+    OMBREL_NEED_COLORCHECKER(colorChecker);
+    startWithReference(QStringLiteral("ColorChecker.cie"), colorChecker);
+    open();
+    auto taken = [&](const char* state) {
+        SCOPED_TRACE(state);
+        const QString name = controller->currentReferenceName();
+        EXPECT_EQ(desktop.informations.filter(QRegularExpression(QStringLiteral("^Error\\|"))), QStringList());
+        desktop.informations.clear();
+        const ReferenceProblem problem = checkReferenceText(QString::fromLatin1(readFile(ref(name))));
+        EXPECT_FALSE(problem.found()) << name.toStdString() << ": " << referenceProblemText(problem, name).toStdString();
+        EXPECT_EQ(job()->currentReferenceFilePath(), ref(name)) << "the chart points at it";
+        EXPECT_TRUE(job()->prepareCurrentTarget()) << job()->referenceRefusal().toStdString();
+    };
+    ASSERT_EQ(controller->newMeasurement(), 0);
+    ASSERT_EQ(controller->currentReferenceName(), QStringLiteral("ColorChecker_NEW.txt"));
+    taken("a maker's reference with a reading in its copy");
+    controller->setCurrentMeasureIndex(4, 4, 4, 0, 6, 4, false, true);
+    ASSERT_EQ(controller->currentReferenceName(), QStringLiteral("ColorChecker_NEW_trans.txt"));
+    taken("the copy with a patch ignored");
+
+    controller->createSetReference(QStringLiteral("Fresh.txt"), QStringLiteral("4"), QStringLiteral("6"));
+    ASSERT_EQ(controller->currentReferenceName(), QStringLiteral("Fresh.txt"));
+    EXPECT_EQ(controls(QStringLiteral("Fresh.txt")).count(QStringLiteral("I")), 1);
+    taken("a new reference, nothing measured but its ignored cell");
+    for (int k = 0; k < 3; ++k) {
+        sim.pro.spectrum = rampSpectrum(0.05f + 0.1f * float(k));
+        ASSERT_EQ(controller->newMeasurement(), 0);
+    }
+    taken("a new reference partly measured");
+    for (int k = 0; k < 20; ++k)
+        ASSERT_EQ(controller->newMeasurement(), 0);
+    ASSERT_EQ(controls(QStringLiteral("Fresh.txt")).count(QStringLiteral("N")), 0);
+    taken("a new reference fully measured");
+
+    controller->createSetReference(QStringLiteral("Small.txt"), QStringLiteral("2"), QStringLiteral("3"));
+    ASSERT_EQ(controller->currentReferenceName(), QStringLiteral("Small.txt"));
+    taken("a new reference of another layout");
+    ASSERT_EQ(controller->newMeasurement(), 0);
+
+    taken("that one with a reading");
 }

@@ -1,5 +1,6 @@
 // The current chart's model from its description, the grid's tag file, where
 // profiles and film curves go, and forgetting a job's shots.
+#include "BrokenReferences.h"
 #include "ProfilingFixtures.h"
 #include "ShotFixtures.h"
 
@@ -67,6 +68,31 @@ TEST(JobTargetData, LoadResultsNameWhatIsWrong)
     JobInFolder none;
     EXPECT_EQ(none.job.loadTargetData(false), k4_Job::kNoCgatsData);
     EXPECT_FALSE(none.job.prepareCurrentTarget());
+}
+
+// A reference that holds no colours a chart can take gives the chart none:
+// the chart is not prepared, and the user is told the file, the sample and
+// the field. Before, each was read (a missing b* as 0, NaN as NaN, a short
+// line shifting every later sample) and profiled.
+TEST(JobTargetData, ABrokenReferenceIsRefusedNamingTheFileTheSampleAndTheField)
+{
+    const QString reference = referenceText();
+    if (reference.isEmpty())
+        GTEST_SKIP() << "Argyll reference files missing (Debian package argyll-ref)";
+    const QString chooseAnother = QStringLiteral(" Please choose another reference for the chart \"ColorChecker\".");
+    for (const brokenrefs::BrokenReference& broken : brokenrefs::brokenColorCheckers(reference.toLatin1())) {
+        SCOPED_TRACE(broken.name);
+        JobInFolder j;
+        j.job.targets().push_back(colorCheckerDescription());
+        j.job.currentTarget()->ReferenceData = QString::fromLatin1(broken.text);
+        EXPECT_FALSE(j.job.prepareCurrentTarget());
+        EXPECT_EQ(j.job.referenceRefusal(), broken.told.arg(QStringLiteral("ColorChecker.cie")) + chooseAnother);
+
+        // Its own reference again: taken, and the refusal gone.
+        j.job.currentTarget()->ReferenceData = reference;
+        EXPECT_TRUE(j.job.prepareCurrentTarget());
+        EXPECT_EQ(j.job.referenceRefusal(), QString());
+    }
 }
 
 // A chart read column by column from the right: with the reorder flag, every

@@ -429,6 +429,7 @@ TEST(ProfilingRun, StartRefusalsNameTheirCauseAndKeepTheCurrentChart)
         std::function<void()> spoil;
         std::function<void()> mend;
         int expected;
+        const char* told = ""; // the refusal of the reference
     };
     Target* second = nullptr;
     job.selectTarget(1);
@@ -451,6 +452,14 @@ TEST(ProfilingRun, StartRefusalsNameTheirCauseAndKeepTheCurrentChart)
                      second->patch(i)->setChartValue(c, loaded->chart.rgb[size_t(i)][c] * 257.0);
          },
          k4_Job::kProfilingBadPixels},
+        {"a reference broken since the chart was shown",
+         [&] {
+             job.currentTarget()->ReferenceData =
+                 job.currentTarget()->readReferenceText().replace(QStringLiteral("51.12"), QStringLiteral("nan"));
+         },
+         [&] { job.currentTarget()->ReferenceData.clear(); }, k4_Job::kProfilingBadReference,
+         "Sample \"B03\" of the reference \"ColorChecker.cie\" holds \"nan\" in LAB_L, which is not a number. "
+         "Please choose another reference for the chart \"ColorChecker 2\"."},
         {"no chart holds a sample",
          [&] {
              for (int t = 0; t < 2; ++t) {
@@ -468,6 +477,7 @@ TEST(ProfilingRun, StartRefusalsNameTheirCauseAndKeepTheCurrentChart)
         c.spoil();
         QString fileName;
         EXPECT_EQ(startRun(job, fileName), c.expected);
+        EXPECT_EQ(job.referenceRefusal().toStdString(), c.told);
         EXPECT_FALSE(manager->isRunning());
         EXPECT_EQ(job.currentTargetIndex(), 1);
         EXPECT_EQ(QDir(tmp).entryList({"*.pix", "*.cie"}, QDir::Files), tmpBefore);
