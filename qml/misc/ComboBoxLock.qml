@@ -217,6 +217,10 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: combo.currentSelection
             color: combo.isValueFixed ? "#C0C0C0" : "#A0A0A0"
+            // A long entry (a method's full name, a longer word of another
+            // language) is set smaller to be read whole, before it is cut.
+            fontSizeMode: Text.HorizontalFit
+            minimumPointSize: props.FT_12
         }
 
         Rectangle {

@@ -83,11 +83,8 @@ protected:
         dual = dualJob;
         ASSERT_TRUE(program.click(program.find(QStringLiteral("editorHalf"))));
         ASSERT_TRUE(program.click(program.find(QStringLiteral("newButton"))));
-        QQuickItem* row = program.find(QStringLiteral("targetRow_") + charts[kDaylight].name);
-        ASSERT_TRUE(row);
-        const QPointF right(row->width() * 3 / 4, row->height() / 3);
-        program.hover(row, right);
-        ASSERT_TRUE(program.clickAt(row, right));
+        // The row's right half adds the chart.
+        ASSERT_TRUE(program.clickAt(QStringLiteral("targetRow_") + charts[kDaylight].name, 0.75, 1.0 / 3));
         ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("targetBar")), QStringLiteral("expertButton"))));
         QQuickItem* expert = program.find(QStringLiteral("expertPage"));
         ASSERT_TRUE(expert && expert->isVisible());

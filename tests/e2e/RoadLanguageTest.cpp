@@ -105,11 +105,8 @@ TEST_F(RoadLanguage, EveryPageOfTheRoadSpeaksTheLanguageAndFitsItsPlace)
     ASSERT_TRUE(program.click(program.find(QStringLiteral("editorHalf"))));
     look(QStringLiteral("job-editor"));
     ASSERT_TRUE(program.click(program.find(QStringLiteral("newButton"))));
-    QQuickItem* row = program.find(QStringLiteral("targetRow_") + road::colorChecker24().name);
-    ASSERT_TRUE(row);
-    const QPointF right(row->width() * 3 / 4, row->height() / 3);
-    program.hover(row, right);
-    ASSERT_TRUE(program.clickAt(row, right));
+    // The row's right half adds the chart.
+    ASSERT_TRUE(program.clickAt(QStringLiteral("targetRow_") + road::colorChecker24().name, 0.75, 1.0 / 3));
     look(QStringLiteral("charts"));
     QQuickItem* targetBar = program.find(QStringLiteral("targetBar"));
     ASSERT_TRUE(program.click(program.find(targetBar, QStringLiteral("expertButton"))));
@@ -129,8 +126,7 @@ TEST_F(RoadLanguage, EveryPageOfTheRoadSpeaksTheLanguageAndFitsItsPlace)
             if (combo->objectName().size() > 8)
                 settings << combo->objectName();
         for (const QString& setting : settings) {
-            QQuickItem* box = program.find(program.find(expert, setting), QStringLiteral("box"));
-            ASSERT_TRUE(program.click(box)) << setting.toStdString();
+            ASSERT_TRUE(program.openList(expert, setting)) << setting.toStdString();
             look(QLatin1String(kind) + QStringLiteral("-list-") + setting.mid(8));
             // A press anywhere else closes the list, choosing nothing.
             ASSERT_TRUE(program.clickAt(expert, QPointF(expert->width() - 30, expert->height() * 0.6)));
@@ -171,6 +167,14 @@ TEST_F(RoadLanguage, EveryPageOfTheRoadSpeaksTheLanguageAndFitsItsPlace)
     ASSERT_TRUE(program.waitFor([&] { return qaBar && qaBar->isVisible(); }, 4 * road::kPatience))
         << program.alertsText().toStdString();
     look(QStringLiteral("quality-control"));
+    // Every method quality control judges by, chosen in its box.
+    QQuickItem* methodCombo = program.find(program.find(page, QStringLiteral("qaTopBar")), QStringLiteral("methodCombo"));
+    ASSERT_TRUE(methodCombo);
+    for (int entry = 0; entry < 11; ++entry) {
+        ASSERT_TRUE(program.click(program.find(methodCombo, QStringLiteral("box"))));
+        ASSERT_TRUE(program.click(program.find(program.find(methodCombo, QStringLiteral("popup")), QStringLiteral("entry%1").arg(entry))));
+        look(QStringLiteral("quality-control-method-%1").arg(entry));
+    }
     QQuickItem* toolBar = program.find(page, QStringLiteral("toolBar"));
     for (const char* panel : {"gray", "prim"}) {
         ASSERT_TRUE(program.click(program.find(toolBar, QLatin1String(panel) + QStringLiteral("Button"))));

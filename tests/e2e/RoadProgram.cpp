@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QFileInfo>
 #include <QQmlEngine>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -162,16 +163,19 @@ bool Program::click(QQuickItem* item)
     return item && clickAt(item, QPointF(item->width() / 2, item->height() / 2));
 }
 
-bool Program::waitUntilPlaced(QQuickItem* item, int ms) const
+bool Program::waitUntilPlaced(QQuickItem* placed, int ms) const
 {
+    // A view may make its rows anew while we wait (a list reloading its
+    // model): the item is then gone, and never placed.
+    const QPointer<QQuickItem> item(placed);
     if (!item)
         return false;
     // Views and positioners lay out their items in the polish before a
     // frame; an animation moves the item from frame to frame. The item is
     // placed when it shows, nothing above it waits for its polish, and its
     // place on the window stayed the same over a few frames' time.
-    const auto laidOut = [item] {
-        if (!item->isVisible())
+    const auto laidOut = [&item] {
+        if (!item || !item->isVisible())
             return false;
         for (const QQuickItem* i = item; i; i = i->parentItem())
             if (QQuickTest::qIsPolishScheduled(i))
@@ -182,7 +186,7 @@ bool Program::waitUntilPlaced(QQuickItem* item, int ms) const
     clock.start();
     QRectF last;
     QElapsedTimer still;
-    while (clock.elapsed() <= ms) {
+    while (clock.elapsed() <= ms && item) {
         if (laidOut()) {
             const QRectF place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
             if (!still.isValid() || place != last) {
@@ -209,6 +213,54 @@ bool Program::clickAt(QQuickItem* item, const QPointF& at)
     QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, point);
     settle(30);
     return true;
+}
+
+QQuickItem* Program::findLasting(QQuickItem* below, const QString& name, int ms)
+{
+    const QPointer<QQuickItem> scope(below);
+    QElapsedTimer clock;
+    clock.start();
+    while (scope && clock.elapsed() <= kPatience) {
+        const QPointer<QQuickItem> item = find(scope, name, int(kPatience - clock.elapsed()));
+        if (!item)
+            return nullptr;
+        settle(ms);
+        if (item && item->isVisible())
+            return item;
+    }
+    return nullptr;
+}
+
+QQuickItem* Program::openList(QQuickItem* scope, const QString& name)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QPointer<QQuickItem> combo = findLasting(scope, name);
+        if (!combo)
+            return nullptr;
+        const QPointer<QQuickItem> box = find(combo, QStringLiteral("box"));
+        if (click(box) && combo)
+            return combo;
+        if (box && combo)
+            return nullptr; // there, but it took no click
+    }
+    return nullptr;
+}
+
+bool Program::clickAt(const QString& name, double x, double y)
+{
+    // Looked for again when the page makes the item anew on the way.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() <= kPatience) {
+        const QPointer<QQuickItem> item = find(name, int(kPatience - clock.elapsed()));
+        if (!item)
+            return false;
+        const QPointF at(item->width() * x, item->height() * y);
+        hover(item, at);
+        if (item)
+            return clickAt(item, at);
+    }
+    return false;
 }
 
 void Program::hover(QQuickItem* item, const QPointF& at)
@@ -294,13 +346,9 @@ bool Program::newJobUpToSave(const QString& chart, const QString& name)
 {
     if (!click(find(QStringLiteral("editorHalf"))) || !click(find(QStringLiteral("newButton"))))
         return false;
-    QQuickItem* row = find(QStringLiteral("targetRow_") + chart);
-    if (!row)
-        return false;
     // The row's right half adds the chart (the mouse shows the choice first).
-    const QPointF right(row->width() * 3 / 4, row->height() / 3);
-    hover(row, right);
-    if (!clickAt(row, right) || !click(find(find(QStringLiteral("targetBar")), QStringLiteral("saveButton"))))
+    if (!clickAt(QStringLiteral("targetRow_") + chart, 0.75, 1.0 / 3)
+        || !click(find(find(QStringLiteral("targetBar")), QStringLiteral("saveButton"))))
         return false;
     type(name);
     return true;

@@ -77,11 +77,25 @@ public:
     // its views and positioners done, and no longer moving (a page sliding
     // in, a carousel turning to its job); false when it did not.
     bool waitUntilPlaced(QQuickItem* item, int ms = kPatience) const;
+    // The first visible item of that name below `below` that is still there
+    // after `ms` of the event loop: a view that makes its rows anew after a
+    // change (a list reloading its model) has done so by then; looked for
+    // again when it has not.
+    QQuickItem* findLasting(QQuickItem* below, const QString& name, int ms = 300);
+    // The named combo box below `scope` with its list opened by a click on
+    // its box, or null. A row a view made anew before it took the click (a
+    // while after a tab or a choice, later still on a loaded machine) is
+    // looked for again.
+    QQuickItem* openList(QQuickItem* scope, const QString& name);
     // A left click in the middle of the item (or at `at`, in its own
     // coordinates), once it is placed.
     bool click(QQuickItem* item);
     bool clickAt(QQuickItem* item, const QPointF& at);
     void hover(QQuickItem* item, const QPointF& at);
+    // The mouse over the named item, then a click, at the fractions `x`
+    // and `y` of its width and height; the item is looked for again when
+    // the page makes it anew meanwhile (a list reloading its rows).
+    bool clickAt(const QString& name, double x, double y);
     // Presses the left button at `from` (the item's own coordinates), moves
     // the mouse to `to` in a few steps and lets go there, once the item is placed.
     bool drag(QQuickItem* item, const QPointF& from, const QPointF& to);

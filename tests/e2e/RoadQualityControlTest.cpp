@@ -44,6 +44,15 @@ protected:
         ASSERT_TRUE(program.click(program.find(program.find(combo, QStringLiteral("popup")), QStringLiteral("entry%1").arg(entry))));
     }
 
+    // The same for the named combo box below `scope` (a row of a view that
+    // makes its rows anew).
+    void pick(QQuickItem* scope, const QString& name, int entry)
+    {
+        QQuickItem* combo = program.openList(scope, name);
+        ASSERT_TRUE(combo) << name.toStdString();
+        ASSERT_TRUE(program.click(program.find(program.find(combo, QStringLiteral("popup")), QStringLiteral("entry%1").arg(entry))));
+    }
+
     // An entry of an expert setting, on its tab of the expert settings.
     struct ExpertPick {
         QString tab, setting;
@@ -58,11 +67,8 @@ protected:
         ASSERT_TRUE(program.click(program.find(QStringLiteral("editorHalf"))));
         ASSERT_TRUE(program.click(program.find(QStringLiteral("newButton"))));
         for (const QString& chart : charts) {
-            QQuickItem* row = program.find(QStringLiteral("targetRow_") + chart);
-            ASSERT_TRUE(row) << chart.toStdString();
-            const QPointF right(row->width() * 3 / 4, row->height() / 3);
-            program.hover(row, right);
-            ASSERT_TRUE(program.clickAt(row, right));
+            // The row's right half adds the chart.
+            ASSERT_TRUE(program.clickAt(QStringLiteral("targetRow_") + chart, 0.75, 1.0 / 3)) << chart.toStdString();
             // A second chart makes the job one of several charts: the program asks first.
             QQuickItem* ask = program.find(QStringLiteral("multiTargetAlert"), 0);
             if (ask && ask->isVisible()) {
@@ -80,9 +86,8 @@ protected:
                 if (tabs->property("state").toString() != setting.tab) {
                     ASSERT_TRUE(program.click(program.find(tabs, QStringLiteral("tab") + setting.tab)));
                 }
-                ASSERT_NO_FATAL_FAILURE(pick(program.find(page, QStringLiteral("setting_") + setting.setting), setting.entry));
-                // A choice rebuilds the settings' rows a moment later: none is found before.
-                program.settle(500);
+                // A tab or a choice makes the settings' rows anew a moment later.
+                ASSERT_NO_FATAL_FAILURE(pick(page, QStringLiteral("setting_") + setting.setting, setting.entry));
             }
             program.picture(name + QStringLiteral("-expert-settings"));
             bar = program.find(page, QStringLiteral("expertBar"));

@@ -29,7 +29,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTranslator>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -316,25 +315,6 @@ protected:
     QTemporaryDir dir;
 };
 
-// The program in German: its catalogue loaded before the window is.
-class RoadReferencesGerman : public RoadReferences {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(german.load(QStringLiteral(OMBREL_CATALOGUE_DIR "/ombrel_de.qm")))
-            << "the build makes the German catalogue";
-        QCoreApplication::installTranslator(&german);
-        RoadReferences::SetUp();
-    }
-    void TearDown() override
-    {
-        RoadReferences::TearDown();
-        QCoreApplication::removeTranslator(&german);
-    }
-
-    QTranslator german;
-};
-
 // Before: the entry opened nothing (the bar called the dialog helper without
 // its import) and the box then showed the entry as if it were the reference.
 TEST_F(RoadReferences, SpotMeasuringImportsACgatsTextAndACxfFileThroughItsDialog)
@@ -613,8 +593,10 @@ TEST_F(RoadReferences, ABrokenReferenceIsRefusedWhenChosenAndWhenTheRunReadsIt)
 }
 
 // The same refusal as a German user reads it.
-TEST_F(RoadReferencesGerman, ABrokenReferenceIsRefusedInTheUsersLanguage)
+TEST_F(RoadReferences, ABrokenReferenceIsRefusedInTheUsersLanguage)
 {
+    road::German german(program);
+    ASSERT_TRUE(german.loaded()) << "the build makes the German catalogue";
     const QString refusal = chooseWithoutBStarInANewJob(QStringLiteral("CC24 ohne b.cie"));
     EXPECT_EQ(refusal.toStdString(), "Fehler|Der Referenz „CC24 ohne b.cie“ fehlen Felder, die ihre Farben brauchen: "
                                      "LAB_B. Sie wird nicht verwendet; die Farbtafel behält ihre Referenz.");
