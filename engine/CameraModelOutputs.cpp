@@ -23,6 +23,8 @@ constexpr uint32_t sigGRAY = iccSignature("GRAY");
 constexpr int kMaxGridAnchors = 4;
 // An anchor this close to a node (in cells) lies on it.
 constexpr double kOnNode = 1e-3;
+// The device's neutral ramp in steps of one 8-bit level.
+constexpr int kRampSteps = 256;
 // The grid is fitted to the model within this many cells of the chart's
 // colours, where the chart holds the model; beyond, where the model only
 // extrapolates, its nodes keep the model's colours.
@@ -235,11 +237,243 @@ WhitePatches findWhitePatches(const MeasurementSet* set)
     return w;
 }
 
+// The white of the model's Lab (0..1 scale): the optimiser's, else D50.
+void modelWhite(const CameraOptimizer* o, double white[3])
+{
+    white[0] = kD50WhiteX / 100.0;
+    white[1] = kD50WhiteY / 100.0;
+    white[2] = kD50WhiteZ / 100.0;
+    if (o->white[0] > 0.0f && o->white[1] > 0.0f)
+        for (int c = 0; c < 3; ++c)
+            white[c] = o->white[c] / 100.0;
+}
+
+// The model as a lookup grid holds it, in XYZ on the 0..1 scale of the
+// model's white, from what the grid knows of the chart.
+//
+// Up to the chart's white brought to a perfect white (surfaces lighter than
+// the chart's white, another chart's paper say), the model holds as it is;
+// beyond lies only light brighter than any surface, where it extrapolates
+// towards the white (CameraModelLinearOutputs).
+//
+// Below the chart's black the model only extrapolates, and what it fitted
+// between the chart's black and white gives no sound shadows: an offset
+// that takes the black patch's colour down to the black of a phone's lifted
+// shadows puts everything darker at or below no light at all (on a phone
+// JPEG whose black patch lies at device 90 to 120, a third of the
+// photograph read black); one that lifts device black leaves it a colour of
+// its own (L* 18 and a* -30 at device 0 where the black patch lies at 30);
+// and a channel curve that flattens to no light before device black keeps a
+// stretch of the ramp flat. So a colour darker than the black in every
+// channel (in the values the model takes as linear) is taken as a colour on
+// the black's level scaled down by its level s, the highest of its
+// channels' shares of the black's: its luminance follows CameraShadowCurve
+// down to no light at device black, and on the way the colour fades into
+// the device's gray on the black's level, chromaticity and luminance alike,
+// the gray's share (1 - s)^2 growing from nothing on the black's level
+// without a kink. Device black is black without colour, the device's gray
+// ramp rises to it, and the deepest shadows of a photograph (a phone's
+// near-black pixels with a cast of noise, whose colour on the black's level
+// is the deepest blue) stay about as light as the grays beside them instead
+// of reading black.
+//
+// Where a colour is lighter than the black in one channel at least, the
+// model's weights of the other channels may still take its luminance to
+// nothing or below (a channel's weight for Y below 0 offsets its neighbours'
+// in the chart's colours; alone, beyond the chart's most saturated patches,
+// it makes device blue black). No colour there is darker than the black's
+// luminance shared out among its channels, a third each, each channel's
+// third in proportion to its share of the black's level up to the whole
+// (device blue far beyond the black's level alone: a third of the black's
+// luminance); one the model puts lower is brought up by adding gray, which
+// keeps its hue. With that floor on the black's level, and the gray there no
+// lighter than the black, the fade into the gray never makes a darker
+// colour along a ray lighter than a brighter one.
+class GridModel {
+public:
+    GridModel(const CameraOptimizer* o, uint32_t flags, const MatrixClutChart& chart) : o_(o), flags_(flags)
+    {
+        modelWhite(o, white_);
+        shaped_ = CameraModelShapesOutputs(flags);
+        if (chart.white) {
+            const double toPerfect = chart.whiteY > 0.0 && chart.whiteY < 1.0 ? 1.0 / chart.whiteY : 1.0;
+            for (int c = 0; c < 3; ++c)
+                ceilings_[c] = CameraChannelValue(o, c, clamp01(chart.white[c]), flags) * toPerfect;
+        }
+        if (!chart.black)
+            return;
+        for (int c = 0; c < 3; ++c) {
+            blackDevice_[c] = std::max(clamp01(chart.black[c]), kLeastBlackLevel);
+            black_[c] = linear(c, blackDevice_[c]);
+        }
+        double xyz[3];
+        modelXyz(black_, xyz);
+        blackY_ = xyz[1] > 0.0 ? xyz[1] : chart.blackY * white_[1];
+        shadows_ = blackY_ > 0.0 && std::isfinite(blackY_) && black_[0] > 0.0 && black_[1] > 0.0
+            && black_[2] > 0.0;
+        if (!shadows_)
+            return;
+        // The device's gray on the black's level: its lowest channel there.
+        const double gray = std::min({black_[0], black_[1], black_[2]});
+        const double grayLinear[3] = {gray, gray, gray};
+        liftedXyz(grayLinear, xyz);
+        grayY_ = xyz[1];
+    }
+
+    // The colour at device values (0..1); true where an output stage
+    // clamped it.
+    bool xyz(const double device[3], double out[3]) const
+    {
+        double t[3];
+        for (int c = 0; c < 3; ++c)
+            t[c] = linear(c, device[c]);
+        if (!shadows_)
+            return modelXyz(t, out);
+        const double level = levelOf(t);
+        if (level >= 1.0)
+            return liftedXyz(t, out);
+        if (!(level > 0.0)) {
+            out[0] = out[1] = out[2] = 0.0;
+            return false;
+        }
+        double onBlack[3], above[3], atAbove[3];
+        for (int c = 0; c < 3; ++c) {
+            onBlack[c] = t[c] / level;
+            above[c] = std::min(onBlack[c] * (1.0 + kJoinStep), 1.0);
+        }
+        const bool clamped = liftedXyz(onBlack, out);
+        liftedXyz(above, atAbove);
+        // The model's relative rise in luminance where the shadows meet it.
+        double join = 1.0;
+        if (out[1] > 0.0 && atAbove[1] > out[1])
+            join = std::log(atAbove[1] / out[1]) / std::log1p(kJoinStep);
+        const double share = CameraShadowCurve(level, join);
+        const double own = level * (2.0 - level);
+        for (int c = 0; c < 3; ++c)
+            out[c] = share * (own * out[c] + (1.0 - own) * grayY_ * white_[c] / white_[1]);
+        return clamped;
+    }
+
+    // Whether the device colour lies below the chart's black in every channel.
+    bool belowBlack(const double device[3]) const
+    {
+        if (!shadows_)
+            return false;
+        double t[3];
+        for (int c = 0; c < 3; ++c)
+            t[c] = linear(c, device[c]);
+        return levelOf(t) < 1.0;
+    }
+
+    // Where the grid's input curve of channel c spaces its nodes below the
+    // chart's black (device values up to `below`): evenly in lightness as the
+    // shadows continue, in proportion to the linear value from black to the
+    // model's channel value on the black's level (relative to its value at
+    // white). False without shadows.
+    bool shadowResponse(int c, ChannelResponse& response, double& below) const
+    {
+        if (!shadows_)
+            return false;
+        const double high = CameraChannelCurve(o_, c, 1.0, flags_);
+        if (!(high > 0.0))
+            return false;
+        // A channel without light on the black's level still gets its nodes
+        // spread in proportion to the linear value.
+        const double atBlack = std::max(CameraChannelCurve(o_, c, black_[c], flags_) / high, kLeastResponse);
+        const double black = black_[c];
+        response = [this, c, atBlack, black](double d) { return atBlack * linear(c, d) / black; };
+        below = blackDevice_[c];
+        return true;
+    }
+
+private:
+    static double clamp01(double v) { return std::min(std::max(v, 0.0), 1.0); }
+
+    // The value (0..1) of channel c the model takes as linear: the device
+    // value through the run's transfer curves (the decoding of an encoded
+    // shot, a raw converter's film curve), or as it is.
+    double linear(int c, double device) const
+    {
+        return CameraTransferCurveValue(o_->transferCurves, c, clamp01(device));
+    }
+
+    // The highest of the channels' shares of the black's level.
+    double levelOf(const double t[3]) const
+    {
+        return std::max({t[0] / black_[0], t[1] / black_[1], t[2] / black_[2]});
+    }
+
+    // The model at linear values with its ceilings and output stage; true
+    // where that stage clamped it.
+    bool modelXyz(const double t[3], double out[3]) const
+    {
+        double channelValues[3];
+        for (int c = 0; c < 3; ++c)
+            channelValues[c] = CameraChannelCurve(o_, c, clamp01(t[c]), flags_);
+        CameraModelLinearOutputs(o_, 3, channelValues, out, flags_, ceilings_);
+        bool clamped = false;
+        if (shaped_) {
+            // An output stage shapes what lies within its range only.
+            const OptimizerStage& m = o_->model;
+            for (int c = 0; c < 3; ++c) {
+                clamped = clamped || !(out[c] > 0.0 && out[c] < 1.0);
+                out[c] = CameraOutputShape(out[c], flags_, m.outputBias[0], m.outputGain[0], m.outputExponent[0],
+                                           m.outputBias[c], m.outputGain[c], m.outputExponent[c]);
+            }
+        }
+        return clamped;
+    }
+
+    // The model at a colour on or beyond the black's level, no darker than
+    // the floor.
+    bool liftedXyz(const double t[3], double out[3]) const
+    {
+        const bool clamped = modelXyz(t, out);
+        double shares = 0.0;
+        for (int c = 0; c < 3; ++c)
+            shares += std::min(t[c] / black_[c], 1.0);
+        const double floor = kChannelShareOfBlack * blackY_ * shares;
+        if (out[1] < floor) {
+            const double gray = floor - out[1];
+            for (int c = 0; c < 3; ++c)
+                out[c] += gray * white_[c] / white_[1];
+        }
+        return clamped;
+    }
+
+    // Device values of a black patch below this count as this (one step of 8 bits).
+    static constexpr double kLeastBlackLevel = 1.0 / 255.0;
+    // Each channel's share of the black's luminance.
+    static constexpr double kChannelShareOfBlack = 1.0 / 3.0;
+    // The step above the black's level over which the model's rise is taken.
+    static constexpr double kJoinStep = 1e-3;
+    // The least response on the black's level the input curve spaces its nodes by.
+    static constexpr double kLeastResponse = 1e-6;
+
+    const CameraOptimizer* o_;
+    uint32_t flags_;
+    bool shaped_ = false;
+    double white_[3];
+    double ceilings_[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    bool shadows_ = false;
+    double blackDevice_[3] = {1.0, 1.0, 1.0};
+    double black_[3] = {1.0, 1.0, 1.0}; // linear
+    double blackY_ = 0.0;
+    double grayY_ = 0.0;
+};
+
 } // namespace
 
+double CameraShadowCurve(double s, double join)
+{
+    s = std::min(std::max(s, 0.0), 1.0);
+    join = std::min(std::max(join, 1.0), kSteepestShadowJoin);
+    // The cubic through (0, 0) and (1, 1) with those slopes at its ends.
+    return s + (join - 1.0) * s * s * (s - 1.0);
+}
+
 int FillMatrixClut(CameraOptimizer* o, LutRecord* lut, uint32_t space, uint32_t flags, bool applyCorrections,
-                   const double* anchors, int anchorCount, const double* patches, int patchCount,
-                   const double* chartWhite, double chartWhiteY)
+                   const MatrixClutChart& chart)
 {
     if (space != sigRGB && space != sigGRAY)
         return -1;
@@ -254,18 +488,25 @@ int FillMatrixClut(CameraOptimizer* o, LutRecord* lut, uint32_t space, uint32_t 
         applyCorrections && (o->corrections.primaryCount != 0 || o->corrections.localCount != 0);
     const int points = lut->gridPoints;
     const int entries = lut->inputTableBytes / 2;
+    const int anchorCount = chart.anchors ? std::min(chart.anchorCount, kMaxGridAnchors) : 0;
+    const GridModel model(o, flags, chart);
     const uint16_t* tables[3] = {nullptr, nullptr, nullptr};
     std::vector<double> nodes[3];
     for (int c = 0; c < 3; ++c) {
         nodes[c].resize(size_t(points));
         auto* table = static_cast<uint16_t*>(c < lut->inputs ? lut->inputTables[c] : nullptr);
         if (table && lut->type == iccSignature("mft2") && entries >= 2) {
-            // Evenly in lightness along the channel's own response.
+            // Evenly in lightness along the channel's own response, and
+            // below the chart's black along the shadows' continuation.
             double channelAnchors[kMaxGridAnchors];
-            for (int a = 0; a < anchorCount && a < kMaxGridAnchors; ++a)
-                channelAnchors[a] = anchors[3 * a + c];
+            for (int a = 0; a < anchorCount; ++a)
+                channelAnchors[a] = chart.anchors[3 * a + c];
             BuildGridShaper(table, entries, [o, c, flags](double d) { return CameraChannelValue(o, c, d, flags); },
-                            channelAnchors, std::min(anchorCount, kMaxGridAnchors), points);
+                            channelAnchors, anchorCount, points);
+            ChannelResponse shadows;
+            double below = 0.0;
+            if (model.shadowResponse(c, shadows, below))
+                RespaceGridShaperBelow(table, entries, below, shadows);
             GridShaperNodes(table, entries, points, nodes[c].data());
             tables[c] = table;
         } else {
@@ -274,42 +515,18 @@ int FillMatrixClut(CameraOptimizer* o, LutRecord* lut, uint32_t space, uint32_t 
         }
     }
     // The white of the model's Lab (0..1 scale).
-    double white[3] = {kD50WhiteX / 100.0, kD50WhiteY / 100.0, kD50WhiteZ / 100.0};
-    if (o->white[0] > 0.0f && o->white[1] > 0.0f)
-        for (int c = 0; c < 3; ++c)
-            white[c] = o->white[c] / 100.0;
-    // Up to the chart's white brought to a perfect white (surfaces lighter
-    // than the chart's white, another chart's paper say), the model holds as
-    // it is; beyond lies only light brighter than any surface, where it
-    // extrapolates towards the white (CameraModelLinearOutputs).
-    double ceilings[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
-    if (chartWhite) {
-        const double toPerfect = chartWhiteY > 0.0 && chartWhiteY < 1.0 ? 1.0 / chartWhiteY : 1.0;
-        for (int c = 0; c < 3; ++c)
-            ceilings[c] =
-                CameraChannelValue(o, c, std::min(std::max(chartWhite[c], 0.0), 1.0), flags) * toPerfect;
-    }
+    double white[3];
+    modelWhite(o, white);
     const bool shaped = CameraModelShapesOutputs(flags);
-    const OptimizerStage& m = o->model;
     // The model's Lab as the grid holds it; false where it had to be
     // clipped (beyond the colours or the Lab range).
     auto colourAt = [&](const double device[3], float lab[3]) {
-        double channelValues[3], xyzD[3];
-        for (int c = 0; c < 3; ++c)
-            channelValues[c] = CameraChannelValue(o, c, device[c], flags);
-        CameraModelLinearOutputs(o, 3, channelValues, xyzD, flags, ceilings);
+        double xyzD[3];
+        bool clipped = model.xyz(device, xyzD);
         Clip clip = Clip::None;
-        bool clipped = false;
-        if (shaped) {
-            // An output stage shapes what lies within its range only.
-            for (int c = 0; c < 3; ++c) {
-                clipped = clipped || !(xyzD[c] > 0.0 && xyzD[c] < 1.0);
-                xyzD[c] = CameraOutputShape(xyzD[c], flags, m.outputBias[0], m.outputGain[0], m.outputExponent[0],
-                                            m.outputBias[c], m.outputGain[c], m.outputExponent[c]);
-            }
-        } else {
+        if (!shaped) {
             clip = clipToColour(xyzD, white, lab);
-            clipped = clip != Clip::None;
+            clipped = clipped || clip != Clip::None;
         }
         if (clip != Clip::ToLab) {
             float xyz[3];
@@ -334,29 +551,57 @@ int FillMatrixClut(CameraOptimizer* o, LutRecord* lut, uint32_t space, uint32_t 
                 colourAt(device, at);
             }
 
-    // Where the chart's colours lie, the nodes are fitted to the model inside
-    // the cells around them; device black and white, and the anchors the
-    // curves put on nodes, keep the model's own colours.
-    if (patches && patchCount > 0) {
-        std::vector<double> patchAt(size_t(3 * patchCount));
-        for (size_t k = 0; k < patchAt.size(); ++k)
-            patchAt[k] = GridShaperValue(tables[k % 3], entries, patches[k]);
-        std::vector<int> pinned{0, int(nodeCount) - 1};
-        for (int a = 0; a < anchorCount && a < kMaxGridAnchors; ++a) {
-            int index = 0;
-            bool onNode = true;
-            for (int c = 0; c < 3; ++c) {
-                const double u = GridShaperValue(tables[c], entries, anchors[3 * a + c]) * (points - 1);
-                const long i = std::lround(u);
-                onNode = onNode && std::fabs(u - double(i)) < kOnNode;
-                index = index * points + int(i);
-            }
-            if (onNode)
-                pinned.push_back(index);
+    // Device black and white, and the anchors the curves put on nodes, keep
+    // the model's own colours.
+    std::vector<int> pinned{0, int(nodeCount) - 1};
+    for (int a = 0; a < anchorCount; ++a) {
+        int index = 0;
+        bool onNode = true;
+        for (int c = 0; c < 3; ++c) {
+            const double u = GridShaperValue(tables[c], entries, chart.anchors[3 * a + c]) * (points - 1);
+            const long i = std::lround(u);
+            onNode = onNode && std::fabs(u - double(i)) < kOnNode;
+            index = index * points + int(i);
         }
+        if (onNode)
+            pinned.push_back(index);
+    }
+    // Where the chart's colours lie, the nodes are fitted to the model inside
+    // the cells around them; below the chart's black the nodes keep the
+    // shadows' colours as they are.
+    if (chart.patches && chart.patchCount > 0) {
+        std::vector<double> patchAt(size_t(3 * chart.patchCount));
+        for (size_t k = 0; k < patchAt.size(); ++k)
+            patchAt[k] = GridShaperValue(tables[k % 3], entries, chart.patches[k]);
+        std::vector<int> fitPinned = pinned;
+        size_t n = 0;
+        for (int ir = 0; ir < points; ++ir)
+            for (int ig = 0; ig < points; ++ig)
+                for (int ib = 0; ib < points; ++ib, ++n) {
+                    const double device[3] = {nodes[0][size_t(ir)], nodes[1][size_t(ig)], nodes[2][size_t(ib)]};
+                    if (model.belowBlack(device))
+                        fitPinned.push_back(int(n));
+                }
         FitGridToFunction(
             points, [&](int c, double u) { return tables[c] ? GridShaperInverse(tables[c], entries, u) : u; },
-            colourAt, GridCellsNear(points, patchAt, kFitReachCells), pinned, labs.data());
+            colourAt, GridCellsNear(points, patchAt, kFitReachCells), fitPinned, labs.data());
+    }
+    // The device's neutral ramp as readers read the grid does not fall from
+    // device black up to the chart's black, whatever the model does where
+    // the chart holds it little (a stretch where some channels lie below the
+    // black's level) and whatever interpolating the cells there makes of it.
+    if (chart.black) {
+        std::vector<std::array<double, 3>> ramp(kRampSteps);
+        size_t rising = 0;
+        const double blackTop = std::max({chart.black[0], chart.black[1], chart.black[2]});
+        for (int v = 0; v < kRampSteps; ++v) {
+            const double d = double(v) / (kRampSteps - 1);
+            for (int c = 0; c < 3; ++c)
+                ramp[size_t(v)][size_t(c)] = GridShaperValue(tables[c], entries, d) * (points - 1);
+            if (d <= blackTop)
+                rising = size_t(v) + 1;
+        }
+        KeepGridRampRising(points, ramp, rising, pinned, labs.data());
     }
 
     auto* node = static_cast<uint16_t*>(lut->grid);

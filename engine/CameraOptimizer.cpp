@@ -471,8 +471,12 @@ void SetTransferCurves(CameraOptimizer* o, const TransferCurves* curves)
 
 double CameraChannelValue(const CameraOptimizer* o, int j, double t, uint32_t f)
 {
+    return CameraChannelCurve(o, j, CameraTransferCurveValue(o->transferCurves, j, t), f);
+}
+
+double CameraChannelCurve(const CameraOptimizer* o, int j, double t, uint32_t f)
+{
     const OptimizerStage& m = o->model;
-    t = CameraTransferCurveValue(o->transferCurves, j, t);
     if (f & kModelChannelOffset)
         t += m.channelOffset[j];
     if (f & (kModelChannelBiasOne | kModelChannelGainOne)) {

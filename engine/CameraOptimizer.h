@@ -169,6 +169,8 @@ double OptimizerCost(CameraOptimizer* optimizer, const double* parameters);
 // One channel of the current model before the matrix: device value (0..1)
 // through the transfer curve, offset, bias, gain and exponent of channel j.
 double CameraChannelValue(const CameraOptimizer* optimizer, int channel, double deviceValue, uint32_t flags);
+// The same after the transfer curve: from the value the curve gives (0..1).
+double CameraChannelCurve(const CameraOptimizer* optimizer, int channel, double curvedValue, uint32_t flags);
 // One colour through the current model: deviceValues[channels] on 0..1 to XYZ
 // on 0..1; with cube each value is cubed first.
 void EvaluateCameraModel(const CameraOptimizer* optimizer, int channels, const double* deviceValues,
@@ -233,30 +235,68 @@ void FreeParamMatrix(double** matrix);
 double* NewParamVector(const double* values, int count);
 void FreeParamVector(double* vector);
 
+// What the lookup grid of a camera profile knows of the chart the model was
+// fitted to; every part may be left out.
+struct MatrixClutChart {
+    // Colours (three device values 0..1 each, up to four) put exactly on
+    // grid nodes, such as the chart's white and black.
+    const double* anchors = nullptr;
+    int anchorCount = 0;
+    // The chart's colours (three device values 0..1 each).
+    const double* patches = nullptr;
+    int patchCount = 0;
+    // The device values (0..1) of the chart's white and its luminance (0..1
+    // of a perfect white's).
+    const double* white = nullptr;
+    double whiteY = 1.0;
+    // The device values (0..1) of the chart's darkest patch and its
+    // luminance (0..1 of a perfect white's).
+    const double* black = nullptr;
+    double blackY = 0.0;
+};
+
 // Fills the Lab grid of an 'mft2' lookup record (caller-allocated grid,
 // gridPoints and gridBytes set) from the model: red slowest, legacy 16-bit
 // Lab. space 'RGB ' or 'GRAY' (a* = b* = 0); -1 for another space or a grid
 // that cannot hold the walk. With 16-bit input tables in the record, each
 // table receives the channel's curve evenly in lightness along the model's
-// own channel response, and the nodes are sampled where the curves put them
-// (engine/GridShaper.h); `anchors` (anchorCount colours of three device
-// values 0..1, such as the chart's white and black; up to four) are put
-// exactly on nodes. Without tables, node i lies at i / (gridPoints - 1).
-// With `patches` (patchCount colours of three device values 0..1, the
-// chart's), the nodes of the cells around them are fitted to the model
+// own channel response (below the chart's black, spread down to black as
+// the shadows continue), and the nodes are sampled where the curves put them
+// (engine/GridShaper.h); the chart's anchors are put exactly on nodes.
+// Without tables, node i lies at i / (gridPoints - 1). With the chart's
+// patches, the nodes of the cells around them are fitted to the model
 // inside the cells (engine/GridFit.h), device black and white and the
 // anchors on nodes keeping the model's colours; without, every node holds
-// the model's colour at it. With `chartWhite` (the device values 0..1 of
-// the chart's white, one of the anchors) and its luminance (0..1 of a
-// perfect white's), the model above the white brought to a perfect white
-// extrapolates towards the white (CameraModelLinearOutputs). Colours beyond
-// what the grid holds keep their hue: lighter than the white they take the
-// white's lightness with their chromaticity, with X or Z below 0 they lose
-// chroma, and a* and b* beyond the encoding are scaled together.
+// the model's colour at it. With the chart's white, the model above the
+// white brought to a perfect white extrapolates towards the white
+// (CameraModelLinearOutputs). With the chart's black, the model holds where
+// a device colour is lighter than that black in one channel at least (in
+// the values the model takes as linear), no darker there than the black's
+// luminance shared out among its channels (a third each, in proportion to
+// the channel's share of the black's level up to the whole; brought up by
+// adding gray); below the black in every channel the colour is the model's
+// on the black's level scaled down by its level (CameraShadowCurve), fading
+// into the device's gray towards device black, which is black; the nodes
+// there keep those colours when the grid is fitted, and the device's neutral
+// ramp as the grid is read does not fall from device black up to the chart's
+// black (KeepGridRampRising).
+// Colours beyond what the grid holds keep their hue: lighter than the white
+// they take the white's lightness with their chromaticity, with X or Z below
+// 0 they lose chroma, and a* and b* beyond the encoding are scaled together.
 int FillMatrixClut(CameraOptimizer* optimizer, LutRecord* lut, uint32_t space, uint32_t flags,
-                   bool applyCorrections, const double* anchors = nullptr, int anchorCount = 0,
-                   const double* patches = nullptr, int patchCount = 0, const double* chartWhite = nullptr,
-                   double chartWhiteY = 1.0);
+                   bool applyCorrections, const MatrixClutChart& chart = MatrixClutChart());
+
+// The shadows below a chart's black: s (0..1) is a device colour's level as
+// a share of the black's level (the colour scaled up by 1/s lies on it), the
+// result the share of the luminance the model gives there. It rises from 0
+// at device black with slope 1, the luminance in proportion to the linear
+// values as a sensor's is near black, to 1 at s = 1 with slope `join`, the
+// model's own relative rise there (taken between 1 and kSteepestShadowJoin),
+// so the shadows meet the model without a kink; in between it keeps rising.
+double CameraShadowCurve(double s, double join);
+// The steepest relative rise (d ln Y / d ln s) the shadows meet the model
+// with: the curve's slope stays at a third of its foot's slope at least.
+constexpr double kSteepestShadowJoin = 3.0;
 
 // The tone curve of the model's output stage (count points, y on 0..1), its
 // inverse, and the DNG matrices: colourMatrix = the inverse of the model's

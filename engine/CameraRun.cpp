@@ -122,9 +122,9 @@ int countControl(const MeasurementSet& set, const char* prefix)
 
 // The device values (0..1) of the lightest and of the darkest patch, the
 // chart's white and black, one after the other; the number of colours found.
-// whiteY: the white's luminance (0..1 of a perfect white's).
+// whiteY, blackY: their luminances (0..1 of a perfect white's).
 int whiteAndBlackDevice(const MeasurementSet& device, const MeasurementSet& measured, double out[6],
-                        double& whiteY)
+                        double& whiteY, double& blackY)
 {
     int white = -1, black = -1;
     float lightest = -1.0f, darkest = 1000.0f;
@@ -141,13 +141,14 @@ int whiteAndBlackDevice(const MeasurementSet& device, const MeasurementSet& meas
             black = i;
         }
     }
-    whiteY = 1.0;
-    if (white >= 0) {
-        const float lab[3] = {lightest, 0.0f, 0.0f};
+    auto luminance = [](float lightness) {
+        const float lab[3] = {lightness, 0.0f, 0.0f};
         float xyz[3];
         labToXYZ(lab, xyz);
-        whiteY = xyz[1] / 100.0;
-    }
+        return xyz[1] / 100.0;
+    };
+    whiteY = white >= 0 ? luminance(lightest) : 1.0;
+    blackY = black >= 0 ? luminance(darkest) : 0.0;
     int count = 0;
     for (const int i : {white, black}) {
         if (i < 0 || (count == 1 && i == white))
@@ -771,14 +772,26 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
             const uint32_t space = type == kProfileGrayscale ? iccSignature("GRAY") : model->deviceSpace;
             // The chart's white and black fall on grid nodes, and the grid
             // is fitted to the model around the chart's colours; beyond the
-            // white the model extrapolates towards it.
-            double anchors[6], whiteY = 1.0;
+            // white the model extrapolates towards it, below the black the
+            // shadows continue to device black.
+            double anchors[6], whiteY = 1.0, blackY = 0.0;
             const int anchorCount =
-                whiteAndBlackDevice(*judgedDevice.get(), *judgedMeasured.get(), anchors, whiteY);
+                whiteAndBlackDevice(*judgedDevice.get(), *judgedMeasured.get(), anchors, whiteY, blackY);
             const std::vector<double> patches = deviceValues(*judgedDevice.get());
-            if (FillMatrixClut(&opt, &model->a2b0Lut, space, bestFlags, false, anchors, anchorCount, patches.data(),
-                               int(patches.size() / 3), anchorCount > 0 ? anchors : nullptr, whiteY)
-                != 0)
+            MatrixClutChart chart;
+            chart.anchors = anchors;
+            chart.anchorCount = anchorCount;
+            chart.patches = patches.data();
+            chart.patchCount = int(patches.size() / 3);
+            if (anchorCount > 0) {
+                chart.white = anchors;
+                chart.whiteY = whiteY;
+            }
+            if (anchorCount > 1) {
+                chart.black = anchors + 3;
+                chart.blackY = blackY;
+            }
+            if (FillMatrixClut(&opt, &model->a2b0Lut, space, bestFlags, false, chart) != 0)
                 return kEngineFailed;
             std::fprintf(stderr, "Profile Name in CreateScanPowProfile %s\n", profileName ? profileName : "");
             std::vector<uint8_t> bytes;

@@ -338,29 +338,10 @@ private:
     float deviceWhite_ = 100.0f;
 };
 
-// The cell of a grid of `points` nodes per input that holds grid
-// coordinates t (0..points - 1 each, first input slowest): its first node
-// and the fractions along each input.
-struct GridCell {
-    size_t first = 0;
-    double fraction[3] = {0.0, 0.0, 0.0};
-};
-GridCell cellAt(size_t points, const std::array<double, 3>& t)
-{
-    GridCell cell;
-    for (int c = 0; c < 3; ++c) {
-        const double u = std::min(std::max(t[size_t(c)], 0.0), double(points - 1));
-        const size_t at = std::min(size_t(u), points - 2);
-        cell.fraction[c] = u - double(at);
-        cell.first = cell.first * points + at;
-    }
-    return cell;
-}
-
 // One channel of such a grid read at t, as colour management modules read it.
 double interpolateChannel(const std::vector<float>& channel, size_t points, const std::array<double, 3>& t)
 {
-    const GridCell cell = cellAt(points, t);
+    const GridCell cell = GridCellAt(points, t);
     const int g = int(points);
     const int stride[3] = {g * g, g, 1};
     const GridCellReading reading = TetrahedralCellReading(cell.fraction, stride);
@@ -630,7 +611,7 @@ EngineCode KeepRampLightnessOrder(std::vector<uint16_t>& grid, const std::vector
 
         // The eight nodes around a step of the ramp.
         auto cellOf = [&](const std::array<double, 3>& t) {
-            const size_t first = cellAt(points, t).first;
+            const size_t first = GridCellAt(points, t).first;
             std::array<size_t, 8> cell{};
             for (size_t n = 0; n < 8; ++n)
                 cell[n] = first + (n >> 2) * points * points + ((n >> 1) & 1) * points + (n & 1);

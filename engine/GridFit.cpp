@@ -29,6 +29,18 @@ using Triple = std::array<double, 3>;
 
 } // namespace
 
+GridCell GridCellAt(size_t points, const std::array<double, 3>& t)
+{
+    GridCell cell;
+    for (int c = 0; c < 3; ++c) {
+        const double u = std::min(std::max(t[size_t(c)], 0.0), double(points - 1));
+        const size_t at = std::min(size_t(u), points - 2);
+        cell.fraction[c] = u - double(at);
+        cell.first = cell.first * points + at;
+    }
+    return cell;
+}
+
 GridCellReading TetrahedralCellReading(const double f[3], const int stride[3])
 {
     int axes[3] = {0, 1, 2};
@@ -186,4 +198,69 @@ void FitGridToFunction(int points, const GridAxis& axis, const GridFunction& fun
         for (int c = 0; c < 3; ++c)
             if (std::isfinite(x[n][size_t(c)]))
                 values[3 * n + size_t(c)] = float(x[n][size_t(c)]);
+}
+
+void KeepGridRampRising(int points, const std::vector<std::array<double, 3>>& ramp, size_t risingSteps,
+                        const std::vector<int>& pinned, float* values)
+{
+    if (points < 2 || !values || ramp.size() < 2)
+        return;
+    const size_t g = size_t(points);
+    const int stride[3] = {points * points, points, 1};
+    std::vector<char> fixed(g * g * g, 0);
+    for (const int n : pinned)
+        if (n >= 0 && size_t(n) < fixed.size())
+            fixed[size_t(n)] = 1;
+    // Each step's nodes and weights, read as the modules read the grid.
+    struct Step {
+        size_t node[4];
+        double weight[4];
+    };
+    std::vector<Step> steps(ramp.size());
+    for (size_t k = 0; k < ramp.size(); ++k) {
+        const GridCell cell = GridCellAt(g, ramp[k]);
+        const GridCellReading reading = TetrahedralCellReading(cell.fraction, stride);
+        for (int m = 0; m < 4; ++m) {
+            steps[k].node[m] = cell.first + size_t(reading.offset[m]);
+            steps[k].weight[m] = reading.weight[m];
+        }
+    }
+    auto lightness = [&](const Step& s) {
+        double L = 0.0;
+        for (int m = 0; m < 4; ++m)
+            L += s.weight[m] * double(values[3 * s.node[m]]);
+        return L;
+    };
+    // Every round lifts the first step below the one before it: the nodes it
+    // is read from (unless pinned) come up to that lightness, none higher, so
+    // the lifts stay within the ramp's own range and the rounds end. A step
+    // that pinned nodes keep down (device black beside it) is passed over.
+    std::vector<char> passed(ramp.size(), 0);
+    const size_t last = std::min(risingSteps, ramp.size());
+    const size_t maxRounds = 16 * ramp.size();
+    for (size_t round = 0; round < maxRounds; ++round) {
+        double before = lightness(steps[0]);
+        size_t falling = last;
+        for (size_t k = 1; k < last; ++k) {
+            const double L = lightness(steps[k]);
+            if (L < before - 1e-6 && !passed[k]) {
+                falling = k;
+                break;
+            }
+            before = std::max(before, L);
+        }
+        if (falling == last)
+            return;
+        const Step& s = steps[falling];
+        bool lifted = false;
+        for (int m = 0; m < 4; ++m) {
+            float& L = values[3 * s.node[m]];
+            if (!fixed[s.node[m]] && s.weight[m] > 0.0 && L < float(before)) {
+                L = float(before);
+                lifted = true;
+            }
+        }
+        if (!lifted || lightness(s) < before - 1e-6)
+            passed[falling] = 1;
+    }
 }

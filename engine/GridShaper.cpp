@@ -118,6 +118,32 @@ void BuildGridShaper(uint16_t* table, int entries, const ChannelResponse& respon
     table[entries - 1] = 65535;
 }
 
+void RespaceGridShaperBelow(uint16_t* table, int entries, double below, const ChannelResponse& response)
+{
+    if (!table || entries < 2 || !(below > 0.0) || below > 1.0)
+        return;
+    const double last = entries - 1;
+    const int end = std::min(int(below * last), entries - 1); // the first entry left alone
+    if (end < 2)
+        return;
+    const double top = table[end] / 65535.0;
+    const double atEnd = response ? response(end / last) : 0.0;
+    const bool rises = std::isfinite(atEnd) && atEnd > 0.0;
+    double running = 0.0;
+    for (int k = 1; k < end; ++k) {
+        const double d = k / last;
+        double share = d * last / end;
+        if (rises) {
+            const double y = response(d);
+            // The response's lightness as a share of its lightness at `end`.
+            if (std::isfinite(y))
+                running = std::max(running, lightness(std::min(y, atEnd)));
+            share = running / lightness(atEnd);
+        }
+        table[k] = toTable(std::min(share, 1.0) * top);
+    }
+}
+
 double GridShaperValue(const uint16_t* table, int entries, double d)
 {
     d = std::min(std::max(d, 0.0), 1.0);

@@ -31,6 +31,14 @@ using ChannelResponse = std::function<double(double)>;
 void BuildGridShaper(uint16_t* table, int entries, const ChannelResponse& response, const double* anchors = nullptr,
                      int anchorCount = 0, int points = 0);
 
+// Spaces the table's entries below device value `below` (0..1) evenly in
+// lightness along `response` (increasing from 0 at device value 0), the
+// entry at and every entry above `below` left as they are: the nodes there
+// stay where the table put them, the nodes below spread over the whole
+// stretch from black. A response that does not rise below `below` leaves the
+// entries in proportion to the device value.
+void RespaceGridShaperBelow(uint16_t* table, int entries, double below, const ChannelResponse& response);
+
 // The table read at device value d (0..1), linearly between entries: u on 0..1.
 double GridShaperValue(const uint16_t* table, int entries, double d);
 

@@ -85,12 +85,19 @@ bool applyPrimaryCorrection(const LChCorrectionTable& table, int n, float& L, fl
     if (targetC == 0.0f) // an achromatic target gives no scale for the change
         return true;
 
-    L = C * dL / targetC + L;
     const float power = table.records[i == n ? 0 : i][kPrimaryPower];
-    if (power == 1.0f)
+    if (power == 1.0f) {
+        L = C * dL / targetC + L;
         C = C * ratio;
-    else
+    } else {
+        // A correction with a power grows with a colour's chroma only up to
+        // the chroma it was measured at, its lightness change as its chroma
+        // change: a colour far more saturated than the chart's primaries
+        // (device blue in a phone's profile) would otherwise take a multiple
+        // of the change, to black or to white.
+        L = std::min(C, targetC) * dL / targetC + L;
         C = C + std::pow(std::min(C / targetC, 1.0f), power) * (C * ratio - C);
+    }
     return true;
 }
 

@@ -526,9 +526,9 @@ TEST(CameraOptimizer, MatrixClutExtrapolatesAboveTheChartsWhiteWithoutDarkening)
     for (const bool bounded : {false, true}) {
         SCOPED_TRACE(bounded ? "above the white bounded" : "the model as it is");
         Grid grid(points);
-        ASSERT_EQ(FillMatrixClut(&opt.o, &grid.lut, sigRGB, flags, false, nullptr, 0, nullptr, 0,
-                                 bounded ? white : nullptr),
-                  0);
+        MatrixClutChart chart;
+        chart.white = bounded ? white : nullptr;
+        ASSERT_EQ(FillMatrixClut(&opt.o, &grid.lut, sigRGB, flags, false, chart), 0);
         double lightest = 0.0, fall = 0.0;
         for (int i = 0; i < points; ++i) {
             const double L = nodeLab(grid.values, grid.node(i, i, i))[0];
@@ -674,5 +674,84 @@ TEST(CameraOptimizer, CostRisesBeyondTheClampWhereThePatchDoesNot)
         for (size_t k = 0; k < plain.size(); ++k)
             EXPECT_NEAR(plain[k], figures[k], 1e-4) << "a cost without the slope, " << k;
         EXPECT_EQ(CameraModelBeyondClamp(&opt.o) > kBeyondClampTolerance, c.rising);
+    }
+}
+
+// Below a chart's black (here at device 0.4, 0.35, 0.45, L* 20.5) a
+// model fitted between the chart's black and white only extrapolates: an
+// offset below no light puts the shadows and device blue (whose weight for
+// Y lies below 0) at L* 0; one that lifts device black gives it a colour of
+// its own. With the chart's black, device black is black without colour,
+// the grays rise from it at every node, and no colour lighter than the
+// black in one channel reads black; blue keeps its hue. The colours on and
+// beyond the black's level where the model is sound stay the model's.
+TEST(CameraOptimizer, MatrixClutContinuesTheShadowsBelowTheChartsBlack)
+{
+    // A matrix, output offsets and a power of 3 per channel (the curve of
+    // a phone's values taken as they are).
+    const uint32_t flags = kModelMatrix | kModelOutputOffsetRows | kModelChannelExponentEach;
+    const struct {
+        const char* name;
+        double parameters[15]; // matrix row by row, the three output offsets, the three powers
+    } cases[] = {
+        {"offset below no light",
+         {0.5, 0.35, 0.1, 0.25, 0.85, -0.12, 0.02, 0.12, 0.7, -0.02, -0.02, -0.015, 3, 3, 3}},
+        {"offset lifting black", {0.3, 0.25, 0.1, 0.15, 0.5, 0.02, 0.02, 0.1, 0.5, 0.012, 0.012, -0.005, 3, 3, 3}},
+    };
+    const int points = 21; // nodes at device i / 20
+    const double black[3] = {0.4, 0.35, 0.45};
+    const int blackNode[3] = {8, 7, 9};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OptimizerOwner opt;
+        SetModelParameters(&opt.o, c.parameters, 3, flags);
+        auto lightness = [](const std::array<double, 3>& lab) { return lab[0]; };
+        auto chroma = [](const std::array<double, 3>& lab) { return std::hypot(lab[1], lab[2]); };
+
+        Grid plain(points);
+        ASSERT_EQ(FillMatrixClut(&opt.o, &plain.lut, sigRGB, flags, false), 0);
+        Grid grid(points);
+        MatrixClutChart chart;
+        chart.black = black;
+        chart.blackY = 0.031;
+        ASSERT_EQ(FillMatrixClut(&opt.o, &grid.lut, sigRGB, flags, false, chart), 0);
+
+        // The fault without the chart's black.
+        if (c.parameters[10] < 0.0) {
+            EXPECT_EQ(lightness(nodeLab(plain.values, plain.node(4, 4, 4))), 0.0) << "a dark gray crushed";
+            EXPECT_EQ(lightness(nodeLab(plain.values, plain.node(0, 0, points - 1))), 0.0) << "device blue black";
+        } else {
+            EXPECT_GT(chroma(nodeLab(plain.values, 0)), 5.0) << "device black coloured";
+        }
+        EXPECT_NEAR(lightness(nodeLab(plain.values, plain.node(8, 7, 9))), 20.0, 6.0) << "the chart's black";
+
+        const auto deviceBlack = nodeLab(grid.values, 0);
+        EXPECT_EQ(lightness(deviceBlack), 0.0);
+        EXPECT_LT(chroma(deviceBlack), 0.5);
+        double previous = -1.0;
+        for (int i = 0; i <= 9; ++i) {
+            const double L = lightness(nodeLab(grid.values, grid.node(i, i, i)));
+            EXPECT_GT(L, previous) << "gray node " << i;
+            previous = L;
+        }
+        for (int r = 0; r < points; ++r)
+            for (int g = 0; g < points; ++g)
+                for (int b = 0; b < points; ++b) {
+                    if (r > blackNode[0] || g > blackNode[1] || b > blackNode[2]) {
+                        ASSERT_GE(lightness(nodeLab(grid.values, grid.node(r, g, b))), 1.0)
+                            << "node " << r << ", " << g << ", " << b;
+                    }
+                }
+        const auto blue = nodeLab(grid.values, grid.node(0, 0, points - 1));
+        const double hue = std::atan2(blue[2], blue[1]) * 180.0 / M_PI;
+        EXPECT_LT(hue, -30.0) << "blue: a* " << blue[1] << ", b* " << blue[2];
+        EXPECT_GT(hue, -120.0) << "blue: a* " << blue[1] << ", b* " << blue[2];
+        // The chart's black itself, and a colour beyond it the model gives soundly.
+        for (const auto& at : {std::array<int, 3>{8, 7, 9}, std::array<int, 3>{14, 12, 10}}) {
+            const size_t n = grid.node(at[0], at[1], at[2]);
+            const auto a = nodeLab(grid.values, n), b = nodeLab(plain.values, n);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(a[size_t(k)], b[size_t(k)], 0.01) << "node " << at[0] << ", " << at[1] << ", " << at[2];
+        }
     }
 }

@@ -1,11 +1,13 @@
 // Lookup grids fitted to the colours they stand for: read tetrahedrally, as
 // colour management modules read them, they come nearer the function than
-// its node samples do, and they keep what they are not asked to follow.
+// its node samples do, and they keep what they are not asked to follow. A
+// grid's neutral ramp is kept from falling.
 #include "engine/GridFit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -145,4 +147,47 @@ TEST(GridFit, KeepsWhatItIsNotAskedToFollow)
     EXPECT_EQ(fitted, sampled);
     FitGridToFunction(kPoints, identityAxis, curved, std::vector<char>(8, 1), {}, fitted.data());
     EXPECT_EQ(fitted, sampled);
+}
+
+// A ramp that falls on its way through the grid (a dip of its nodes, as
+// interpolating a coarse cell below a chart's black can make one): the
+// nodes it is read from come up so that it never falls over the steps asked
+// for, no node higher than the ramp needs, the pinned node as it was, and
+// the steps beyond left alone.
+TEST(GridFit, KeepsARampFromFalling)
+{
+    std::vector<float> grid(size_t(3 * kPoints * kPoints * kPoints), 0.0f);
+    auto node = [](int i, int j, int l) { return size_t(3 * ((i * kPoints + j) * kPoints + l)); };
+    for (int i = 0; i < kPoints; ++i)
+        for (int j = 0; j < kPoints; ++j)
+            for (int l = 0; l < kPoints; ++l)
+                grid[node(i, j, l)] = float(10.0 * (i + j + l) / 3.0);
+    grid[node(3, 3, 3)] = 2.0f; // the dip
+    grid[node(6, 6, 6)] = 5.0f; // a dip beyond the steps asked for
+    std::vector<std::array<double, 3>> ramp;
+    for (int k = 0; k <= 8 * 8; ++k)
+        ramp.push_back({k / 8.0, k / 8.0, k / 8.0});
+    const size_t rising = 5 * 8 + 1; // up to node 5 along the diagonal
+    const std::vector<int> pinned{0};
+    auto lightness = [&](const std::array<double, 3>& t) {
+        const double d[3] = {t[0] / (kPoints - 1), t[1] / (kPoints - 1), t[2] / (kPoints - 1)};
+        double lab[3];
+        read(grid, d, lab);
+        return lab[0];
+    };
+    auto largestFall = [&](size_t from, size_t to) {
+        double lightest = lightness(ramp[from]), fall = 0.0;
+        for (size_t k = from + 1; k < to; ++k) {
+            fall = std::max(fall, lightest - lightness(ramp[k]));
+            lightest = std::max(lightest, lightness(ramp[k]));
+        }
+        return fall;
+    };
+    ASSERT_GT(largestFall(0, rising), 5.0);
+
+    KeepGridRampRising(kPoints, ramp, rising, pinned, grid.data());
+    EXPECT_LT(largestFall(0, rising), 1e-4);
+    EXPECT_FLOAT_EQ(grid[node(3, 3, 3)], 20.0f) << "up to the step before it, no higher";
+    EXPECT_FLOAT_EQ(grid[0], 0.0f);
+    EXPECT_FLOAT_EQ(grid[node(6, 6, 6)], 5.0f) << "beyond the steps asked for";
 }

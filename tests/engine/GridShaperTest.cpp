@@ -1,10 +1,12 @@
 // The input curves of lookup grids: nodes evenly in lightness along a
 // channel's response, read back exactly as a reader interpolates the table,
-// anchors on nodes, and the identity where a response cannot give a curve.
+// anchors on nodes, the identity where a response cannot give a curve, and
+// the nodes below a chart's black spread down to black.
 #include "engine/GridShaper.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -101,4 +103,37 @@ TEST(GridShaper, ResponsesWithoutACurveGiveTheIdentity)
         for (int k = 0; k < 256; ++k)
             ASSERT_NEAR(table[size_t(k)], k * 65535.0 / 255, 0.5) << "entry " << k;
     }
+}
+
+// A channel whose curve gives no light up to a fifth of full scale, below a
+// chart's black at 0.3: the table's nodes from 0.3 on stay where they were,
+// the nodes below spread over the whole stretch from black (evenly in
+// lightness along the response given), instead of one cell spanning 0 to
+// 0.2 where the shadows continue.
+TEST(GridShaper, NodesBelowAChartsBlackSpreadDownToBlack)
+{
+    const int entries = 4096, points = 33;
+    const auto flatToAFifth = [](double d) { return std::max(0.0, d - 0.2) / 0.8; };
+    std::vector<uint16_t> table(entries);
+    BuildGridShaper(table.data(), entries, flatToAFifth);
+    const std::vector<uint16_t> before = table;
+    std::vector<double> nodes(points);
+    GridShaperNodes(table.data(), entries, points, nodes.data());
+    ASSERT_GT(nodes[1], 0.2) << "the first cell reaches past the flat stretch";
+
+    const double black = 0.3;
+    const auto linearFoot = [&](double d) { return flatToAFifth(black) * d / black; };
+    RespaceGridShaperBelow(table.data(), entries, black, linearFoot);
+    const int end = int(black * (entries - 1));
+    for (int k = end; k < entries; ++k)
+        ASSERT_EQ(table[size_t(k)], before[size_t(k)]) << "entry " << k;
+    for (int k = 1; k < entries; ++k)
+        ASSERT_GE(table[size_t(k)], table[size_t(k - 1)]) << "entry " << k;
+    GridShaperNodes(table.data(), entries, points, nodes.data());
+    const double blackAt = GridShaperValue(table.data(), entries, black) * (points - 1);
+    ASSERT_GE(blackAt, 3.0);
+    // The nodes below the black lie evenly in lightness along the response.
+    const double top = lightness(linearFoot(black));
+    for (int i = 1; i < blackAt; ++i)
+        EXPECT_NEAR(lightness(linearFoot(nodes[size_t(i)])) / top, i / blackAt, 0.02) << "node " << i;
 }

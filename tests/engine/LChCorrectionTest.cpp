@@ -89,6 +89,11 @@ TEST(LChCorrection, PrimaryCircleMovesHueChromaAndLightness)
     redChangedYellowPower2[1].power = 2;
     cases.push_back({"power 2 damps the chroma change below the target chroma", redChangedYellowPower2,
                      {50, 30, 20}, {53, 31.5f, 30}}); // 30 + (30/60)^2 x 6
+    // Beyond the target chroma a power's change stops growing: twice as
+    // saturated takes the lightness change once (not 12, as with power 1).
+    cases.push_back({"power 1 beyond the target chroma", edit(0, {20, 30, 1.2f, 6, 60, 1}), {50, 120, 20},
+                     {62, 144, 30}});
+    cases.push_back({"power 2 beyond the target chroma", redChangedYellowPower2, {50, 120, 20}, {56, 144, 30}});
     // Seven primaries: the circle closes after the seventh (at 310 + 50), not after the sixth.
     std::vector<Primary> seven;
     for (float h : {10.0f, 60.0f, 110.0f, 160.0f, 210.0f, 260.0f})
