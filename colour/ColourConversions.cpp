@@ -135,6 +135,26 @@ void labValuesToXYZ(float L, float a, float b, float& X, float& Y, float& Z)
     Z = labFInverse(fz) * kD50WhiteZ;
 }
 
+bool keepLabRealColour(float lab[3])
+{
+    // X and Z reach 0 where f of X / Xn or Z / Zn reaches 16/116 (the end
+    // of the straight part of the Lab function): fy + a* s / 500 and
+    // fy - b* s / 200.
+    constexpr double kFZero = 16.0 / 116.0;
+    const double fy = (double(lab[0]) + 16.0) / 116.0;
+    double s = fy < kFZero ? 0.0 : 1.0;
+    if (lab[1] < 0.0f)
+        s = std::min(s, (kFZero - fy) * 500.0 / lab[1]);
+    if (lab[2] > 0.0f)
+        s = std::min(s, (fy - kFZero) * 200.0 / lab[2]);
+    s = std::max(s, 0.0);
+    if (!(s < 1.0) || (lab[1] == 0.0f && lab[2] == 0.0f))
+        return false;
+    lab[1] = float(lab[1] * s);
+    lab[2] = float(lab[2] * s);
+    return true;
+}
+
 void labToXYZ(const float lab[3], float xyz[3])
 {
     float X, Y, Z;

@@ -26,6 +26,11 @@ void xyzToLabUnclamped(const float xyz[3], float lab[3]);
 void labValuesToXYZ(float L, float a, float b, float& X, float& Y, float& Z);
 // XYZ (D50) from L*a*b*, each component clamped to 0..200.
 void labToXYZ(const float lab[3], float xyz[3]);
+// Brings a* and b* together towards the neutral axis, at their lightness
+// and hue, until the colour has no X or Z below 0 (no light has them), so
+// that XYZ need no clamping that would turn its hue; against any white. True
+// when it moved them (a* = b* = 0 where L* is below 0).
+bool keepLabRealColour(float lab[3]);
 
 // Chroma and hue in degrees 0..360 (a* = b* = 0 gives hue 0).
 void labToLCh(float a, float b, float& C, float& h);

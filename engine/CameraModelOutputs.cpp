@@ -101,19 +101,28 @@ Clip clipToColour(double xyz[3], const double white[3], float lab[3])
         return clip;
     const double fx = labFunction(xyz[0] / white[0]), fy = labFunction(xyz[1] / white[1]),
                  fz = labFunction(xyz[2] / white[2]);
-    const double a = 500.0 * (fx - fy), b = 200.0 * (fy - fz);
-    // f of 0 is 16/116: X reaches 0 where fy + a s / 500 does, Z where fy - b s / 200 does.
-    constexpr double kFZero = 16.0 / 116.0;
-    double s = 1.0;
-    if (xyz[0] < 0.0 && a < 0.0)
-        s = std::min(s, (kFZero - fy) * 500.0 / a);
-    if (xyz[2] < 0.0 && b > 0.0)
-        s = std::min(s, (fy - kFZero) * 200.0 / b);
-    s = std::max(s, 0.0);
     lab[0] = float(116.0 * fy - 16.0);
-    lab[1] = float(a * s);
-    lab[2] = float(b * s);
+    lab[1] = float(500.0 * (fx - fy));
+    lab[2] = float(200.0 * (fy - fz));
+    keepLabRealColour(lab);
     return Clip::ToLab;
+}
+
+// Lab of a light `rise` times as bright as the colour `lab` with its
+// chromaticity, no lighter than the white: a* and b* grow with the cube root
+// of the luminance as L* + 16 does. True when the white held it back.
+bool brighten(float lab[3], double rise)
+{
+    const double f = (lab[0] + 16.0) / 116.0;
+    const double y = f > 6.0 / 29.0 ? f * f * f : (f - 16.0 / 116.0) * 108.0 / 841.0;
+    const double brighter = y * rise;
+    const bool held = brighter > 1.0;
+    const double fBright = labFunction(std::min(brighter, 1.0));
+    const double scale = f > 0.0 ? fBright / f : 1.0;
+    lab[0] = float(116.0 * fBright - 16.0);
+    lab[1] = float(lab[1] * scale);
+    lab[2] = float(lab[2] * scale);
+    return held;
 }
 
 bool hasPoints(const CameraOptimizer* o)
@@ -295,10 +304,13 @@ public:
     {
         modelWhite(o, white_);
         shaped_ = CameraModelShapesOutputs(flags);
+        risingRays_ = chart.white || chart.black;
         if (chart.white) {
             const double toPerfect = chart.whiteY > 0.0 && chart.whiteY < 1.0 ? 1.0 / chart.whiteY : 1.0;
-            for (int c = 0; c < 3; ++c)
+            for (int c = 0; c < 3; ++c) {
                 ceilings_[c] = CameraChannelValue(o, c, clamp01(chart.white[c]), flags) * toPerfect;
+                ceilingDevice_[c] = deviceAtCeiling(c);
+            }
         }
         if (!chart.black)
             return;
@@ -327,11 +339,17 @@ public:
         double t[3];
         for (int c = 0; c < 3; ++c)
             t[c] = linear(c, device[c]);
-        if (!shadows_)
-            return modelXyz(t, out);
+        if (!shadows_) {
+            const bool clamped = modelXyz(t, out);
+            keepRayRising(device, 0.0, out);
+            return clamped;
+        }
         const double level = levelOf(t);
-        if (level >= 1.0)
-            return liftedXyz(t, out);
+        if (level >= 1.0) {
+            const bool clamped = liftedXyz(t, out);
+            keepRayRising(device, blackReach(device), out);
+            return clamped;
+        }
         if (!(level > 0.0)) {
             out[0] = out[1] = out[2] = 0.0;
             return false;
@@ -352,6 +370,52 @@ public:
         for (int c = 0; c < 3; ++c)
             out[c] = share * (own * out[c] + (1.0 - own) * grayY_ * white_[c] / white_[1]);
         return clamped;
+    }
+
+    // Above the white brought to a perfect white in some channel, every
+    // channel's rise adds light of the white's colour (xyz), which takes
+    // highlights towards the white but turns a saturated colour far above
+    // the white in its own channels into it as well: a phone JPEG's device
+    // blue, 25 times the white's blue in the values the model takes as
+    // linear, went from blue through neutral to the white's yellow. The
+    // hue such a colour has is that of the same device colour scaled down
+    // to where its ray from device black reaches the white's level in its
+    // first channel; beyond, it is a brighter light of that colour, its
+    // luminance times the rise of the channel furthest above the white, its
+    // chromaticity kept. The two are mixed by how far the device colour
+    // lies from the device's gray, (1 - least / most)^2 of the brighter
+    // light: device grays take the white's colour alone, as the neutral ramp
+    // and highlights did, primaries and secondaries keep their hue alone.
+    // Along a ray the mix stays the same and both rise, so no colour on it
+    // is darker than a dimmer one. Returns that share of the brighter light
+    // (0 within the white or for a device gray), with the colour where the
+    // ray reaches the white's level and the rise.
+    double brighterLight(const double device[3], double onWhite[3], double& rise) const
+    {
+        double d[3], least = 1.0, most = 0.0, reach = HUGE_VAL;
+        for (int c = 0; c < 3; ++c) {
+            d[c] = clamp01(device[c]);
+            least = std::min(least, d[c]);
+            most = std::max(most, d[c]);
+            if (d[c] > 0.0)
+                reach = std::min(reach, ceilingDevice_[c] / d[c]);
+        }
+        if (!(reach < 1.0) || !(most > 0.0))
+            return 0.0;
+        // The gray's share, flat where a colour is nearly gray.
+        const double grayness = least / most;
+        const double share = (1.0 - grayness) * (1.0 - grayness);
+        if (!(share > 0.0))
+            return 0.0;
+        double scaled[3];
+        for (int c = 0; c < 3; ++c)
+            scaled[c] = d[c] * reach;
+        xyz(scaled, onWhite);
+        rise = 1.0;
+        for (int c = 0; c < 3; ++c)
+            if (ceilings_[c] > 0.0)
+                rise = std::max(rise, CameraChannelCurve(o_, c, linear(c, d[c]), flags_) / ceilings_[c]);
+        return share;
     }
 
     // Whether the device colour lies below the chart's black in every channel.
@@ -395,6 +459,79 @@ private:
     double linear(int c, double device) const
     {
         return CameraTransferCurveValue(o_->transferCurves, c, clamp01(device));
+    }
+
+    // A channel whose weight for Y is below 0 (a camera's blue often
+    // offsets its neighbours' in the chart's colours) can make a colour
+    // darker than a dimmer one on its ray from device black: on a phone
+    // JPEG, device 0, 170, 255 read 11 L* darker than 0, 155, 232. The ray's
+    // luminance is taken at kRaySteps points from `from` (the share of the
+    // device values where the ray reaches the chart's black) and around the
+    // lightest of them; a colour darker than that is brought up to it by
+    // adding gray, as the floor does.
+    void keepRayRising(const double device[3], double from, double out[3]) const
+    {
+        if (!risingRays_)
+            return;
+        auto luminanceAt = [&](double share) {
+            double t[3], at[3];
+            for (int c = 0; c < 3; ++c)
+                t[c] = linear(c, device[c] * share);
+            if (shadows_)
+                liftedXyz(t, at);
+            else
+                modelXyz(t, at);
+            return at[1];
+        };
+        const double step = (1.0 - from) / kRaySteps;
+        double most = 0.0;
+        int mostAt = 0;
+        for (int k = 0; k < kRaySteps; ++k) {
+            const double y = luminanceAt(from + step * k);
+            if (y > most) {
+                most = y;
+                mostAt = k;
+            }
+        }
+        if (!(out[1] < most))
+            return;
+        // The most between the steps beside the lightest one.
+        double low = from + step * std::max(mostAt - 1, 0), high = std::min(from + step * (mostAt + 1), 1.0);
+        for (int i = 0; i < kRayRefinements; ++i) {
+            const double a = low + (high - low) / 3.0, b = high - (high - low) / 3.0;
+            const double ya = luminanceAt(a), yb = luminanceAt(b);
+            most = std::max({most, ya, yb});
+            (ya < yb ? low : high) = ya < yb ? a : b;
+        }
+        const double gray = most - out[1];
+        for (int c = 0; c < 3; ++c)
+            out[c] += gray * white_[c] / white_[1];
+    }
+
+    // The share of the device values at which their ray from device black
+    // reaches the chart's black in its first channel.
+    double blackReach(const double device[3]) const
+    {
+        double reach = 1.0;
+        for (int c = 0; c < 3; ++c)
+            if (device[c] > 0.0)
+                reach = std::min(reach, blackDevice_[c] / device[c]);
+        return reach;
+    }
+
+    // The device value at which channel c reaches its ceiling (HUGE_VAL
+    // when it never does): the channel values rise with the device values.
+    double deviceAtCeiling(int c) const
+    {
+        auto value = [this, c](double d) { return CameraChannelCurve(o_, c, linear(c, d), flags_); };
+        if (!(value(1.0) > ceilings_[c]))
+            return HUGE_VAL;
+        double low = 0.0, high = 1.0;
+        for (int i = 0; i < kCeilingSteps; ++i) {
+            const double mid = 0.5 * (low + high);
+            (value(mid) > ceilings_[c] ? high : low) = mid;
+        }
+        return low;
     }
 
     // The highest of the channels' shares of the black's level.
@@ -449,12 +586,20 @@ private:
     static constexpr double kJoinStep = 1e-3;
     // The least response on the black's level the input curve spaces its nodes by.
     static constexpr double kLeastResponse = 1e-6;
+    // Points along a ray at which its luminance is taken below a colour,
+    // and the thirds taken around the lightest of them where it is lighter.
+    static constexpr int kRaySteps = 16;
+    static constexpr int kRayRefinements = 12;
+    // Halvings that find a channel's device value at its ceiling (to 1e-15).
+    static constexpr int kCeilingSteps = 50;
 
     const CameraOptimizer* o_;
     uint32_t flags_;
     bool shaped_ = false;
+    bool risingRays_ = false;
     double white_[3];
     double ceilings_[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    double ceilingDevice_[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
     bool shadows_ = false;
     double blackDevice_[3] = {1.0, 1.0, 1.0};
     double black_[3] = {1.0, 1.0, 1.0}; // linear
@@ -520,14 +665,10 @@ int FillMatrixClut(CameraOptimizer* o, LutRecord* lut, uint32_t space, uint32_t 
     const bool shaped = CameraModelShapesOutputs(flags);
     // The model's Lab as the grid holds it; false where it had to be
     // clipped (beyond the colours or the Lab range).
-    auto colourAt = [&](const double device[3], float lab[3]) {
-        double xyzD[3];
-        bool clipped = model.xyz(device, xyzD);
+    auto labOf = [&](double xyzD[3], float lab[3]) {
         Clip clip = Clip::None;
-        if (!shaped) {
+        if (!shaped)
             clip = clipToColour(xyzD, white, lab);
-            clipped = clipped || clip != Clip::None;
-        }
         if (clip != Clip::ToLab) {
             float xyz[3];
             for (int c = 0; c < 3; ++c)
@@ -535,6 +676,21 @@ int FillMatrixClut(CameraOptimizer* o, LutRecord* lut, uint32_t space, uint32_t 
             if (hasPoints(o))
                 applyOutputCurves(o, xyz);
             cameraModelLab(o, xyz, lab);
+        }
+        return clip != Clip::None;
+    };
+    auto colourAt = [&](const double device[3], float lab[3]) {
+        double xyzD[3];
+        bool clipped = model.xyz(device, xyzD);
+        clipped = labOf(xyzD, lab) || clipped;
+        double onWhite[3], rise = 1.0;
+        const double share = model.brighterLight(device, onWhite, rise);
+        if (share > 0.0) {
+            float light[3];
+            labOf(onWhite, light);
+            clipped = brighten(light, rise) || clipped;
+            for (int c = 0; c < 3; ++c)
+                lab[c] += float(share) * (light[c] - lab[c]);
         }
         if (corrected)
             ApplyLChCorrections(lab, o->corrections);

@@ -269,7 +269,13 @@ struct MatrixClutChart {
 // anchors on nodes keeping the model's colours; without, every node holds
 // the model's colour at it. With the chart's white, the model above the
 // white brought to a perfect white extrapolates towards the white
-// (CameraModelLinearOutputs). With the chart's black, the model holds where
+// (CameraModelLinearOutputs) for the device's grays, while a colour of one
+// or two channels there is a brighter light of the colour where its ray
+// from device black reaches the white's level, its hue kept (colours in
+// between take a share of each by how far they lie from the device's gray).
+// With the chart's white or black, no colour on a ray from device black is
+// darker than a dimmer colour on it (gray added where the model's weights
+// would take it lower). With the chart's black, the model holds where
 // a device colour is lighter than that black in one channel at least (in
 // the values the model takes as linear), no darker there than the black's
 // luminance shared out among its channels (a third each, in proportion to

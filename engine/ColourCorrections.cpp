@@ -241,6 +241,9 @@ bool correctXyzNode(float xyz[3], const Corrections& corr, double chromaRange, b
     // Colours beyond the white are left to the gray corrections.
     if (corr.hasPrimaries() && xyz[0] <= 100.0f && xyz[1] <= 100.0f && xyz[2] <= 100.0f
         && InterpolateHueCorrection(lab, corr.table)) {
+        // More chroma than a light can have is given up at the colour's hue,
+        // not by clamping X or Z, which turns it.
+        keepLabRealColour(lab);
         labToXYZ(lab, xyz);
         changed = true;
     }
@@ -584,16 +587,14 @@ EngineCode BuildCorrectedHueSatMap(std::vector<float>& map, uint8_t hueDivisions
 }
 
 EngineCode KeepRampLightnessOrder(std::vector<uint16_t>& grid, const std::vector<uint16_t>& pristine,
-                                  uint8_t gridPoints, const std::vector<std::array<double, 3>>& ramp, bool xyzGrid,
+                                  uint8_t gridPoints, const std::vector<GridRamp>& ramps, bool xyzGrid,
                                   LabEncoding labEncoding)
 {
     const size_t points = gridPoints;
     const size_t nodes = points * points * points;
     if (points < 2 || grid.size() < nodes * 3 || pristine.size() < nodes * 3)
         return kEngineFailed;
-    if (ramp.size() < 2)
-        return kEngineOk;
-    // What the ramp may fall by: no more than the profile's own ramp falls
+    // What a ramp may fall by: no more than the profile's own ramp falls
     // there, and a little for the rounding of the grid.
     constexpr double kTolerance = 0.05;
     // Rounds that take back only the corrections behind a fall, then rounds
@@ -605,11 +606,14 @@ EngineCode KeepRampLightnessOrder(std::vector<uint16_t>& grid, const std::vector
         std::vector<double> pristineL(nodes);
         for (size_t i = 0; i < nodes; ++i)
             pristineL[i] = lightnessOf(pristineChannel[i], xyzGrid);
-        const std::vector<double> runL = rampLightness(pristineChannel, points, xyzGrid, ramp);
-        const std::vector<double> allowed = falls(runL);
+        std::vector<std::vector<double>> runL, allowed;
+        for (const GridRamp& ramp : ramps) {
+            runL.push_back(rampLightness(pristineChannel, points, xyzGrid, ramp));
+            allowed.push_back(falls(runL.back()));
+        }
         std::vector<float> channel = lightnessChannel(grid, nodes, xyzGrid, labEncoding);
 
-        // The eight nodes around a step of the ramp.
+        // The eight nodes around a step of a ramp.
         auto cellOf = [&](const std::array<double, 3>& t) {
             const size_t first = GridCellAt(points, t).first;
             std::array<size_t, 8> cell{};
@@ -632,19 +636,26 @@ EngineCode KeepRampLightnessOrder(std::vector<uint16_t>& grid, const std::vector
         };
 
         for (int round = 0; round < kMaxRounds; ++round) {
-            std::vector<size_t> peakAt;
-            const std::vector<double> rampL = rampLightness(channel, points, xyzGrid, ramp);
-            const std::vector<double> fall = falls(rampL, &peakAt);
-            size_t worst = 0;
+            // The worst fall beyond what is allowed, over every ramp.
+            size_t which = 0, worst = 0, peak = 0;
             double excess = 0.0;
-            for (size_t k = 0; k < ramp.size(); ++k)
-                if (fall[k] - allowed[k] - kTolerance > excess) {
-                    excess = fall[k] - allowed[k] - kTolerance;
-                    worst = k;
-                }
+            std::vector<double> rampL;
+            for (size_t r = 0; r < ramps.size(); ++r) {
+                std::vector<size_t> peakAt;
+                std::vector<double> L = rampLightness(channel, points, xyzGrid, ramps[r]);
+                const std::vector<double> fall = falls(L, &peakAt);
+                for (size_t k = 0; k < L.size(); ++k)
+                    if (fall[k] - allowed[r][k] - kTolerance > excess) {
+                        excess = fall[k] - allowed[r][k] - kTolerance;
+                        which = r;
+                        worst = k;
+                        peak = peakAt[k];
+                        rampL = L;
+                    }
+            }
             if (excess <= 0.0)
                 return kEngineOk;
-            const size_t peak = peakAt[worst];
+            const GridRamp& ramp = ramps[which];
 
             // First only what makes the fall: around the lighter step, the
             // nodes lifted more than the falling step is; around the falling
@@ -653,8 +664,8 @@ EngineCode KeepRampLightnessOrder(std::vector<uint16_t>& grid, const std::vector
             // chosen node once, by the state the round began with.
             std::vector<size_t> chosen;
             if (round < kTargetedRounds) {
-                const double peakChange = rampL[peak] - runL[peak];
-                const double fallChange = rampL[worst] - runL[worst];
+                const double peakChange = rampL[peak] - runL[which][peak];
+                const double fallChange = rampL[worst] - runL[which][worst];
                 auto change = [&](size_t node) { return lightnessOf(channel[node], xyzGrid) - pristineL[node]; };
                 for (size_t node : cellOf(ramp[peak]))
                     if (change(node) > fallChange)

@@ -63,17 +63,22 @@ EngineCode ApplyCorrectionsToClut(std::vector<uint16_t>& grid, uint8_t gridPoint
                                   const std::vector<PatchRecord>& patchRecords, std::vector<PatchPair>& pairs,
                                   bool xyzGrid, LabEncoding labEncoding = LabEncoding::Legacy16);
 
-// Keeps the lightness order of the device's neutral ramp through a grid that
-// corrections rewrote from `pristine`: wherever a step of the ramp would fall
-// below a lighter step before it by more than the pristine grid lets it (and
-// a twentieth of a unit of L*), the corrections of the nodes around the steps
-// in between are halved, until the ramp holds or they are gone. ramp holds
-// the ramp's steps in rising device order as grid coordinates, 0 ..
-// gridPoints - 1 along each input (first input slowest), where the table's
-// input curves take them. Grids as for ApplyCorrectionsToClut; kEngineFailed
-// (grid untouched) when either grid is too short or gridPoints is below 2.
+// A ramp of device colours from device black, its steps in rising device
+// order as grid coordinates, 0 .. gridPoints - 1 along each input (first
+// input slowest), where the table's input curves take them.
+using GridRamp = std::vector<std::array<double, 3>>;
+
+// Keeps the lightness order of ramps of device colours (the device's neutral
+// ramp, and the rays from device black to its primaries and secondaries)
+// through a grid that corrections rewrote from `pristine`: wherever a step of
+// a ramp would fall below a lighter step before it by more than the pristine
+// grid lets it (and a twentieth of a unit of L*), the corrections of the
+// nodes around the steps in between are halved, the worst fall of all the
+// ramps first, until every ramp holds or the corrections are gone. Grids as
+// for ApplyCorrectionsToClut; kEngineFailed (grid untouched) when either grid
+// is too short or gridPoints is below 2.
 EngineCode KeepRampLightnessOrder(std::vector<uint16_t>& grid, const std::vector<uint16_t>& pristine,
-                                  uint8_t gridPoints, const std::vector<std::array<double, 3>>& ramp, bool xyzGrid,
+                                  uint8_t gridPoints, const std::vector<GridRamp>& ramps, bool xyzGrid,
                                   LabEncoding labEncoding = LabEncoding::Legacy16);
 
 // Fills map with hueDivisions x satDivisions x valDivisions entries of (hue

@@ -282,8 +282,8 @@ void renewProfileId(QByteArray& profile)
         stampIccProfileId(profile);
 }
 
-bool neutralRampInGrid(const QByteArray& table, const IccClutLayout& layout, int steps,
-                       std::vector<std::array<double, 3>>& ramp)
+bool deviceRampInGrid(const QByteArray& table, const IccClutLayout& layout, int steps, const double toward[3],
+                      std::vector<std::array<double, 3>>& ramp)
 {
     std::vector<InputCurve> curves;
     if (layout.inputs != 3 || layout.gridPoints < 2 || steps < 2 || !readInputCurves(cursorOf(table), layout, curves))
@@ -291,6 +291,6 @@ bool neutralRampInGrid(const QByteArray& table, const IccClutLayout& layout, int
     ramp.resize(size_t(steps));
     for (int v = 0; v < steps; ++v)
         for (size_t c = 0; c < 3; ++c)
-            ramp[size_t(v)][c] = curves[c].at(double(v) / (steps - 1)) * (layout.gridPoints - 1);
+            ramp[size_t(v)][c] = curves[c].at(toward[c] * v / (steps - 1)) * (layout.gridPoints - 1);
     return true;
 }

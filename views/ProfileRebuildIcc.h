@@ -56,12 +56,13 @@ bool readClutLayout(const QByteArray& table, IccClutLayout& layout);
 std::vector<uint16_t> readClutGrid(const QByteArray& table, const IccClutLayout& layout);
 void writeClutGrid(QByteArray& table, const IccClutLayout& layout, const std::vector<uint16_t>& grid);
 
-// The device's neutral ramp, `steps` values evenly from black to white, as
-// grid coordinates (0 .. gridPoints - 1 along each input): where the table's
-// input curves ('mft2' input tables, 'mAB ' A curves) take it. False when a
-// curve is not one of the kinds read here ('para').
-bool neutralRampInGrid(const QByteArray& table, const IccClutLayout& layout, int steps,
-                       std::vector<std::array<double, 3>>& ramp);
+// The ramp from device black to the device colour `toward` (three values
+// 0..1; 1, 1, 1 is the device's neutral ramp to white), `steps` values
+// evenly, as grid coordinates (0 .. gridPoints - 1 along each input): where
+// the table's input curves ('mft2' input tables, 'mAB ' A curves) take it.
+// False when a curve is not one of the kinds read here ('para').
+bool deviceRampInGrid(const QByteArray& table, const IccClutLayout& layout, int steps, const double toward[3],
+                      std::vector<std::array<double, 3>>& ramp);
 
 // Replaces the first output table of an 'mft2' table; false (nothing
 // written) for an 'mAB ' table or when the count differs from its entries.

@@ -37,7 +37,11 @@ constexpr int kDcpGrayValueDivisions = 51;
 constexpr int kMinimumTableSize = 56;
 constexpr int kLightnessMatchEntries = 256;
 // The device's neutral ramp is kept in order at every 8-bit step.
-constexpr int kNeutralRampSteps = 256;
+// The ramps whose lightness order the corrections keep, in steps of one
+// 8-bit level: from device black to white, and to each primary and secondary.
+constexpr int kRampSteps = 256;
+constexpr std::array<std::array<double, 3>, 7> kKeptRamps = {{
+    {1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 0}}};
 
 using ItemList = QList<k4_QaColorCorrectionItem*>;
 
@@ -301,13 +305,20 @@ void k4_QaColorCorrections::rebuildIcc()
             editedTable_.clear();
             return;
         }
-        // Whatever the corrections ask, the device's grays keep the order of
-        // lightness the profile gave them.
-        std::vector<std::array<double, 3>> ramp;
-        if (neutralRampInGrid(editedTable_, layout, kNeutralRampSteps, ramp)
-            && KeepRampLightnessOrder(grid, readClutGrid(a2b1Table_, layout), uint8_t(layout.gridPoints), ramp,
-                                      xyzGrid, layout.mab ? LabEncoding::Version4 : LabEncoding::Legacy16)
-                != kEngineOk) {
+        // Whatever the corrections ask, the device's grays, and its colours
+        // along the rays from black to its primaries and secondaries, keep
+        // the order of lightness the profile gave them: the primaries'
+        // corrections change with a colour's chroma and hue, which along a
+        // ray change from step to step.
+        std::vector<GridRamp> ramps;
+        for (const auto& toward : kKeptRamps) {
+            GridRamp ramp;
+            if (deviceRampInGrid(editedTable_, layout, kRampSteps, toward.data(), ramp))
+                ramps.push_back(std::move(ramp));
+        }
+        if (KeepRampLightnessOrder(grid, readClutGrid(a2b1Table_, layout), uint8_t(layout.gridPoints), ramps, xyzGrid,
+                                   layout.mab ? LabEncoding::Version4 : LabEncoding::Legacy16)
+            != kEngineOk) {
             workingBytes_.clear();
             editedTable_.clear();
             return;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
@@ -116,6 +117,44 @@ TEST(ColourConversions, LabToXyzAgreesWithLcms)
                     v = std::clamp(v, 0.0, 200.0);
                 EXPECT_TRUE(triplesNear(xyz, clamped, 1e-3));
             }
+}
+
+// A Lab colour with X or Z below 0 keeps its lightness and hue and gives
+// up just enough chroma to reach a real colour; real colours stay.
+TEST(ColourConversions, LabBroughtToARealColourAtItsHue)
+{
+    struct Case {
+        const char* name;
+        Triple lab;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"a green-blue with X below 0", {30, -166, -60}, true},
+        {"a yellow with Z below 0", {60, -20, 170}, true},
+        {"both below 0", {10, -90, 80}, true},
+        {"a real blue", {30, 70, -110}, false},
+        {"neutral", {50, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Triple lab = c.lab;
+        EXPECT_EQ(keepLabRealColour(lab.data()), c.moved);
+        float X, Y, Z;
+        labValuesToXYZ(lab[0], lab[1], lab[2], X, Y, Z);
+        EXPECT_GE(X, -1e-4f);
+        EXPECT_GE(Z, -1e-4f);
+        EXPECT_EQ(lab[0], c.lab[0]);
+        if (!c.moved) {
+            EXPECT_EQ(lab, c.lab);
+            continue;
+        }
+        EXPECT_TRUE(std::fabs(X) < 1e-3f || std::fabs(Z) < 1e-3f) << "no more chroma given up than needed";
+        EXPECT_NEAR(std::atan2(lab[2], lab[1]), std::atan2(c.lab[2], c.lab[1]), 1e-5);
+    }
+    Triple belowBlack = {-5, 20, -20};
+    EXPECT_TRUE(keepLabRealColour(belowBlack.data()));
+    EXPECT_EQ(belowBlack[1], 0.0f);
+    EXPECT_EQ(belowBlack[2], 0.0f);
 }
 
 TEST(ColourConversions, ChromaAndHue)

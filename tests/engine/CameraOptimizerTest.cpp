@@ -509,6 +509,20 @@ TEST(CameraOptimizer, MatrixClutClipsBeyondTheColoursWithTheirHue)
     }
 }
 
+// Device white reads the chart white's colour at the white's lightness.
+void expectDeviceWhiteIsTheWhitesColour(const CameraOptimizer& o, uint32_t flags, const double white[3], const Grid& grid)
+{
+    double xyz[3];
+    EvaluateCameraModel(&o, 3, white, xyz, flags, false);
+    const float scaled[3] = {float(100.0 * xyz[0] / xyz[1]), 100.0f, float(100.0 * xyz[2] / xyz[1])};
+    float want[3];
+    xyzToLabUnclamped(scaled, want);
+    const int last = grid.lut.gridPoints - 1;
+    const auto top = nodeLab(grid.values, grid.node(last, last, last));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(top[size_t(c)], want[c], 0.05) << "device white, component " << c;
+}
+
 // A model whose blue takes Y down, more and more above the chart's white
 // (its channel curve rises steeply there, as a phone's tone curve makes
 // it): along the neutral ramp the grid's lightness falls towards black
@@ -537,14 +551,7 @@ TEST(CameraOptimizer, MatrixClutExtrapolatesAboveTheChartsWhiteWithoutDarkening)
         }
         if (bounded) {
             EXPECT_EQ(fall, 0.0);
-            double xyz[3];
-            EvaluateCameraModel(&opt.o, 3, white, xyz, flags, false);
-            const float scaled[3] = {float(100.0 * xyz[0] / xyz[1]), 100.0f, float(100.0 * xyz[2] / xyz[1])};
-            float want[3];
-            xyzToLabUnclamped(scaled, want);
-            const auto top = nodeLab(grid.values, grid.node(points - 1, points - 1, points - 1));
-            for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(top[size_t(c)], want[c], 0.05) << "device white, component " << c;
+            expectDeviceWhiteIsTheWhitesColour(opt.o, flags, white, grid);
         } else {
             EXPECT_GT(fall, 20.0);
         }
@@ -561,6 +568,81 @@ TEST(CameraOptimizer, MatrixClutExtrapolatesAboveTheChartsWhiteWithoutDarkening)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(lab[size_t(c)], want[c], 0.01) << "component " << c;
     }
+}
+
+// A saturated colour above the chart's white in its own channels (a blue
+// whose channel rises steeply beyond the white's, as a phone's tone curve
+// makes it) keeps the hue it has where its ray reaches the white's level
+// and grows lighter; before, each channel's rise added the white's colour,
+// and blue turned through neutral into the white's yellow. The device's
+// grays still go towards the white.
+TEST(CameraOptimizer, MatrixClutKeepsTheHueOfColoursAboveTheWhiteInTheirOwnChannels)
+{
+    const uint32_t flags = kModelMatrix | kModelChannelExponentEach;
+    const double parameters[12] = {0.5, 0.3, 0.2, 0.25, 0.7, 0.05, 0.05, 0.1, 0.9, 1.0, 1.0, 3.0};
+    OptimizerOwner opt;
+    SetModelParameters(&opt.o, parameters, 3, flags);
+    const double white[3] = {0.9, 0.9, 0.45};
+    const int points = 21; // nodes every 0.05: blue reaches the white's level at node 9
+    Grid grid(points);
+    MatrixClutChart chart;
+    chart.white = white;
+    ASSERT_EQ(FillMatrixClut(&opt.o, &grid.lut, sigRGB, flags, false, chart), 0);
+    auto hueOf = [](const std::array<double, 3>& lab) { return std::atan2(lab[2], lab[1]) * 180.0 / M_PI; };
+    for (const int green : {0, 1}) {
+        SCOPED_TRACE(green ? "cyan" : "blue");
+        const auto onWhite = nodeLab(grid.values, grid.node(0, 9 * green, 9));
+        double lightest = 0.0;
+        for (int k = 1; k < points; ++k) {
+            SCOPED_TRACE(k);
+            const auto lab = nodeLab(grid.values, grid.node(0, k * green, k));
+            EXPECT_GE(lab[0], lightest - 1e-3);
+            lightest = std::max(lightest, lab[0]);
+            if (k > 9) {
+                EXPECT_GT(std::hypot(lab[1], lab[2]), 15.0);
+                EXPECT_NEAR(std::remainder(hueOf(lab) - hueOf(onWhite), 360.0), 0.0, 1.0);
+            }
+        }
+        EXPECT_GT(lightest, onWhite[0] + 10.0) << "brighter than on the white's level";
+    }
+    expectDeviceWhiteIsTheWhitesColour(opt.o, flags, white, grid);
+}
+
+// A channel whose weight for Y is below 0 (as a camera's blue often is) can
+// make a colour darker than a dimmer one on its ray from device black:
+// here Y = 0.7 g - 0.5 b^3 falls from L* 63 at 0.68 to 52 at device cyan.
+// Lighter device values along a ray never read darker.
+TEST(CameraOptimizer, MatrixClutKeepsEveryRayFromBlackRising)
+{
+    const uint32_t flags = kModelMatrix | kModelChannelExponentEach;
+    const double parameters[12] = {0.5, 0.3, 0.2, 0.0, 0.7, -0.5, 0.05, 0.1, 0.9, 1.0, 1.0, 3.0};
+    OptimizerOwner opt;
+    SetModelParameters(&opt.o, parameters, 3, flags);
+    const double white[3] = {1.0, 1.0, 1.0};
+    const int points = 21;
+    Grid grid(points);
+    MatrixClutChart chart;
+    chart.white = white;
+    ASSERT_EQ(FillMatrixClut(&opt.o, &grid.lut, sigRGB, flags, false, chart), 0);
+    for (const auto& toward : {std::array<int, 3>{0, 1, 1}, {1, 1, 1}, {0, 0, 1}, {1, 0, 1}}) {
+        SCOPED_TRACE(testing::Message() << toward[0] << toward[1] << toward[2]);
+        double lightest = 0.0;
+        for (int k = 0; k < points; ++k) {
+            const double L = nodeLab(grid.values, grid.node(k * toward[0], k * toward[1], k * toward[2]))[0];
+            EXPECT_GE(L, lightest - 1e-3) << "node " << k;
+            lightest = std::max(lightest, L);
+        }
+    }
+    // Where the ray rises, the model's own colour.
+    double xyz[3];
+    const double device[3] = {0.0, 0.5, 0.5};
+    EvaluateCameraModel(&opt.o, 3, device, xyz, flags, false);
+    const float model[3] = {float(100.0 * xyz[0]), float(100.0 * xyz[1]), float(100.0 * xyz[2])};
+    float want[3];
+    xyzToLabUnclamped(model, want);
+    const auto lab = nodeLab(grid.values, grid.node(0, 10, 10));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(lab[size_t(c)], want[c], 0.01) << "component " << c;
 }
 
 TEST(CameraOptimizer, CostModesOnAThreePatchChart)

@@ -352,14 +352,20 @@ void setNodeL(std::vector<uint16_t>& grid, size_t node, float L, const GridKind&
     setNodeLab(grid, node, {L, lab[1], lab[2]}, kind);
 }
 
-// The ramp of cameraGrid(9) as grid coordinates: along the first input,
-// the other two centred.
-std::vector<std::array<double, 3>> neutralAxis()
+// A ramp of cameraGrid(9) as grid coordinates: along the first input, the
+// other two at `at` (4, 4: the neutral axis).
+GridRamp axisAt(double at = 4.0)
 {
-    std::vector<std::array<double, 3>> ramp;
+    GridRamp ramp;
     for (int v = 0; v <= 255; ++v)
-        ramp.push_back({v * 8.0 / 255.0, 4.0, 4.0});
+        ramp.push_back({v * 8.0 / 255.0, at, at});
     return ramp;
+}
+
+// The nodes of cameraGrid(9) along the first input at 8, 8 (a* and b* 31).
+size_t chromaticNode(int step)
+{
+    return size_t((step * 9 + 8) * 9 + 8);
 }
 
 TEST(ColourCorrections, RampKeepsItsLightnessOrderAndAsMuchOfTheCorrectionsAsItAllows)
@@ -368,10 +374,12 @@ TEST(ColourCorrections, RampKeepsItsLightnessOrderAndAsMuchOfTheCorrectionsAsItA
         SCOPED_TRACE(kind.name);
         const std::vector<uint16_t> pristine = cameraGrid(9, kind.xyz, kind.encoding);
         // Corrections: the gray at step 5 (62.5) lifted by 20, above the
-        // next step (75); a node off the ramp lifted as well; step 2 (25)
-        // lowered by 5, which breaks nothing.
+        // next step (75), and so a chromatic colour on the second ramp at
+        // step 3; a node off both ramps lifted as well; step 2 (25) lowered
+        // by 5, which breaks nothing.
         std::vector<uint16_t> grid = pristine;
         setNodeL(grid, neutralNode(5), 82.5f, kind);
+        setNodeL(grid, chromaticNode(3), 60.0f, kind);
         const size_t offRamp = size_t((5 * 9 + 0) * 9 + 0);
         float lab[3];
         nodeLab(pristine, offRamp, kind, lab);
@@ -379,9 +387,17 @@ TEST(ColourCorrections, RampKeepsItsLightnessOrderAndAsMuchOfTheCorrectionsAsItA
         setNodeL(grid, neutralNode(2), 20.0f, kind);
         const std::vector<uint16_t> corrected = grid;
 
-        ASSERT_EQ(KeepRampLightnessOrder(grid, pristine, 9, neutralAxis(), kind.xyz, kind.encoding), kEngineOk);
-        for (int step = 1; step < 9; ++step)
+        ASSERT_EQ(KeepRampLightnessOrder(grid, pristine, 9, {axisAt(), axisAt(8.0)}, kind.xyz, kind.encoding),
+                  kEngineOk);
+        auto chromaticL = [&](int step) {
+            nodeLab(grid, chromaticNode(step), kind, lab);
+            return lab[0];
+        };
+        for (int step = 1; step < 9; ++step) {
             EXPECT_GE(neutralL(grid, step, kind), neutralL(grid, step - 1, kind) - 0.06) << "step " << step;
+            EXPECT_GE(chromaticL(step), chromaticL(step - 1) - 0.06) << "chromatic step " << step;
+        }
+        EXPECT_GT(chromaticL(3), 37.5f) << "the chromatic colour keeps part of its lift";
         // Half of the lift is taken back, not all of it.
         EXPECT_GT(neutralL(grid, 5, kind), 70.0);
         EXPECT_LE(neutralL(grid, 5, kind), 75.06);
@@ -397,16 +413,49 @@ TEST(ColourCorrections, RampKeepsItsLightnessOrderAndAsMuchOfTheCorrectionsAsItA
         std::vector<uint16_t> kept = fallingPristine;
         setNodeL(kept, neutralNode(3), 40.0f, kind);
         const std::vector<uint16_t> asGiven = kept;
-        ASSERT_EQ(KeepRampLightnessOrder(kept, fallingPristine, 9, neutralAxis(), kind.xyz, kind.encoding),
+        ASSERT_EQ(KeepRampLightnessOrder(kept, fallingPristine, 9, {axisAt()}, kind.xyz, kind.encoding),
                   kEngineOk);
         EXPECT_EQ(kept, asGiven);
     }
 
     std::vector<uint16_t> grid = cameraGrid(9, true), shortGrid(9 * 9 * 9 * 3 - 1);
     const std::vector<uint16_t> before = grid;
-    EXPECT_EQ(KeepRampLightnessOrder(grid, shortGrid, 9, neutralAxis(), true), kEngineFailed);
-    EXPECT_EQ(KeepRampLightnessOrder(grid, before, 1, neutralAxis(), true), kEngineFailed);
+    EXPECT_EQ(KeepRampLightnessOrder(grid, shortGrid, 9, {axisAt()}, true), kEngineFailed);
+    EXPECT_EQ(KeepRampLightnessOrder(grid, before, 1, {axisAt()}, true), kEngineFailed);
     EXPECT_EQ(grid, before);
+}
+
+// A correction that takes a colour beyond what an XYZ grid holds (X below
+// 0) gives up chroma at its hue: clipped X alone turned the blue-green of
+// hue 200 by 5 degrees towards green.
+TEST(ColourCorrections, ChromaBeyondWhatTheGridHoldsIsGivenUpAtItsHue)
+{
+    std::vector<CorrectionRecord> primaries;
+    for (double h : {20.0, 80.0, 140.0, 200.0, 260.0, 320.0})
+        primaries.push_back(correction(30, 117, h, 0, h == 200.0 ? 60 : 0));
+    for (const GridKind& kind : kGridKinds) {
+        if (!kind.xyz)
+            continue;
+        SCOPED_TRACE(kind.name);
+        std::vector<uint16_t> grid;
+        for (int n = 0; n < 8; ++n) {
+            const size_t at = grid.size();
+            grid.resize(at + 3);
+            setNodeLab(grid, n, {30.0f, -110.0f, -40.0f}, kind);
+        }
+        std::vector<PatchPair> pairs = sixPairs();
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(ApplyCorrectionsToClut(grid, 2, kChromaRange, {}, primaries, {}, pairs, kind.xyz, kind.encoding),
+                  kEngineOk);
+        testing::internal::GetCapturedStderr();
+        float lab[3];
+        nodeLab(grid, 3, kind, lab);
+        const double chroma = std::hypot(lab[1], lab[2]);
+        const double hue = std::atan2(lab[2], lab[1]) * 180.0 / M_PI + 360.0;
+        EXPECT_GT(chroma, 125.0) << "the correction adds chroma";
+        EXPECT_NEAR(hue, 200.0, 0.5);
+        EXPECT_NEAR(lab[0], 30.0, 0.1);
+    }
 }
 
 TEST(ColourCorrections, PrimaryTableFromTheGivenRecords)

@@ -12,10 +12,14 @@
 // lighter than the black patch, no device colour lighter than the black
 // patch in one channel reads black, and no more of the photograph's own
 // pixels read black than through Argyll's shaper and matrix profile made
-// from the same sampled patches (and a point). The window's roads over a few
-// of these photographs are tests/e2e/RoadRealChartsTest.cpp.
+// from the same sampled patches (and a point). Along the rays from device
+// black to the primaries and secondaries the lightness never falls, and
+// beyond the chart's white their colours keep the hue they have on the
+// white's level. The window's roads over a few of these photographs are
+// tests/e2e/RoadRealChartsTest.cpp.
 //
-// OMBREL_KEEP_REAL_PROFILES_DIR keeps each profile (and Argyll's) to look at.
+// OMBREL_KEEP_REAL_PROFILES_DIR keeps each profile (and Argyll's, and the
+// patches it was made from) to look at.
 #include "ControllerFixture.h"
 #include "TestSupport.h"
 
@@ -72,6 +76,27 @@ constexpr double kMoreBlackPixels = 1.0;
 // Black in L*, and the device values' steps along the ramp below the chart's black.
 constexpr double kBlack = 1.0;
 constexpr int kRisingStep = 8;
+// Along a ray from device black to a primary or secondary, beyond the
+// chart's white, a colour of more chroma than this keeps within kHueBound of
+// the ray's hue on the white's level. The model's own hue drifts there by
+// up to about 10 degrees (its channel curves and the floor of its shadows,
+// and the corrections' turn of each hue), while a turn towards the white's
+// colour went through neutral (100 to 150 degrees); 30 degrees is less than
+// the step from one hue name to the next (blue to violet).
+constexpr double kHueBound = 30.0;
+constexpr double kChromaWithHue = 15.0;
+// The photograph under 550 nm light: every patch lies along the device's
+// green axis, in no order of lightness (the red patch lighter than the blue
+// at the same green), and red and blue span no more than 11 levels; it has
+// no colours whose hue or order a ray could keep.
+const char* const kWithoutColours = "bllanos_550_rgb01";
+
+struct Ray {
+    const char* name;
+    Device toward; // 0 or 1 per channel
+};
+const Ray kRays[] = {{"red", {1, 0, 0}},  {"green", {0, 1, 0}},   {"blue", {0, 0, 1}},
+                     {"cyan", {0, 1, 1}}, {"magenta", {1, 0, 1}}, {"yellow", {1, 1, 0}}};
 
 QByteArray readBytes(const QString& path)
 {
@@ -122,6 +147,7 @@ struct ProfiledShot {
     QByteArray run;       // as the run wrote it
     QByteArray corrected; // as the job's corrections rewrote it
     QByteArray argyll;    // colprof -as from the same patches
+    QByteArray patchesTi3; // the patches colprof was given
     std::vector<SampledPatch> patches;
     QImage pixels; // as the program loaded them, 8 bits
     double qcRun = 0, qcCorrected = 0;
@@ -205,7 +231,8 @@ private:
 };
 
 // Argyll's shaper and matrix profile of the patches.
-QByteArray argyllProfile(const QString& colprof, const QString& folder, const std::vector<SampledPatch>& patches)
+QByteArray argyllProfile(const QString& colprof, const QString& folder, const std::vector<SampledPatch>& patches,
+                         QByteArray* ti3Out = nullptr)
 {
     const QString base = QDir(folder).filePath(QStringLiteral("patches"));
     QByteArray ti3 = "CTI3\n\nDESCRIPTOR \"sampled patches\"\nORIGINATOR \"ombrel tests\"\n"
@@ -225,6 +252,8 @@ QByteArray argyllProfile(const QString& colprof, const QString& folder, const st
                    .toLatin1();
     }
     ti3 += "END_DATA\n";
+    if (ti3Out)
+        *ti3Out = ti3;
     QFile file(base + QStringLiteral(".ti3"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(ti3) != ti3.size())
         return QByteArray();
@@ -295,6 +324,52 @@ testing::AssertionResult soundBeyondTheChart(const Reading& profile, const Profi
     if (share > argyllShare + kMoreBlackPixels)
         return testing::AssertionFailure() << share << " % of the photograph reads black, through Argyll's profile "
                                            << argyllShare << " %";
+    return testing::AssertionSuccess();
+}
+
+// The chart's white: the patch of most reference lightness.
+const SampledPatch& lightestPatch(const std::vector<SampledPatch>& patches)
+{
+    return *std::max_element(patches.begin(), patches.end(),
+                             [](const SampledPatch& a, const SampledPatch& b) { return a.lightness < b.lightness; });
+}
+
+double hueOf(const Lab& lab)
+{
+    return std::atan2(lab[2], lab[1]) * 180.0 / M_PI;
+}
+
+// Along each ray from device black to a primary or secondary: no fall of
+// lightness, and beyond the chart's white (where the ray's first channel
+// reaches the white patch's level of it) the ray's hue on the white's level.
+testing::AssertionResult raysKeepLightnessAndHue(const Reading& profile, const ProfiledShot& shot)
+{
+    const SampledPatch& white = lightestPatch(shot.patches);
+    for (const Ray& ray : kRays) {
+        double onWhite = 255.0;
+        for (size_t c = 0; c < 3; ++c)
+            if (ray.toward[c] > 0.0)
+                onWhite = std::min(onWhite, white.device[c]);
+        auto at = [&](double v) { return profile.at(v * ray.toward[0], v * ray.toward[1], v * ray.toward[2]); };
+        const Lab reference = at(onWhite);
+        const bool hasHue = std::hypot(reference[1], reference[2]) > kChromaWithHue;
+        double lightest = 0.0;
+        for (int v = 0; v <= 255; ++v) {
+            const Lab lab = at(v);
+            if (lab[0] < lightest - kRampFall)
+                return testing::AssertionFailure() << "the " << ray.name << " ray falls from L* " << lightest
+                                                   << " to " << lab[0] << " at device " << v;
+            lightest = std::max(lightest, lab[0]);
+            if (!hasHue || v < onWhite || std::hypot(lab[1], lab[2]) <= kChromaWithHue)
+                continue;
+            const double turn = std::fabs(std::remainder(hueOf(lab) - hueOf(reference), 360.0));
+            if (turn > kHueBound)
+                return testing::AssertionFailure()
+                    << "the " << ray.name << " ray turns by " << turn << " degrees at device " << v << " (L*a*b* "
+                    << lab[0] << " " << lab[1] << " " << lab[2] << ") from its hue on the white's level at " << onWhite
+                    << " (" << reference[0] << " " << reference[1] << " " << reference[2] << ")";
+        }
+    }
     return testing::AssertionSuccess();
 }
 
@@ -417,6 +492,9 @@ protected:
             if (f.open(QIODevice::WriteOnly))
                 f.write(bytes);
         }
+        QFile patches(QDir(folder).filePath(shot.name + QStringLiteral("-patches.ti3")));
+        if (patches.open(QIODevice::WriteOnly))
+            patches.write(shot.patchesTi3);
     }
 
     testsupport::ScopedDataHome dataHome;
@@ -436,6 +514,10 @@ protected:
 // their pixels, up to 56 %, read black where Argyll's profile reads none;
 // device blue read black on most of them; device black took a colour of its
 // own on the hand-held JPEG (L* 18, a* -30, b* 32) and on the camera TIFFs.
+// Then, on the warm-lit phone JPEGs (the white patch at device blue 120)
+// device blue, cyan and magenta turned through neutral into the white's
+// yellow (blue 100, 0.4, 15.7), and the corrections made the rays to red
+// and blue fall by up to 6 L*.
 TEST_F(RealChartProfiles, ShadowsAndStrongColoursOfEveryPhotographStaySound)
 {
     OMBREL_NEED_TOOL(colprof, "colprof", "argyll");
@@ -447,7 +529,7 @@ TEST_F(RealChartProfiles, ShadowsAndStrongColoursOfEveryPhotographStaySound)
         for (ProfiledShot* shot : {&original, &turnedShot}) {
             SCOPED_TRACE(shot->name.toStdString());
             ASSERT_NO_FATAL_FAILURE(profile(shot == &original ? photograph(file) : turned(original), *shot));
-            shot->argyll = argyllProfile(colprof, shots.path(), shot->patches);
+            shot->argyll = argyllProfile(colprof, shots.path(), shot->patches, &shot->patchesTi3);
             ASSERT_FALSE(shot->argyll.isEmpty()) << "colprof made no profile";
             keep(*shot);
             const Reading argyll(shot->argyll), run(shot->run), corrected(shot->corrected);
@@ -455,11 +537,20 @@ TEST_F(RealChartProfiles, ShadowsAndStrongColoursOfEveryPhotographStaySound)
             const double argyllShare = argyll.blackShare(shot->pixels);
             EXPECT_TRUE(soundBeyondTheChart(run, *shot, argyllShare)) << "the run's profile";
             EXPECT_TRUE(soundBeyondTheChart(corrected, *shot, argyllShare)) << "the corrected profile";
-            const Lab black = run.at(0, 0, 0), blue = run.at(0, 0, 255);
-            std::printf("%-38s black %5.1f %6.1f %6.1f  blue %5.1f %6.1f %6.1f  black pixels %5.2f %% (Argyll %5.2f "
-                        "%%)  quality control %.4f, corrected %.4f\n",
-                        qPrintable(shot->name), black[0], black[1], black[2], blue[0], blue[1], blue[2],
-                        run.blackShare(shot->pixels), argyllShare, shot->qcRun, shot->qcCorrected);
+            if (original.name != QLatin1String(kWithoutColours)) {
+                EXPECT_TRUE(raysKeepLightnessAndHue(run, *shot)) << "the run's profile";
+                EXPECT_TRUE(raysKeepLightnessAndHue(corrected, *shot)) << "the corrected profile";
+            }
+            const Lab black = run.at(0, 0, 0);
+            std::printf("%-38s black %5.1f %6.1f %6.1f  black pixels %5.2f %% (Argyll %5.2f %%)  quality control "
+                        "%.4f, corrected %.4f\n ",
+                        qPrintable(shot->name), black[0], black[1], black[2], run.blackShare(shot->pixels),
+                        argyllShare, shot->qcRun, shot->qcCorrected);
+            for (const Ray& ray : kRays) {
+                const Lab lab = run.at(255 * ray.toward[0], 255 * ray.toward[1], 255 * ray.toward[2]);
+                std::printf(" %s %.1f %.1f %.1f", ray.name, lab[0], lab[1], lab[2]);
+            }
+            std::printf("\n");
         }
     }
 }

@@ -141,7 +141,7 @@ TEST(ProfileRebuildBytes, OnlyTablesTheCorrectionsCanEditAreAccepted)
     }
 }
 
-TEST(ProfileRebuildBytes, NeutralRampFollowsTheInputCurvesIntoTheGrid)
+TEST(ProfileRebuildBytes, DeviceRampsFollowTheInputCurvesIntoTheGrid)
 {
     const QByteArray profile = engineProfile();
     ASSERT_FALSE(profile.isEmpty());
@@ -170,7 +170,8 @@ TEST(ProfileRebuildBytes, NeutralRampFollowsTheInputCurvesIntoTheGrid)
         IccClutLayout layout;
         ASSERT_TRUE(readClutLayout(c.table, layout));
         std::vector<std::array<double, 3>> ramp;
-        ASSERT_TRUE(neutralRampInGrid(c.table, layout, 256, ramp));
+        const double neutral[3] = {1, 1, 1};
+        ASSERT_TRUE(deviceRampInGrid(c.table, layout, 256, neutral, ramp));
         ASSERT_EQ(ramp.size(), 256u);
         const double last = layout.gridPoints - 1;
         for (int v : {0, 51, 128, 255}) {
@@ -179,6 +180,14 @@ TEST(ProfileRebuildBytes, NeutralRampFollowsTheInputCurvesIntoTheGrid)
             EXPECT_NEAR(ramp[size_t(v)][1], (c.squared ? x * x : x) * last, 2e-3) << v;
             EXPECT_NEAR(ramp[size_t(v)][2], x * last, 1e-3) << v;
         }
+        // The ray to a secondary: its channels follow their curves, the
+        // third stays at device black.
+        const double yellow[3] = {0.5, 1, 0};
+        ASSERT_TRUE(deviceRampInGrid(c.table, layout, 256, yellow, ramp));
+        const double x = 128 / 255.0;
+        EXPECT_NEAR(ramp[128][0], x * 0.5 * last, 1e-3);
+        EXPECT_NEAR(ramp[128][1], (c.squared ? x * x : x) * last, 2e-3);
+        EXPECT_NEAR(ramp[128][2], 0.0, 1e-3);
     }
 }
 
