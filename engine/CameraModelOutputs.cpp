@@ -276,11 +276,11 @@ void modelWhite(const CameraOptimizer* o, double white[3])
 // stretch of the ramp flat. So a colour darker than the black in every
 // channel (in the values the model takes as linear) is taken as a colour on
 // the black's level scaled down by its level s, the highest of its
-// channels' shares of the black's: its luminance follows CameraShadowCurve
-// down to no light at device black, and on the way the colour fades into
-// the device's gray on the black's level, chromaticity and luminance alike,
-// the gray's share (1 - s)^2 growing from nothing on the black's level
-// without a kink. Device black is black without colour, the device's gray
+// channels' shares of the black's (shadowShare): its luminance follows
+// CameraShadowCurve down to no light at device black, and on the way the
+// colour fades into the device's gray on the black's level, chromaticity
+// and luminance alike, the gray's share (1 - s)^2 growing from nothing on
+// the black's level without a kink. Device black is black without colour, the device's gray
 // ramp rises to it, and the deepest shadows of a photograph (a phone's
 // near-black pixels with a cast of noise, whose colour on the black's level
 // is the deepest blue) stay about as light as the grays beside them instead
@@ -350,13 +350,17 @@ public:
             keepRayRising(device, blackReach(device), out);
             return clamped;
         }
-        if (!(level > 0.0)) {
+        double shares[3];
+        for (int c = 0; c < 3; ++c)
+            shares[c] = shadowShare(c, device[c]);
+        const double shadowLevel = std::max({shares[0], shares[1], shares[2]});
+        if (!(shadowLevel > 0.0)) {
             out[0] = out[1] = out[2] = 0.0;
             return false;
         }
         double onBlack[3], above[3], atAbove[3];
         for (int c = 0; c < 3; ++c) {
-            onBlack[c] = t[c] / level;
+            onBlack[c] = black_[c] * shares[c] / shadowLevel;
             above[c] = std::min(onBlack[c] * (1.0 + kJoinStep), 1.0);
         }
         const bool clamped = liftedXyz(onBlack, out);
@@ -365,8 +369,8 @@ public:
         double join = 1.0;
         if (out[1] > 0.0 && atAbove[1] > out[1])
             join = std::log(atAbove[1] / out[1]) / std::log1p(kJoinStep);
-        const double share = CameraShadowCurve(level, join);
-        const double own = level * (2.0 - level);
+        const double share = CameraShadowCurve(shadowLevel, join);
+        const double own = shadowLevel * (2.0 - shadowLevel);
         for (int c = 0; c < 3; ++c)
             out[c] = share * (own * out[c] + (1.0 - own) * grayY_ * white_[c] / white_[1]);
         return clamped;
@@ -444,8 +448,7 @@ public:
         // A channel without light on the black's level still gets its nodes
         // spread in proportion to the linear value.
         const double atBlack = std::max(CameraChannelCurve(o_, c, black_[c], flags_) / high, kLeastResponse);
-        const double black = black_[c];
-        response = [this, c, atBlack, black](double d) { return atBlack * linear(c, d) / black; };
+        response = [this, c, atBlack](double d) { return atBlack * shadowShare(c, d); };
         below = blackDevice_[c];
         return true;
     }
@@ -534,6 +537,19 @@ private:
         return low;
     }
 
+    // Channel c's share of the black's level below the black, as the
+    // shadows take it: its linear value's, but falling no faster than the
+    // device value's power kSteepestShadowPower. A decoding found for an
+    // encoded shot is fitted between the black and the white only, and may
+    // be steeper than any encoding in use (a power of 4 on a phone JPEG
+    // whose blue was held back), which carried below the black takes the
+    // shadows to no light long before device black.
+    double shadowShare(int c, double device) const
+    {
+        const double d = clamp01(device);
+        return std::max(linear(c, d) / black_[c], std::pow(d / blackDevice_[c], kSteepestShadowPower));
+    }
+
     // The highest of the channels' shares of the black's level.
     double levelOf(const double t[3]) const
     {
@@ -582,8 +598,14 @@ private:
     static constexpr double kLeastBlackLevel = 1.0 / 255.0;
     // Each channel's share of the black's luminance.
     static constexpr double kChannelShareOfBlack = 1.0 / 3.0;
-    // The step above the black's level over which the model's rise is taken.
-    static constexpr double kJoinStep = 1e-3;
+    // The step above the black's level over which the model's rise is taken:
+    // wide enough that the steps of a decoding's table (16 bits, read
+    // without interpolation) do not turn it by more than a percent.
+    static constexpr double kJoinStep = 1e-2;
+    // The steepest power of the device values the shadows fall with: sRGB's
+    // curve (2.4) and the other encodings photographs are kept in are no
+    // steeper.
+    static constexpr double kSteepestShadowPower = 2.5;
     // The least response on the black's level the input curve spaces its nodes by.
     static constexpr double kLeastResponse = 1e-6;
     // Points along a ray at which its luminance is taken below a colour,

@@ -837,3 +837,50 @@ TEST(CameraOptimizer, MatrixClutContinuesTheShadowsBelowTheChartsBlack)
         }
     }
 }
+
+// Below the chart's black the shadows follow the decoding the run found for
+// an encoded shot (the transfer curves), but fall no faster than a power of
+// 2.5 of the device values: a decoding of power 4 (the search's answer for a
+// phone JPEG whose blue was held back) put a gray at a fifth of the
+// black's level at L* 0.6 instead of 3.8. A decoding of power 2.2 is
+// followed as it is.
+TEST(CameraOptimizer, MatrixClutShadowsFollowTheDecodingNoSteeperThanEncodingsInUse)
+{
+    const uint32_t flags = kModelMatrix | kModelChannelExponentEach;
+    // The model's powers make every decoding's tone curve 2.2 altogether.
+    const double matrix[9] = {0.5, 0.35, 0.1, 0.25, 0.85, -0.12, 0.02, 0.12, 0.7};
+    const int points = 21;
+    const double black[3] = {0.4, 0.35, 0.45};
+    MatrixClutChart chart;
+    chart.black = black;
+    chart.blackY = 0.031;
+    auto grayLightness = [&](double power, int node) {
+        std::vector<uint16_t> curve(65536);
+        for (size_t i = 0; i < curve.size(); ++i)
+            curve[i] = uint16_t(std::lround(std::pow(double(i) / 65535.0, power) * 65535.0));
+        uint16_t* curves[3] = {curve.data(), curve.data(), curve.data()};
+        const TransferCurves decoding{3, 65536, curves};
+        double parameters[12];
+        std::copy(matrix, matrix + 9, parameters);
+        std::fill(parameters + 9, parameters + 12, 2.2 / power);
+        OptimizerOwner opt;
+        SetModelParameters(&opt.o, parameters, 3, flags);
+        SetTransferCurves(&opt.o, &decoding);
+        Grid grid(points);
+        EXPECT_EQ(FillMatrixClut(&opt.o, &grid.lut, sigRGB, flags, false, chart), 0);
+        return nodeLab(grid.values, grid.node(node, node, node))[0];
+    };
+    // The gray at node 2 (device 0.1) lies at 0.1 / 0.45 of the black's
+    // level in its blue, the highest of its shares.
+    const double steep = grayLightness(4.0, 2), capped = grayLightness(2.5, 2), plain = grayLightness(2.2, 2);
+    EXPECT_NEAR(steep, capped, 0.05) << "a power of 4 taken as 2.5";
+    EXPECT_GT(plain, capped + 0.5) << "a power of 2.2 followed";
+    for (const double power : {2.2, 4.0}) {
+        double previous = -1.0;
+        for (int i = 0; i <= 7; ++i) {
+            const double L = grayLightness(power, i);
+            EXPECT_GT(L, previous) << "power " << power << ", gray node " << i;
+            previous = L;
+        }
+    }
+}
