@@ -36,23 +36,6 @@ protected:
         ASSERT_TRUE(program.skipIntro());
     }
 
-    // A list entry of a combo box, as a user picks it.
-    void pick(QQuickItem* combo, int entry)
-    {
-        ASSERT_TRUE(combo);
-        ASSERT_TRUE(program.click(program.find(combo, QStringLiteral("box"))));
-        ASSERT_TRUE(program.click(program.find(program.find(combo, QStringLiteral("popup")), QStringLiteral("entry%1").arg(entry))));
-    }
-
-    // The same for the named combo box below `scope` (a row of a view that
-    // makes its rows anew).
-    void pick(QQuickItem* scope, const QString& name, int entry)
-    {
-        QQuickItem* combo = program.openList(scope, name);
-        ASSERT_TRUE(combo) << name.toStdString();
-        ASSERT_TRUE(program.click(program.find(program.find(combo, QStringLiteral("popup")), QStringLiteral("entry%1").arg(entry))));
-    }
-
     // An entry of an expert setting, on its tab of the expert settings.
     struct ExpertPick {
         QString tab, setting;
@@ -67,8 +50,7 @@ protected:
         ASSERT_TRUE(program.click(program.find(QStringLiteral("editorHalf"))));
         ASSERT_TRUE(program.click(program.find(QStringLiteral("newButton"))));
         for (const QString& chart : charts) {
-            // The row's right half adds the chart.
-            ASSERT_TRUE(program.clickAt(QStringLiteral("targetRow_") + chart, 0.75, 1.0 / 3)) << chart.toStdString();
+            ASSERT_TRUE(program.addChart(chart)) << chart.toStdString();
             // A second chart makes the job one of several charts: the program asks first.
             QQuickItem* ask = program.find(QStringLiteral("multiTargetAlert"), 0);
             if (ask && ask->isVisible()) {
@@ -87,7 +69,8 @@ protected:
                     ASSERT_TRUE(program.click(program.find(tabs, QStringLiteral("tab") + setting.tab)));
                 }
                 // A tab or a choice makes the settings' rows anew a moment later.
-                ASSERT_NO_FATAL_FAILURE(pick(page, QStringLiteral("setting_") + setting.setting, setting.entry));
+                ASSERT_TRUE(program.pick(page, QStringLiteral("setting_") + setting.setting, setting.entry))
+                    << setting.setting.toStdString();
             }
             program.picture(name + QStringLiteral("-expert-settings"));
             bar = program.find(page, QStringLiteral("expertBar"));
@@ -197,11 +180,11 @@ TEST_F(RoadQualityControl, TheNextJobOpensOnItsOwnMethodAndComparesWithWhatItsBo
 
     // A method and a compare profile chosen in its quality control.
     QQuickItem* methodCombo = program.find(qaTopBar, QStringLiteral("methodCombo"));
-    ASSERT_NO_FATAL_FAILURE(pick(methodCombo, 0));
+    ASSERT_TRUE(program.pick(methodCombo, 0));
     EXPECT_EQ(shownText(methodCombo), QStringLiteral("Metamorfoze V2 Extra Light"));
     EXPECT_EQ(chartItem->qcMethodValue(), QStringLiteral("Metamorfoze V2 Extra Light"));
     QQuickItem* compareCombo = program.find(qaBar, QStringLiteral("compareCombo"));
-    ASSERT_NO_FATAL_FAILURE(pick(compareCombo, 0));
+    ASSERT_TRUE(program.pick(compareCombo, 0));
     const QString chosen = shownText(compareCombo);
     EXPECT_EQ(chosen, QStringLiteral("Road Simulated 5 Two charts"));
     program.picture(QStringLiteral("two-charts-method-and-compare-chosen"));
