@@ -15,6 +15,7 @@
 #include "jobs/k4_Job.h"
 #include "views/CppImageWidget.h"
 #include "views/k4_ImagePatchGridWidget.h"
+#include "views/k4_QaColorCorrections.h"
 
 #include <QFileInfo>
 #include <QQuickItem>
@@ -107,11 +108,15 @@ protected:
             ASSERT_TRUE(program.click(right));
             ASSERT_TRUE(program.waitFor([&] { return job->currentTargetIndex() == i; }));
         }
+        QSignalSpy rewritten(&program.controller().colorCorrections(), &k4_QaColorCorrections::signalEditedProfilePath);
         qaBar = program.profile(page);
         ASSERT_TRUE(qaBar) << program.alertsText().toStdString();
         chartItem = qobject_cast<CppImageWidget*>(program.find(page, QStringLiteral("chartItem")));
         ASSERT_TRUE(chartItem && chartItem->gridWidget());
-        program.settle(1000); // the corrections write the profile again
+        if (program.controller().isColorCorrectionEnabled(QStringLiteral("gray"))
+            || program.controller().isColorCorrectionEnabled(QStringLiteral("prim"))) {
+            ASSERT_TRUE(program.waitFor([&] { return !rewritten.isEmpty(); })) << "the corrections write the profile";
+        }
         QSignalSpy judged(chartItem, SIGNAL(signalQualityControlPassedChanged()));
         chartItem->update();
         ASSERT_TRUE(program.waitFor([&] { return !judged.isEmpty(); })) << "a verdict painted";
@@ -200,7 +205,11 @@ TEST_F(RoadQualityControl, TheNextJobOpensOnItsOwnMethodAndComparesWithWhatItsBo
     program.picture(QStringLiteral("gray-quality-control"));
 
     // Its own method in the box, in the chart item and the grid that colour
-    // the patches, and in its report with the verdict of its square.
+    // the patches, and in its report with the verdict of its square (the
+    // boxes looked for again: the first job's page may be gone).
+    methodCombo = program.find(qaTopBar, QStringLiteral("methodCombo"));
+    compareCombo = program.find(qaBar, QStringLiteral("compareCombo"));
+    ASSERT_TRUE(methodCombo && compareCombo);
     EXPECT_EQ(shownText(methodCombo), QStringLiteral("ISO/TS 19264 Level A"));
     EXPECT_EQ(chartItem->qcMethodValue(), QStringLiteral("ISO/TS 19264 Level A"));
     EXPECT_EQ(chartItem->gridWidget()->qcStatistics().qcMethod, 3);
