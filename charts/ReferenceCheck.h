@@ -30,6 +30,7 @@ struct ReferenceProblem {
     enum Kind {
         none,
         unreadable,           // the text does not parse: `detail` holds the parser's message
+        unopened,             // the file could not be read at all: `detail` says why
         noSamples,            // no data rows
         noColourFields,       // no spectral, XYZ or L*a*b* fields
         missingFields,        // a colour triple in part, or spectral fields left out: `field` names those missing

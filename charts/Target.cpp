@@ -229,8 +229,6 @@ int Target::loadReferenceFromISO12642(const QString& text, int mode)
             patch->setXYZReference(number("XYZ_X"), number("XYZ_Y"), number("XYZ_Z"));
             break;
         case ReferenceKind::spectral:
-            if (!range.usable)
-                continue;
             samples.clear();
             for (int nm = range.start; nm <= range.end; nm += range.step) {
                 const double v = cgatsNumber(p.namedValue(row, prefix + QString::number(nm)));
@@ -246,7 +244,7 @@ int Target::loadReferenceFromISO12642(const QString& text, int mode)
         ++row;
     }
 
-    if (kind == ReferenceKind::spectral && range.usable) {
+    if (kind == ReferenceKind::spectral) {
         // Reflectances given in percent.
         if (largestSpectral > kPercentReflectanceAbove) {
             for (const auto& patch : patches_) {

@@ -76,6 +76,12 @@ double labFunction(double t)
     return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
 }
 
+// Its inverse: t of f.
+double labFunctionInverse(double f)
+{
+    return f > 6.0 / 29.0 ? f * f * f : (116.0 * f - 16.0) * 27.0 / 24389.0;
+}
+
 // What the model gives beyond the colours (XYZ on the 0..1 scale against
 // `white`), brought back with its hue: a colour lighter than the white keeps
 // its chromaticity at the white's lightness; one with X or Z below 0 (no
@@ -114,8 +120,7 @@ Clip clipToColour(double xyz[3], const double white[3], float lab[3])
 bool brighten(float lab[3], double rise)
 {
     const double f = (lab[0] + 16.0) / 116.0;
-    const double y = f > 6.0 / 29.0 ? f * f * f : (f - 16.0 / 116.0) * 108.0 / 841.0;
-    const double brighter = y * rise;
+    const double brighter = labFunctionInverse(f) * rise;
     const bool held = brighter > 1.0;
     const double fBright = labFunction(std::min(brighter, 1.0));
     const double scale = f > 0.0 ? fBright / f : 1.0;
@@ -280,11 +285,11 @@ void modelWhite(const CameraOptimizer* o, double white[3])
 // CameraShadowCurve down to no light at device black, and on the way the
 // colour fades into the device's gray on the black's level, chromaticity
 // and luminance alike, the gray's share (1 - s)^2 growing from nothing on
-// the black's level without a kink. Device black is black without colour, the device's gray
-// ramp rises to it, and the deepest shadows of a photograph (a phone's
-// near-black pixels with a cast of noise, whose colour on the black's level
-// is the deepest blue) stay about as light as the grays beside them instead
-// of reading black.
+// the black's level without a kink. Device black is black without colour,
+// the device's gray ramp rises to it, and the deepest shadows of a
+// photograph (a phone's near-black pixels with a cast of noise, whose colour
+// on the black's level is the deepest blue) stay about as light as the grays
+// beside them instead of reading black.
 //
 // Where a colour is lighter than the black in one channel at least, the
 // model's weights of the other channels may still take its luminance to

@@ -344,13 +344,10 @@ private:
 // One channel of such a grid read at t, as colour management modules read it.
 double interpolateChannel(const std::vector<float>& channel, size_t points, const std::array<double, 3>& t)
 {
-    const GridCell cell = GridCellAt(points, t);
-    const int g = int(points);
-    const int stride[3] = {g * g, g, 1};
-    const GridCellReading reading = TetrahedralCellReading(cell.fraction, stride);
+    const GridPointReading at = GridReadingAt(points, t);
     double value = 0.0;
     for (int m = 0; m < 4; ++m)
-        value += reading.weight[m] * double(channel[cell.first + size_t(reading.offset[m])]);
+        value += at.weight[m] * double(channel[at.node[m]]);
     return value;
 }
 

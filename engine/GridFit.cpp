@@ -41,6 +41,20 @@ GridCell GridCellAt(size_t points, const std::array<double, 3>& t)
     return cell;
 }
 
+GridPointReading GridReadingAt(size_t points, const std::array<double, 3>& t)
+{
+    const GridCell cell = GridCellAt(points, t);
+    const int g = int(points);
+    const int stride[3] = {g * g, g, 1};
+    const GridCellReading reading = TetrahedralCellReading(cell.fraction, stride);
+    GridPointReading at;
+    for (int m = 0; m < 4; ++m) {
+        at.node[m] = cell.first + size_t(reading.offset[m]);
+        at.weight[m] = reading.weight[m];
+    }
+    return at;
+}
+
 GridCellReading TetrahedralCellReading(const double f[3], const int stride[3])
 {
     int axes[3] = {0, 1, 2};
@@ -206,26 +220,15 @@ void KeepGridRampRising(int points, const std::vector<std::array<double, 3>>& ra
     if (points < 2 || !values || ramp.size() < 2)
         return;
     const size_t g = size_t(points);
-    const int stride[3] = {points * points, points, 1};
     std::vector<char> fixed(g * g * g, 0);
     for (const int n : pinned)
         if (n >= 0 && size_t(n) < fixed.size())
             fixed[size_t(n)] = 1;
     // Each step's nodes and weights, read as the modules read the grid.
-    struct Step {
-        size_t node[4];
-        double weight[4];
-    };
-    std::vector<Step> steps(ramp.size());
-    for (size_t k = 0; k < ramp.size(); ++k) {
-        const GridCell cell = GridCellAt(g, ramp[k]);
-        const GridCellReading reading = TetrahedralCellReading(cell.fraction, stride);
-        for (int m = 0; m < 4; ++m) {
-            steps[k].node[m] = cell.first + size_t(reading.offset[m]);
-            steps[k].weight[m] = reading.weight[m];
-        }
-    }
-    auto lightness = [&](const Step& s) {
+    std::vector<GridPointReading> steps(ramp.size());
+    for (size_t k = 0; k < ramp.size(); ++k)
+        steps[k] = GridReadingAt(g, ramp[k]);
+    auto lightness = [&](const GridPointReading& s) {
         double L = 0.0;
         for (int m = 0; m < 4; ++m)
             L += s.weight[m] * double(values[3 * s.node[m]]);
@@ -251,7 +254,7 @@ void KeepGridRampRising(int points, const std::vector<std::array<double, 3>>& ra
         }
         if (falling == last)
             return;
-        const Step& s = steps[falling];
+        const GridPointReading& s = steps[falling];
         bool lifted = false;
         for (int m = 0; m < 4; ++m) {
             float& L = values[3 * s.node[m]];

@@ -46,6 +46,14 @@ struct GridCell {
 };
 GridCell GridCellAt(size_t points, const std::array<double, 3>& t);
 
+// The four nodes (indices, first input slowest) and weights a reader takes
+// a grid of `points` nodes per input at, at grid coordinates t.
+struct GridPointReading {
+    size_t node[4];
+    double weight[4];
+};
+GridPointReading GridReadingAt(size_t points, const std::array<double, 3>& t);
+
 // The colour (three values) of the function at device values (0..1 each);
 // false where it is clipped there.
 using GridFunction = std::function<bool(const double device[3], float colour[3])>;

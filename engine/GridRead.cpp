@@ -47,19 +47,13 @@ GridReading::GridReading(int degree, const float gammas[3], int gridPoints, cons
         known.emplace(index, place);
         return place;
     };
-    const int stride[3] = {g * g, g, 1};
     for (int k = 0; k < count; ++k) {
-        int first = 0; // the cell's first node
-        double fraction[3];
-        for (int c = 0; c < 3; ++c) {
-            const double u = GridShaperValue(table.data(), kRgbClutShaperEntries, device[3 * k + c]) * (g - 1);
-            const int at = std::min(int(u), g - 2);
-            fraction[c] = u - at;
-            first = first * g + at;
-        }
-        const GridCellReading reading = TetrahedralCellReading(fraction, stride);
+        std::array<double, 3> t;
+        for (int c = 0; c < 3; ++c)
+            t[size_t(c)] = GridShaperValue(table.data(), kRgbClutShaperEntries, device[3 * k + c]) * (g - 1);
+        const GridPointReading at = GridReadingAt(size_t(g), t);
         for (int m = 0; m < 4; ++m)
-            corners_.push_back({nodeOf(first + reading.offset[m]), reading.weight[m]});
+            corners_.push_back({nodeOf(int(at.node[m])), at.weight[m]});
     }
 }
 

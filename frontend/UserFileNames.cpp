@@ -29,25 +29,29 @@ int fileNameLimit(const QString& folder)
     return limit > 0 && limit <= NAME_MAX ? int(limit) : NAME_MAX;
 }
 
+namespace {
+
+// The length of `name` as the file system counts it.
 int fileNameLength(const QString& name)
 {
     return int(QFile::encodeName(name).size());
 }
 
-int userFileNameLimit(const QString& folder, int decoration)
-{
-    return fileNameLimit(folder) - decoration;
-}
-
-bool isTooLongUserFileName(const QString& folder, const QString& name, int decoration)
-{
-    return isUsableUserFileName(name) && fileNameLength(name) > userFileNameLimit(folder, decoration);
-}
-
+// The name as a message shows it.
 QString shownUserFileName(const QString& name)
 {
     constexpr int kShown = 40;
     return name.size() > kShown ? name.left(kShown - 8) + QChar(0x2026) : name;
+}
+
+} // namespace
+
+QString userFileNameTooLong(const QString& folder, const QString& name, int decoration, const QString& message)
+{
+    const int limit = fileNameLimit(folder) - decoration;
+    if (!isUsableUserFileName(name) || fileNameLength(name) <= limit)
+        return QString();
+    return message.arg(shownUserFileName(name)).arg(limit).arg(fileNameLength(name));
 }
 
 QString userFilePath(const QString& folder, const QString& name, const QString& suffix)

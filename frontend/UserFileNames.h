@@ -6,6 +6,8 @@
 // "R&D" or "Outdoor.v2" keep working. A name the file system cannot take for
 // its length is refused as such, with the limit.
 
+#include "colour/AtomicFile.h"
+
 #include <QString>
 
 // True for a name that can name a job or set file: a plain file name (no
@@ -18,20 +20,17 @@ bool isUsableUserFileName(const QString& name);
 // ones, fewer on some (an encrypted home folder takes 143).
 int fileNameLimit(const QString& folder);
 
-// The length of `name` as the file system counts it: bytes of UTF-8, so
-// plain letters, digits and punctuation count one, accented letters two and
-// other characters up to four.
-int fileNameLength(const QString& name);
+// What a save adds to a name in the ".xml" file it keeps it in: the suffix,
+// and the name of the file written beside first (AtomicFile.h).
+constexpr int kXmlFileDecoration = 4 + int(kAtomicWriteNameExtra);
 
-// The longest name that still names a file in `folder` when the program adds
-// `decoration` characters (its suffix, a number in front) around it.
-int userFileNameLimit(const QString& folder, int decoration);
-
-// True when the name is usable but too long for `folder` with `decoration`.
-bool isTooLongUserFileName(const QString& folder, const QString& name, int decoration);
-
-// The name as a message shows it: a long one by its beginning and "…".
-QString shownUserFileName(const QString& name);
+// Empty when `name` is unusable or fits a file name in `folder` with the
+// `decoration` characters the program adds around it (its suffix, a number
+// in front); otherwise `message`, with %1 the name as a message shows it (a
+// long one by its beginning and "…"), %2 the most characters it can have and
+// %3 its length, both counted as the file system counts them (bytes of
+// UTF-8: accented letters count two, other characters up to four).
+QString userFileNameTooLong(const QString& folder, const QString& name, int decoration, const QString& message);
 
 // <folder>/<name><suffix> when the name is usable and the path, with links
 // resolved, lies inside `folder`; "" otherwise.

@@ -5,7 +5,6 @@
 #include "frontend/ombrelQt.h"
 
 #include "app/k4_Settings.h"
-#include "colour/AtomicFile.h"
 #include "colour/SafePath.h"
 #include "frontend/UserFileNames.h"
 #include "views/ombrelQtChartItemIF.h"
@@ -46,25 +45,21 @@ QStringList splitStoredList(const QString& text)
 // of the job file, and " 001 " and ".xml" of the definition file of a custom
 // chart (its pictures add "@2x.png"); each file is written beside under a
 // name longer still.
-constexpr int kJobFileDecoration = 4 + int(kAtomicWriteNameExtra);
-constexpr int kCustomTargetFileDecoration = 9 + int(kAtomicWriteNameExtra);
+constexpr int kCustomTargetFileDecoration = 5 + kXmlFileDecoration;
 
 int jobFileDecoration(const k4_Job& job)
 {
-    return findTargetByVendor(job.targets(), kCustomVendor) ? kCustomTargetFileDecoration : kJobFileDecoration;
+    return findTargetByVendor(job.targets(), kCustomVendor) ? kCustomTargetFileDecoration : kXmlFileDecoration;
 }
 
 // Why a name the user gave cannot name a job file in `folder`; empty when it can.
 QString jobNameTooLong(const QString& folder, const QString& name, int decoration)
 {
-    if (!isTooLongUserFileName(folder, name, decoration))
-        return QString();
-    return ombrelQt::tr("\"%1\" is too long for the name of a job: a job is kept in a file named after it, so its name "
-                        "can have at most %2 characters (accented letters and other special characters count as two "
-                        "or more); this one has %3.")
-        .arg(shownUserFileName(name))
-        .arg(userFileNameLimit(folder, decoration))
-        .arg(fileNameLength(name));
+    return userFileNameTooLong(
+        folder, name, decoration,
+        ombrelQt::tr("\"%1\" is too long for the name of a job: a job is kept in a file named after it, so its name "
+                     "can have at most %2 characters (accented letters and other special characters count as two "
+                     "or more); this one has %3."));
 }
 
 } // namespace
@@ -400,7 +395,7 @@ void ombrelQt::duplicateJob(const QString& jobName, const QString& newName)
         qDebug().noquote() << "Could not duplicate job " << jobName;
         return;
     }
-    const QString tooLong = jobNameTooLong(m_folders.jobs, newName, kJobFileDecoration);
+    const QString tooLong = jobNameTooLong(m_folders.jobs, newName, kXmlFileDecoration);
     const QString path = tooLong.isEmpty() ? userFilePath(m_folders.jobs, newName, QStringLiteral(".xml")) : QString();
     if (path.isEmpty() || findJobByName(newName) || QFileInfo::exists(path)) {
         qDebug().noquote() << "Could not duplicate job " << jobName << "as" << newName;

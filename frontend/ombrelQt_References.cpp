@@ -20,6 +20,7 @@
 #include "jobs/TargetList.h"
 #include "jobs/k4_Job.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -58,6 +59,23 @@ void setDefaultSample(MeasurementSample& sample)
         sample.spectrum.values[i] = 40.0;
 }
 
+// Why a file could not be read as a reference, in the user's words: the
+// system's own text says nothing of a folder or a file too large.
+QString unopenedReason(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QCoreApplication::translate("ombrelQt", "it does not exist");
+    if (info.isDir())
+        return QCoreApplication::translate("ombrelQt", "it is a folder");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.error() == QFileDevice::PermissionsError
+            ? QCoreApplication::translate("ombrelQt", "you have no permission to read it")
+            : file.errorString();
+    return QCoreApplication::translate("ombrelQt", "it is larger than %1 MB").arg(kMaxJobFileBytes >> 20);
+}
+
 } // namespace
 
 QString ombrelQt::referencePath(const QString& name) const
@@ -79,9 +97,10 @@ bool ombrelQt::referenceFitsChart(const QString& targetName, const QString& path
         chart = findTargetDefinition(targetName);
     QString text;
     ReferenceFit fit;
-    if (!readJobTextFile(path, text))
-        fit.problem.kind = ReferenceProblem::unreadable;
-    else if (chart)
+    if (!readJobTextFile(path, text)) {
+        fit.problem.kind = ReferenceProblem::unopened;
+        fit.problem.detail = unopenedReason(path);
+    } else if (chart)
         fit = referenceFit(*chart, text);
     else
         fit.problem = checkReferenceText(text);

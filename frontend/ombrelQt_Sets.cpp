@@ -88,16 +88,13 @@ bool ombrelQt::duplicateSet(const QString& /*name*/, const QString& newName)
     const k4_Job* job = workingJob();
     if (!job)
         return false;
-    // ".xml", and the name of the file written beside.
-    constexpr int kSetFileDecoration = 4 + int(kAtomicWriteNameExtra);
-    if (isTooLongUserFileName(m_folders.sets, newName, kSetFileDecoration)) {
-        alertCritical(tr("Set not saved"),
-                      tr("\"%1\" is too long for the name of a set: a set is kept in a file named after it, so its "
-                         "name can have at most %2 characters (accented letters and other special characters count "
-                         "as two or more); this one has %3.")
-                          .arg(shownUserFileName(newName))
-                          .arg(userFileNameLimit(m_folders.sets, kSetFileDecoration))
-                          .arg(fileNameLength(newName)));
+    const QString tooLong = userFileNameTooLong(
+        m_folders.sets, newName, kXmlFileDecoration,
+        tr("\"%1\" is too long for the name of a set: a set is kept in a file named after it, so its "
+           "name can have at most %2 characters (accented letters and other special characters count "
+           "as two or more); this one has %3."));
+    if (!tooLong.isEmpty()) {
+        alertCritical(tr("Set not saved"), tooLong);
         return false;
     }
     const QString path = userFilePath(m_folders.sets, newName, QStringLiteral(".xml"));

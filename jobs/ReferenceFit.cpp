@@ -101,6 +101,9 @@ QString referenceProblemText(const ReferenceProblem& problem, const QString& sho
                 .arg(shownName);
         return QCoreApplication::translate("ReferenceCheck", "The reference \"%1\" cannot be read as CGATS text: %2.")
             .arg(shownName, problem.detail);
+    case ReferenceProblem::unopened:
+        return QCoreApplication::translate("ReferenceCheck", "The reference \"%1\" could not be opened: %2.")
+            .arg(shownName, problem.detail);
     case ReferenceProblem::noSamples:
         return QCoreApplication::translate("ReferenceCheck", "The reference \"%1\" holds no samples.").arg(shownName);
     case ReferenceProblem::noColourFields:

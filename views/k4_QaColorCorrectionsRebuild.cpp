@@ -36,7 +36,6 @@ constexpr int kDcpGrayValueDivisions = 51;
 // The shortest A2B table the layouts allow.
 constexpr int kMinimumTableSize = 56;
 constexpr int kLightnessMatchEntries = 256;
-// The device's neutral ramp is kept in order at every 8-bit step.
 // The ramps whose lightness order the corrections keep, in steps of one
 // 8-bit level: from device black to white, and to each primary and secondary.
 constexpr int kRampSteps = 256;

@@ -1185,6 +1185,10 @@ Kurve: „Linear Response“</translation>
         <source>Please choose another reference for the chart &quot;%1&quot;.</source>
         <translation>Bitte wählen Sie eine andere Referenz für die Farbtafel „%1“.</translation>
     </message>
+    <message>
+        <source>The reference &quot;%1&quot; could not be opened: %2.</source>
+        <translation>Die Referenz „%1“ konnte nicht geöffnet werden: %2.</translation>
+    </message>
 </context>
 <context>
     <name>SelectTargets</name>
@@ -1964,6 +1968,22 @@ Kurve: „Linear Response“</translation>
     <message>
         <source>It is the reference of another chart and is not used; please choose the reference of &quot;%1&quot;.</source>
         <translation>Sie ist die Referenz einer anderen Farbtafel und wird nicht verwendet; bitte wählen Sie die Referenz von „%1“.</translation>
+    </message>
+    <message>
+        <source>it does not exist</source>
+        <translation>es gibt sie nicht</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>sie ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>you have no permission to read it</source>
+        <translation>Sie haben keine Rechte, sie zu lesen</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 MB</source>
+        <translation>sie ist größer als %1 MB</translation>
     </message>
 </context>
 <context>

@@ -18,12 +18,7 @@ namespace {
 const QStringList kLab = {"SAMPLE_ID", "LAB_L", "LAB_A", "LAB_B"};
 const QStringList kXyz = {"SAMPLE_ID", "XYZ_X", "XYZ_Y", "XYZ_Z"};
 
-// Fractions of a flat spectrum R_400 ... R_700 at 100 nm.
-QString spectrumRow(const QString& id, const QString& values)
-{
-    return id + QLatin1Char(' ') + values;
-}
-
+// Reflectances at R_400 ... R_700, 100 nm apart.
 const QStringList kSpectral = {"SAMPLE_ID", "R_400", "R_500", "R_600", "R_700"};
 
 const char* kindName(ReferenceProblem::Kind kind)
@@ -86,14 +81,14 @@ TEST(ReferenceCheck, RefusesWhatNoPatchCanBePairedWithNamingTheSampleAndTheField
          "-12"},
         {"XYZ of no scale", cgatsText(kXyz, {"1 20 12 15", "2 20 12 150000"}), refused,
          ReferenceProblem::impossibleXyz, "2", "XYZ_Z", "150000"},
-        {"a negative reflectance", cgatsText(kSpectral, {spectrumRow("1", "0.2 -0.5 0.2 0.2")}), refused,
+        {"a negative reflectance", cgatsText(kSpectral, {"1 0.2 -0.5 0.2 0.2"}), refused,
          ReferenceProblem::impossibleReflectance, "1", "R_500", "-0.5"},
-        {"a reflectance of 250 %", cgatsText(kSpectral, {spectrumRow("1", "20 50 250 60")}), refused,
+        {"a reflectance of 250 %", cgatsText(kSpectral, {"1 20 50 250 60"}), refused,
          ReferenceProblem::impossibleReflectance, "1", "R_600", "250"},
         {"fractions but one value far above them",
-         cgatsText(kSpectral, {spectrumRow("1", "0.2 0.3 0.4 0.5"), spectrumRow("2", "0.6 50 0.7 0.8")}), refused,
+         cgatsText(kSpectral, {"1 0.2 0.3 0.4 0.5", "2 0.6 50 0.7 0.8"}), refused,
          ReferenceProblem::impossibleReflectance, "2", "R_500", "50"},
-        {"fractions up to 2.5", cgatsText(kSpectral, {spectrumRow("1", "0.2 2.5 0.4 0.5")}), refused,
+        {"fractions up to 2.5", cgatsText(kSpectral, {"1 0.2 2.5 0.4 0.5"}), refused,
          ReferenceProblem::impossibleReflectance, "1", "R_500", "2.5"},
         {"a short line the set count does not allow", cgatsText(kLab, {"A1 50 0 0", "B3 51.12 48.24", "C1 20 0 0"}),
          unparsed, ReferenceProblem::misfitRow, "B3", "", ""},
@@ -139,10 +134,10 @@ TEST(ReferenceCheck, TakesColoursAtTheEdgesOfWhatInstrumentsGive)
         {"saturated colours", cgatsText(kLab, {"1 50 127 -128", "2 90 -150 140"})},
         {"XYZ on 0..1 and a little below 0", cgatsText(kXyz, {"1 0.96 1 0.82", "2 -0.2 0.01 0.02"})},
         {"XYZ relative to a white of 120", cgatsText(kXyz, {"1 115 120 99"})},
-        {"reflectance in percent", cgatsText(kSpectral, {spectrumRow("1", "2 3 4 5"), spectrumRow("2", "80 90 95 105")})},
+        {"reflectance in percent", cgatsText(kSpectral, {"1 2 3 4 5", "2 80 90 95 105"})},
         {"fractions of a brightened paper, a little below 0 at the ends",
-         cgatsText(kSpectral, {spectrumRow("1", "-0.02 0.3 0.4 0.5"), spectrumRow("2", "1.25 0.9 0.9 0.9")})},
-        {"a single sample in percent", cgatsText(kSpectral, {spectrumRow("1", "20 30 40 50")})},
+         cgatsText(kSpectral, {"1 -0.02 0.3 0.4 0.5", "2 1.25 0.9 0.9 0.9"})},
+        {"a single sample in percent", cgatsText(kSpectral, {"1 20 30 40 50"})},
         {"a partial XYZ beside a full L*a*b*",
          cgatsText({"SAMPLE_ID", "XYZ_X", "LAB_L", "LAB_A", "LAB_B"}, {"1 x 50 10 -10"})},
         {"spectra on no grid beside L*a*b*",

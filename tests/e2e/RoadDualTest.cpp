@@ -65,15 +65,6 @@ protected:
         ASSERT_TRUE(program.skipIntro());
     }
 
-    // Picks the second entry of an expert setting's list.
-    void pickSecondEntry(QQuickItem* expert, const QString& name)
-    {
-        QQuickItem* setting = program.find(expert, QStringLiteral("setting_") + name);
-        ASSERT_TRUE(setting) << name.toStdString();
-        ASSERT_TRUE(program.click(program.find(setting, QStringLiteral("box"))));
-        ASSERT_TRUE(program.click(program.find(program.find(setting, QStringLiteral("popup")), QStringLiteral("entry1"))));
-    }
-
     // A new job of the ColorChecker SG whose camera temperature is the pair
     // of lights (or as shot, for a profile of one light), chosen in the job
     // editor's expert mode with the white point "Auto Exposure" when asked;
@@ -83,17 +74,16 @@ protected:
         dual = dualJob;
         ASSERT_TRUE(program.click(program.find(QStringLiteral("editorHalf"))));
         ASSERT_TRUE(program.click(program.find(QStringLiteral("newButton"))));
-        // The row's right half adds the chart.
-        ASSERT_TRUE(program.clickAt(QStringLiteral("targetRow_") + charts[kDaylight].name, 0.75, 1.0 / 3));
+        ASSERT_TRUE(program.addChart(charts[kDaylight].name));
         ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("targetBar")), QStringLiteral("expertButton"))));
         QQuickItem* expert = program.find(QStringLiteral("expertPage"));
         ASSERT_TRUE(expert && expert->isVisible());
         if (dual) {
-            ASSERT_NO_FATAL_FAILURE(pickSecondEntry(expert, QStringLiteral("cameraIlluminant")));
+            ASSERT_TRUE(program.pick(expert, QStringLiteral("setting_cameraIlluminant"), 1));
             program.picture(QStringLiteral("camera-temperature"));
         }
         if (autoExposure) {
-            ASSERT_NO_FATAL_FAILURE(pickSecondEntry(expert, QStringLiteral("whitePoint")));
+            ASSERT_TRUE(program.pick(expert, QStringLiteral("setting_whitePoint"), 1));
             program.picture(QStringLiteral("auto-exposure"));
         }
         ASSERT_TRUE(program.click(program.find(program.find(expert, QStringLiteral("expertBar")), QStringLiteral("saveButton"))));

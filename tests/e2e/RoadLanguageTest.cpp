@@ -10,11 +10,10 @@
 #include "RoadShownTexts.h"
 
 #include "TestSupport.h"
+#include "tests/jobs/ShotFixtures.h"
 #include "app/k4_Application.h"
 #include "app/k4_Settings.h"
 
-#include <QDir>
-#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -105,8 +104,7 @@ TEST_F(RoadLanguage, EveryPageOfTheRoadSpeaksTheLanguageAndFitsItsPlace)
     ASSERT_TRUE(program.click(program.find(QStringLiteral("editorHalf"))));
     look(QStringLiteral("job-editor"));
     ASSERT_TRUE(program.click(program.find(QStringLiteral("newButton"))));
-    // The row's right half adds the chart.
-    ASSERT_TRUE(program.clickAt(QStringLiteral("targetRow_") + road::colorChecker24().name, 0.75, 1.0 / 3));
+    ASSERT_TRUE(program.addChart(road::colorChecker24().name));
     look(QStringLiteral("charts"));
     QQuickItem* targetBar = program.find(QStringLiteral("targetBar"));
     ASSERT_TRUE(program.click(program.find(targetBar, QStringLiteral("expertButton"))));
@@ -142,10 +140,7 @@ TEST_F(RoadLanguage, EveryPageOfTheRoadSpeaksTheLanguageAndFitsItsPlace)
 
     // A message: a shot that is no picture, dropped on the job.
     const QString notAPicture = shots.filePath(QStringLiteral("Notiz.tif"));
-    QFile note(notAPicture);
-    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
-    note.write("Keine Aufnahme");
-    note.close();
+    ASSERT_TRUE(shots::writeFile(notAPicture, "Keine Aufnahme"));
     ASSERT_TRUE(program.drop(program.currentJobDrop(), {notAPicture}));
     ASSERT_TRUE(program.waitFor([&] { return !program.alerts().isEmpty(); })) << "the shot is refused with a message";
     look(QStringLiteral("shot-refused"));
@@ -171,8 +166,7 @@ TEST_F(RoadLanguage, EveryPageOfTheRoadSpeaksTheLanguageAndFitsItsPlace)
     QQuickItem* methodCombo = program.find(program.find(page, QStringLiteral("qaTopBar")), QStringLiteral("methodCombo"));
     ASSERT_TRUE(methodCombo);
     for (int entry = 0; entry < 11; ++entry) {
-        ASSERT_TRUE(program.click(program.find(methodCombo, QStringLiteral("box"))));
-        ASSERT_TRUE(program.click(program.find(program.find(methodCombo, QStringLiteral("popup")), QStringLiteral("entry%1").arg(entry))));
+        ASSERT_TRUE(program.pick(methodCombo, entry));
         look(QStringLiteral("quality-control-method-%1").arg(entry));
     }
     QQuickItem* toolBar = program.find(page, QStringLiteral("toolBar"));

@@ -12,9 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
-#include <QFileInfo>
-#include <QQmlEngine>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -246,6 +245,18 @@ QQuickItem* Program::openList(QQuickItem* scope, const QString& name)
     return nullptr;
 }
 
+bool Program::pick(QQuickItem* combo, int entry)
+{
+    return combo && click(find(combo, QStringLiteral("box")))
+           && click(find(find(combo, QStringLiteral("popup")), QStringLiteral("entry%1").arg(entry)));
+}
+
+bool Program::pick(QQuickItem* scope, const QString& name, int entry)
+{
+    QQuickItem* combo = openList(scope, name);
+    return combo && click(find(find(combo, QStringLiteral("popup")), QStringLiteral("entry%1").arg(entry)));
+}
+
 bool Program::clickAt(const QString& name, double x, double y)
 {
     // Looked for again when the page makes the item anew on the way.
@@ -346,12 +357,15 @@ bool Program::newJobUpToSave(const QString& chart, const QString& name)
 {
     if (!click(find(QStringLiteral("editorHalf"))) || !click(find(QStringLiteral("newButton"))))
         return false;
-    // The row's right half adds the chart (the mouse shows the choice first).
-    if (!clickAt(QStringLiteral("targetRow_") + chart, 0.75, 1.0 / 3)
-        || !click(find(find(QStringLiteral("targetBar")), QStringLiteral("saveButton"))))
+    if (!addChart(chart) || !click(find(find(QStringLiteral("targetBar")), QStringLiteral("saveButton"))))
         return false;
     type(name);
     return true;
+}
+
+bool Program::addChart(const QString& chart)
+{
+    return clickAt(QStringLiteral("targetRow_") + chart, 0.75, 1.0 / 3);
 }
 
 QQuickItem* Program::currentJobDrop()
@@ -438,8 +452,7 @@ void Program::confirmAlerts()
 
 German::German(Program& program) : program_(program)
 {
-    loaded_ = catalogue_.load(QFileInfo(QStringLiteral(OMBREL_PROGRAM)).absolutePath()
-                              + QStringLiteral("/Resources/ombrel_de.qm"));
+    loaded_ = catalogue_.load(k4_Application::getResourcesPath() + QStringLiteral("/ombrel_de.qm"));
     if (loaded_) {
         QCoreApplication::installTranslator(&catalogue_);
         retranslate();

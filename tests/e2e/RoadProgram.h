@@ -87,6 +87,10 @@ public:
     // while after a tab or a choice, later still on a loaded machine) is
     // looked for again.
     QQuickItem* openList(QQuickItem* scope, const QString& name);
+    // An entry of a combo box's list, as a user picks it: its box clicked,
+    // then the entry; the second form opens the list with openList.
+    bool pick(QQuickItem* combo, int entry);
+    bool pick(QQuickItem* scope, const QString& name, int entry);
     // A left click in the middle of the item (or at `at`, in its own
     // coordinates), once it is placed.
     bool click(QQuickItem* item);
@@ -120,6 +124,9 @@ public:
     // --- Steps every road begins with -----------------------------------------
     // From the welcome page (when it shows) to the front page.
     bool skipIntro();
+    // Adds the chart to the job the job editor makes: a click on the right
+    // half of the chart's row, the mouse showing the choice first.
+    bool addChart(const QString& chart);
     // The job editor's new job with the chart, up to the save alert with the
     // name typed.
     bool newJobUpToSave(const QString& chart, const QString& name);
@@ -156,8 +163,9 @@ private:
 };
 
 // The program in German while it lives, as a German user's program speaks:
-// the program's German catalogue (the one built beside the program)
-// installed and the window's texts translated again; English again after.
+// the program's German catalogue (from its resources, as the application loads
+// it for a German user) installed and the window's texts translated again;
+// English again after.
 class German {
 public:
     explicit German(Program& program);

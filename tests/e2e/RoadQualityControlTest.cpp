@@ -15,6 +15,7 @@
 #include "jobs/k4_Job.h"
 #include "views/CppImageWidget.h"
 #include "views/k4_ImagePatchGridWidget.h"
+#include "views/k4_QaColorCorrections.h"
 
 #include <QFileInfo>
 #include <QQuickItem>
@@ -36,23 +37,6 @@ protected:
         ASSERT_TRUE(program.skipIntro());
     }
 
-    // A list entry of a combo box, as a user picks it.
-    void pick(QQuickItem* combo, int entry)
-    {
-        ASSERT_TRUE(combo);
-        ASSERT_TRUE(program.click(program.find(combo, QStringLiteral("box"))));
-        ASSERT_TRUE(program.click(program.find(program.find(combo, QStringLiteral("popup")), QStringLiteral("entry%1").arg(entry))));
-    }
-
-    // The same for the named combo box below `scope` (a row of a view that
-    // makes its rows anew).
-    void pick(QQuickItem* scope, const QString& name, int entry)
-    {
-        QQuickItem* combo = program.openList(scope, name);
-        ASSERT_TRUE(combo) << name.toStdString();
-        ASSERT_TRUE(program.click(program.find(program.find(combo, QStringLiteral("popup")), QStringLiteral("entry%1").arg(entry))));
-    }
-
     // An entry of an expert setting, on its tab of the expert settings.
     struct ExpertPick {
         QString tab, setting;
@@ -67,8 +51,7 @@ protected:
         ASSERT_TRUE(program.click(program.find(QStringLiteral("editorHalf"))));
         ASSERT_TRUE(program.click(program.find(QStringLiteral("newButton"))));
         for (const QString& chart : charts) {
-            // The row's right half adds the chart.
-            ASSERT_TRUE(program.clickAt(QStringLiteral("targetRow_") + chart, 0.75, 1.0 / 3)) << chart.toStdString();
+            ASSERT_TRUE(program.addChart(chart)) << chart.toStdString();
             // A second chart makes the job one of several charts: the program asks first.
             QQuickItem* ask = program.find(QStringLiteral("multiTargetAlert"), 0);
             if (ask && ask->isVisible()) {
@@ -87,7 +70,8 @@ protected:
                     ASSERT_TRUE(program.click(program.find(tabs, QStringLiteral("tab") + setting.tab)));
                 }
                 // A tab or a choice makes the settings' rows anew a moment later.
-                ASSERT_NO_FATAL_FAILURE(pick(page, QStringLiteral("setting_") + setting.setting, setting.entry));
+                ASSERT_TRUE(program.pick(page, QStringLiteral("setting_") + setting.setting, setting.entry))
+                    << setting.setting.toStdString();
             }
             program.picture(name + QStringLiteral("-expert-settings"));
             bar = program.find(page, QStringLiteral("expertBar"));
@@ -124,11 +108,15 @@ protected:
             ASSERT_TRUE(program.click(right));
             ASSERT_TRUE(program.waitFor([&] { return job->currentTargetIndex() == i; }));
         }
+        QSignalSpy rewritten(&program.controller().colorCorrections(), &k4_QaColorCorrections::signalEditedProfilePath);
         qaBar = program.profile(page);
         ASSERT_TRUE(qaBar) << program.alertsText().toStdString();
         chartItem = qobject_cast<CppImageWidget*>(program.find(page, QStringLiteral("chartItem")));
         ASSERT_TRUE(chartItem && chartItem->gridWidget());
-        program.settle(1000); // the corrections write the profile again
+        if (program.controller().isColorCorrectionEnabled(QStringLiteral("gray"))
+            || program.controller().isColorCorrectionEnabled(QStringLiteral("prim"))) {
+            ASSERT_TRUE(program.waitFor([&] { return !rewritten.isEmpty(); })) << "the corrections write the profile";
+        }
         QSignalSpy judged(chartItem, SIGNAL(signalQualityControlPassedChanged()));
         chartItem->update();
         ASSERT_TRUE(program.waitFor([&] { return !judged.isEmpty(); })) << "a verdict painted";
@@ -197,11 +185,11 @@ TEST_F(RoadQualityControl, TheNextJobOpensOnItsOwnMethodAndComparesWithWhatItsBo
 
     // A method and a compare profile chosen in its quality control.
     QQuickItem* methodCombo = program.find(qaTopBar, QStringLiteral("methodCombo"));
-    ASSERT_NO_FATAL_FAILURE(pick(methodCombo, 0));
+    ASSERT_TRUE(program.pick(methodCombo, 0));
     EXPECT_EQ(shownText(methodCombo), QStringLiteral("Metamorfoze V2 Extra Light"));
     EXPECT_EQ(chartItem->qcMethodValue(), QStringLiteral("Metamorfoze V2 Extra Light"));
     QQuickItem* compareCombo = program.find(qaBar, QStringLiteral("compareCombo"));
-    ASSERT_NO_FATAL_FAILURE(pick(compareCombo, 0));
+    ASSERT_TRUE(program.pick(compareCombo, 0));
     const QString chosen = shownText(compareCombo);
     EXPECT_EQ(chosen, QStringLiteral("Road Simulated 5 Two charts"));
     program.picture(QStringLiteral("two-charts-method-and-compare-chosen"));
@@ -217,7 +205,11 @@ TEST_F(RoadQualityControl, TheNextJobOpensOnItsOwnMethodAndComparesWithWhatItsBo
     program.picture(QStringLiteral("gray-quality-control"));
 
     // Its own method in the box, in the chart item and the grid that colour
-    // the patches, and in its report with the verdict of its square.
+    // the patches, and in its report with the verdict of its square (the
+    // boxes looked for again: the first job's page may be gone).
+    methodCombo = program.find(qaTopBar, QStringLiteral("methodCombo"));
+    compareCombo = program.find(qaBar, QStringLiteral("compareCombo"));
+    ASSERT_TRUE(methodCombo && compareCombo);
     EXPECT_EQ(shownText(methodCombo), QStringLiteral("ISO/TS 19264 Level A"));
     EXPECT_EQ(chartItem->qcMethodValue(), QStringLiteral("ISO/TS 19264 Level A"));
     EXPECT_EQ(chartItem->gridWidget()->qcStatistics().qcMethod, 3);

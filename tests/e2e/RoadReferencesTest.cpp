@@ -13,6 +13,7 @@
 #include "charts/PatchIF.h"
 #include "charts/Target.h"
 #include "jobs/k4_Job.h"
+#include "tests/jobs/BrokenReferences.h"
 #include "views/CppImageWidget.h"
 #include "views/k4_ImagePatchGridWidget.h"
 
@@ -295,18 +296,10 @@ protected:
     // Argyll's ColorChecker reference with the b* column left out.
     QByteArray withoutBStar() const
     {
-        QByteArray text;
-        for (const QString& line : chart.reference.split(QLatin1Char('\n'))) {
-            QStringList words = line.simplified().split(QLatin1Char(' '));
-            if (line.startsWith(QLatin1String("NUMBER_OF_FIELDS")))
-                words = QStringList{QStringLiteral("NUMBER_OF_FIELDS"), QStringLiteral("3")};
-            else if (words.size() == 4 && (words[0] == QLatin1String("SAMPLE_ID") || words[0].contains(QRegularExpression(QStringLiteral("^[A-D]0\\d$")))))
-                words.removeLast();
-            else
-                words = QStringList{line};
-            text += words.join(QLatin1Char(' ')).toUtf8() + '\n';
-        }
-        return text;
+        for (const brokenrefs::BrokenReference& broken : brokenrefs::brokenColorCheckers(chart.reference.toUtf8()))
+            if (qstrcmp(broken.name, "no b* column") == 0)
+                return broken.text;
+        return QByteArray();
     }
 
     road::Chart chart;

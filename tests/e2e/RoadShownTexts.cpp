@@ -12,26 +12,19 @@ namespace road {
 
 namespace {
 
-bool shows(const QQuickItem* item)
-{
-    for (const QQuickItem* i = item; i; i = i->parentItem())
-        if (!i->isVisible() || i->opacity() <= 0.01)
-            return false;
-    return item->width() > 0 && item->height() > 0;
-}
-
 QString plain(const QString& text)
 {
     return Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
 }
 
+// Below an item hidden or transparent nothing shows: the walk stops there.
 void collect(QQuickItem* item, const QRectF& window, QList<ShownText>& out)
 {
     if (!item || !item->isVisible() || item->opacity() <= 0.01)
         return;
     const QString kind = QString::fromLatin1(item->metaObject()->className());
     const bool isText = kind.startsWith(QLatin1String("QQuickText"));
-    if (isText && shows(item)) {
+    if (isText && item->width() > 0 && item->height() > 0) {
         const QString text = plain(item->property("text").toString()).simplified();
         const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         if (!text.isEmpty() && rect.intersects(window)) {
@@ -84,13 +77,17 @@ QStringList englishAmong(const QStringList& texts, const QHash<QString, QString>
         QStringLiteral("\\b(the|and|or|is|are|not|please|could|cannot|can't|of|with|from|this|that|which|were|has|"
                        "have|your|you|no|for|to|into|by|at|on|its|it|be|been|there|here|than|too|only)\\b"),
         QRegularExpression::CaseInsensitiveOption);
+    // A message put together from several texts: a longer English source
+    // inside it.
+    QStringList longer;
+    for (auto it = catalogue.constBegin(); it != catalogue.constEnd(); ++it)
+        if (it.key().count(QLatin1Char(' ')) >= 3)
+            longer << it.key();
     QStringList english;
     for (const QString& text : texts) {
         bool found = catalogue.contains(text) || englishWords.match(text).hasMatch();
-        // A message put together from several texts: a longer English
-        // source inside it.
-        for (auto it = catalogue.constBegin(); !found && it != catalogue.constEnd(); ++it)
-            found = it.key().count(QLatin1Char(' ')) >= 3 && text.contains(it.key());
+        for (auto it = longer.constBegin(); !found && it != longer.constEnd(); ++it)
+            found = text.contains(*it);
         if (found && !english.contains(text))
             english << text;
     }

@@ -8,6 +8,7 @@
 #include "colour/MeasurementFileReader.h"
 #include "colour/MeasurementSetOps.h"
 #include "frontend/ReferenceSet.h"
+#include "jobs/JobFile.h"
 #include "jobs/TargetDescription.h"
 #include "jobs/k4_Job.h"
 
@@ -218,6 +219,24 @@ TEST_F(ControllerReferences, ABrokenReferenceIsRefusedWhereverItIsChosenAndNothi
         now.removeAll(file);
     EXPECT_EQ(now.filter(QRegularExpression(QStringLiteral("^(?!.*(Broken|Import) \\d+\\.cie$)"))), QStringList());
     EXPECT_EQ(readFile(jobFile(QStringLiteral("J"))).contains("Broken"), false) << "the job file names none";
+}
+
+// A chosen reference that cannot be read at all is refused with the reason,
+// not as a text that does not parse.
+TEST_F(ControllerReferences, AReferenceThatCannotBeOpenedIsRefusedSayingWhy)
+{
+    OMBREL_NEED_COLORCHECKER(colorChecker);
+    startWithReference(QStringLiteral("ColorChecker.cie"), colorChecker);
+    const QString huge = ref(QStringLiteral("Huge.cie"));
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(kMaxJobFileBytes + 1)); // sparse
+    file.close();
+    desktop.informations.clear();
+    controller->changeTargetReferenceFile(QStringLiteral("Chart"), QUrl::fromLocalFile(huge).toString());
+    EXPECT_EQ(desktop.informations,
+              QStringList{QStringLiteral("Error|The reference \"Huge.cie\" could not be opened: it is larger than 64 "
+                                         "MB. It is not used; the chart keeps its reference.")});
+    EXPECT_EQ(job()->currentReferenceFilePath(), ref(QStringLiteral("ColorChecker.cie")));
 }
 
 // A job holds a half-measured reference of its own (spot measuring's
