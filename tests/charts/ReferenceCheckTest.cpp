@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 const QStringList kLab = {"SAMPLE_ID", "LAB_L", "LAB_A", "LAB_B"};
@@ -23,11 +25,12 @@ const QStringList kSpectral = {"SAMPLE_ID", "R_400", "R_500", "R_600", "R_700"};
 
 const char* kindName(ReferenceProblem::Kind kind)
 {
-    static const char* const names[] = {"none",           "unreadable",          "noSamples",
-                                        "noColourFields", "missingFields",       "spectraOffGrid",
-                                        "misfitRow",      "notANumber",          "impossibleLightness",
-                                        "impossibleChroma", "negativeValue",     "impossibleXyz",
-                                        "impossibleReflectance"};
+    static const char* const names[] = {"none",           "unreadable",       "unopened",
+                                        "noSamples",      "noColourFields",   "missingFields",
+                                        "spectraOffGrid", "misfitRow",        "notANumber",
+                                        "impossibleLightness", "impossibleChroma", "negativeValue",
+                                        "impossibleXyz",  "impossibleReflectance"};
+    static_assert(std::size(names) == ReferenceProblem::impossibleReflectance + 1, "a name for every kind");
     return names[kind];
 }
 
