@@ -136,18 +136,26 @@ uint32_t WriteDescTag(IccByteWriter& out, std::string_view text)
     return endTag(out, start);
 }
 
-uint32_t WriteMlucTag(IccByteWriter& out, std::string_view text)
+uint32_t WriteMlucTag(IccByteWriter& out, std::string_view text, size_t maxUnits)
 {
     const std::u16string wide = ToWideText(text);
+    size_t units = wide.size() < maxUnits ? wide.size() : maxUnits;
+    if (units < wide.size() && units > 0 && QChar::isHighSurrogate(wide[units - 1]))
+        --units;
     const size_t start = beginTag(out, iccSignature("mluc"));
     out.u32(1);  // records
     out.u32(12); // record size
     out.u16(uint16_t('e' << 8 | 'n'));
     out.u16(uint16_t('U' << 8 | 'S'));
-    out.u32(uint32_t(wide.size() * 2));
+    out.u32(uint32_t(units * 2));
     out.u32(28);
-    out.u16Array(reinterpret_cast<const uint16_t*>(wide.data()), wide.size());
+    out.u16Array(reinterpret_cast<const uint16_t*>(wide.data()), units);
     return endTag(out, start);
+}
+
+size_t mlucTagSize(std::string_view text)
+{
+    return paddedTo4(28 + 2 * ToWideText(text).size());
 }
 
 size_t lutTagSize(const LutRecord& lut)

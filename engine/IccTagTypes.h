@@ -13,6 +13,10 @@
 //   'mft1'/'mft2' WriteLutTag   identity matrix, input tables, grid, output tables
 //   'mAB '   WriteMabTag     B curves, matrix, M curves, grid, A curves
 //   'data'   WriteP1mxTag    nine big-endian floats of the private 'P1MX' matrix
+//
+// Version 4 carries the description and the copyright as 'mluc' (it has no
+// 'desc' type and asks 'mluc' of 'cprt'); version 2 as 'desc' and 'text'.
+// 'text' stays a version-4 type: the target text and the private texts keep it.
 
 #include "engine/IccByteWriter.h"
 #include "engine/LutRecords.h"
@@ -29,7 +33,11 @@ uint32_t WriteXyzTag(IccByteWriter& out, const float xyz[3]);
 uint32_t WriteCurvTag(IccByteWriter& out, const uint16_t* entries, uint32_t count);
 // Version-2 description; the size before padding is text length + 91.
 uint32_t WriteDescTag(IccByteWriter& out, std::string_view text);
-uint32_t WriteMlucTag(IccByteWriter& out, std::string_view text);
+// At most `maxUnits` UTF-16 code units of the text (a surrogate pair is never
+// split); the size before padding is 28 + 2 x units.
+uint32_t WriteMlucTag(IccByteWriter& out, std::string_view text, size_t maxUnits = SIZE_MAX);
+// Bytes WriteMlucTag will need for the whole text, padded.
+size_t mlucTagSize(std::string_view text);
 uint32_t WriteLutTag(IccByteWriter& out, const LutRecord& lut);
 uint32_t WriteMabTag(IccByteWriter& out, const MabRecord& mab);
 uint32_t WriteP1mxTag(IccByteWriter& out, const float matrix[9]);

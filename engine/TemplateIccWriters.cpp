@@ -20,7 +20,10 @@ constexpr size_t kTrcOffsets[3] = {444, 968, 1492};
 constexpr size_t kTrcSize = 524;
 constexpr size_t kWhiteXyz = 2016;
 constexpr size_t kLutDesc = 2124;
-constexpr size_t kA2b0 = 2392;
+// The description area holds the longest 'mluc' description the layout takes.
+constexpr size_t kLutDescArea = paddedTo4(28 + 2 * kLutTemplateDescriptionMax);
+constexpr size_t kA2b0 = kLutDesc + kLutDescArea;
+static_assert(kA2b0 + 52 == kLutTemplateSize, "the layout ends with the A2B0 tag's header");
 constexpr size_t kTableBytes = 8192;
 
 // Offsets of the gray layout.
@@ -155,46 +158,48 @@ bool emitBigEndian16(const void* data, size_t bytes, Sink&& sink)
     return true;
 }
 
-// Emits a built profile piece by piece: layout, input tables, grid, output tables, text area.
+// Emits a built profile piece by piece: layout, input tables, grid, output
+// tables, the padding to a multiple of 4, text area, then any A2B1 table.
 template <typename Sink>
 bool emitTemplateProfile(const TemplateProfile& profile, const ProfileModel& model, Sink&& sink)
 {
     const LutRecord& lut = model.a2b0Lut;
-    if (!sink(profile.fixed, kLutTemplateSize))
-        return false;
-    const std::vector<uint8_t>& perceptual = profile.perceptualTable;
     const SpaceLayout* layout = layoutFor(model.deviceSpace);
-    if (!perceptual.empty() && layout) {
+    if (!layout || !sink(profile.fixed, kLutTemplateSize))
+        return false;
+    const size_t a = a2b0Size(*layout);
+    const std::vector<uint8_t>& perceptual = profile.perceptualTable;
+    if (!perceptual.empty()) {
         // The layout holds the table's header; its tables and grid follow.
-        const size_t a = a2b0Size(*layout);
         const size_t headerBytes = kLutTemplateSize - kA2b0;
         if (perceptual.size() < a || !sink(perceptual.data() + headerBytes, a - headerBytes))
             return false;
-        if (!profile.textArea.empty() && !sink(profile.textArea.data(), profile.textArea.size()))
+    } else {
+        for (int i = 0; i < lut.inputs; ++i)
+            if (!emitBigEndian16(lut.inputTables[i], lut.inputTableBytes, sink))
+                return false;
+        if (!emitBigEndian16(lut.grid, lut.gridBytes, sink))
             return false;
-        // The A2B1 tag starts on a multiple of 4.
-        const uint8_t zeros[4] = {};
-        const size_t textEnd = kA2b0 + a + profile.textArea.size();
-        const size_t padding = paddedTo4(textEnd) - textEnd;
-        return (padding == 0 || sink(zeros, padding))
-            && sink(profile.colorimetricTable.data(), profile.colorimetricTable.size());
+        for (int i = 0; i < lut.outputs; ++i)
+            if (!emitBigEndian16(lut.outputTables[i], lut.outputTableBytes, sink))
+                return false;
     }
-    for (int i = 0; i < lut.inputs; ++i)
-        if (!emitBigEndian16(lut.inputTables[i], lut.inputTableBytes, sink))
-            return false;
-    if (!emitBigEndian16(lut.grid, lut.gridBytes, sink))
+    // Every tag starts on a multiple of 4; the text tags keep that for A2B1.
+    const uint8_t zeros[4] = {};
+    const size_t padding = paddedTo4(a) - a;
+    if (padding != 0 && !sink(zeros, padding))
         return false;
-    for (int i = 0; i < lut.outputs; ++i)
-        if (!emitBigEndian16(lut.outputTables[i], lut.outputTableBytes, sink))
-            return false;
-    return profile.textArea.empty() || sink(profile.textArea.data(), profile.textArea.size());
+    if (!profile.textArea.empty() && !sink(profile.textArea.data(), profile.textArea.size()))
+        return false;
+    return profile.colorimetricTable.empty()
+        || sink(profile.colorimetricTable.data(), profile.colorimetricTable.size());
 }
 
 } // namespace
 
 size_t TemplateTextSize(const ProfileModel& model, const char* copyright, const char* exifText, const char* woflText)
 {
-    size_t size = textTagSize(copyright);
+    size_t size = mlucTagSize(copyright ? copyright : "");
     if (exifText)
         size += textTagSize(exifText);
     if (woflText)
@@ -208,12 +213,13 @@ size_t TemplateProfileSize(const ProfileModel& model, const char* copyright, con
                            const char* woflText)
 {
     const LutRecord& lut = model.a2b0Lut;
-    const size_t withoutA2b1 = kLutTemplateSize + size_t(lut.inputs) * lut.inputTableBytes + lut.gridBytes
-        + size_t(lut.outputs) * lut.outputTableBytes + TemplateTextSize(model, copyright, exifText, woflText);
+    const size_t withoutA2b1 = paddedTo4(kLutTemplateSize + size_t(lut.inputs) * lut.inputTableBytes + lut.gridBytes
+                                         + size_t(lut.outputs) * lut.outputTableBytes)
+        + TemplateTextSize(model, copyright, exifText, woflText);
     const SpaceLayout* layout = layoutFor(model.deviceSpace);
     if (!layout || !perceptualTableApart(model, *layout))
         return withoutA2b1;
-    return paddedTo4(withoutA2b1) + paddedTo4(a2b0Size(*layout));
+    return withoutA2b1 + paddedTo4(a2b0Size(*layout));
 }
 
 void SetTemplateColorants(uint8_t* layout, const float red[3], const float green[3], const float blue[3])
@@ -236,12 +242,12 @@ EngineCode BuildTemplateProfile(TemplateProfile& profile, const ProfileModel& mo
     if (!recordFitsLayout(model.a2b0Lut, *layout))
         return kEngineProfileTooLarge;
     const size_t a = a2b0Size(*layout);
-    const size_t s = kA2b0 + a;
+    const size_t s = kA2b0 + paddedTo4(a); // the text area, on a multiple of 4
     const size_t textSize = TemplateTextSize(model, copyright, exifText, woflText);
     if (textSize > UINT32_MAX - s)
         return kEngineProfileTooLarge;
     const bool apart = perceptualTableApart(model, *layout);
-    const size_t a2b1Offset = paddedTo4(s + textSize);
+    const size_t a2b1Offset = s + textSize;
     const size_t tableBytes = paddedTo4(a);
     if (apart && tableBytes > UINT32_MAX - a2b1Offset)
         return kEngineProfileTooLarge;
@@ -275,7 +281,7 @@ EngineCode BuildTemplateProfile(TemplateProfile& profile, const ProfileModel& mo
 
     // Text area: the copyright first, then Exif, wofl and the target text.
     IccByteWriter text(profile.textArea.data(), profile.textArea.size());
-    const size_t copyrightSize = WriteTextTag(text, copyright ? copyright : "");
+    const size_t copyrightSize = WriteMlucTag(text, copyright ? copyright : "");
     struct Extra {
         uint32_t signature;
         const char* text;
@@ -308,9 +314,9 @@ EngineCode BuildTemplateProfile(TemplateProfile& profile, const ProfileModel& mo
     out.seek(kWhiteXyz);
     WriteXyzTag(out, model.mediaWhite);
 
-    const std::string_view description = descriptionOf(model, kLutTemplateDescriptionMax);
     out.seek(kLutDesc);
-    WriteDescTag(out, description);
+    const uint32_t descriptionSize =
+        WriteMlucTag(out, descriptionOf(model, sizeof model.description), kLutTemplateDescriptionMax);
 
     out.seek(kA2b0);
     out.signature(iccSignature("mft2"));
@@ -325,7 +331,7 @@ EngineCode BuildTemplateProfile(TemplateProfile& profile, const ProfileModel& mo
     out.u16(uint16_t(kTableBytes / 2));
 
     const uint32_t fixedTags[10][3] = {
-        {iccSignature("desc"), uint32_t(kLutDesc), uint32_t(description.size() + 91)},
+        {iccSignature("desc"), uint32_t(kLutDesc), descriptionSize},
         {iccSignature("rXYZ"), uint32_t(kRedXyz), 20},
         {iccSignature("gXYZ"), uint32_t(kGreenXyz), 20},
         {iccSignature("bXYZ"), uint32_t(kBlueXyz), 20},

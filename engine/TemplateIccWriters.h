@@ -1,11 +1,13 @@
 #pragma once
 // Profiles written from fixed byte layouts instead of tag by tag: the
 // lookup-table profile of the scanner run (version 4.4 header, 'mft2' A2B0
-// with 4096-entry tables, textual tags of the version-2 kinds) and the
-// single-channel gray profile (version 2.0, 'kTRC'). A write fills a copy of
-// the layout with the run's fields and emits it followed by the variable
-// parts: the A2B0 tables and grid, then the text area of 'text' tags, and
-// for a device other than RGB the A2B1 tag.
+// with 4096-entry tables, description and copyright as 'mluc') and the
+// single-channel gray profile (version 2.0, 'kTRC', description and
+// copyright as 'desc' and 'text'). A write fills a copy of the layout with
+// the run's fields and emits it followed by the variable parts: the A2B0
+// tables and grid, padded so that every tag after them starts on a multiple
+// of 4, then the text area (the copyright, then the Exif, wofl and target
+// texts as 'text' tags), and for a device other than RGB the A2B1 tag.
 //
 // The lookup-table layout carries the colorants and tone curves of three
 // channels. Colour engines read an RGB profile with them as a matrix profile
@@ -16,7 +18,7 @@
 // file carries the colorimetric table (engine/PerceptualReferenceMedium.h).
 //
 // Descriptions longer than the layout's description area are cut to fit
-// (177 characters in the lookup-table layout, 65 in the gray one).
+// (177 UTF-16 code units in the lookup-table layout, 65 bytes in the gray one).
 
 #include "engine/ProfileOutputFile.h"
 #include "engine/EngineResultCodes.h"
@@ -26,7 +28,7 @@
 #include <cstdint>
 #include <vector>
 
-constexpr size_t kLutTemplateSize = 2444;
+constexpr size_t kLutTemplateSize = 2560;
 constexpr size_t kGrayTemplateSize = 1064;
 constexpr size_t kLutTemplateDescriptionMax = 177;
 constexpr size_t kGrayTemplateDescriptionMax = 65;
@@ -43,8 +45,9 @@ struct TemplateProfile {
     size_t profileSize;
 };
 
-// Bytes of the text area: each text present ('cprt' always, 12 bytes when
-// absent; then Exif, wofl and the model's target text) as length + 9 padded to 4.
+// Bytes of the text area: the copyright as 'mluc' (28 bytes when absent), then
+// each of Exif, wofl and the model's target text present as length + 9, each
+// padded to 4.
 size_t TemplateTextSize(const ProfileModel& model, const char* copyright, const char* exifText, const char* woflText);
 // Bytes of the whole profile (with the A2B1 table of a device other than RGB).
 size_t TemplateProfileSize(const ProfileModel& model, const char* copyright, const char* exifText,

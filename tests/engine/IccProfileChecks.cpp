@@ -8,7 +8,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 
 ModelOwner::ModelOwner()
 {
@@ -73,6 +76,16 @@ using Handle = std::unique_ptr<void, decltype(&cmsCloseProfile)>;
 Handle openProfile(const QByteArray& profile)
 {
     return Handle(cmsOpenProfileFromMem(profile.constData(), cmsUInt32Number(profile.size())), &cmsCloseProfile);
+}
+
+// The profile as a file in the folder, for the outside readers; empty when it cannot be written.
+QString writtenInto(const QTemporaryDir& dir, const QByteArray& profile)
+{
+    const QString path = dir.path() + QStringLiteral("/profile.icc");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(profile) != profile.size())
+        return QString();
+    return path;
 }
 
 } // namespace
@@ -166,11 +179,9 @@ QByteArray lcmsProfileId(const QByteArray& profile)
 testing::AssertionResult iccdumpAccepts(const QString& iccdump, const QByteArray& profile)
 {
     QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/profile.icc");
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(profile) != profile.size())
-        return testing::AssertionFailure() << "cannot write " << path.toStdString();
-    f.close();
+    const QString path = writtenInto(dir, profile);
+    if (path.isEmpty())
+        return testing::AssertionFailure() << "cannot write into " << dir.path().toStdString();
     const testsupport::ToolResult r = testsupport::runTool(iccdump, {QStringLiteral("-v"), QStringLiteral("3"), path});
     const QString all = r.out + r.err;
     if (!r.started || r.exitCode != 0 || all.contains(QLatin1String("rror")) || all.contains(QLatin1String("arning")))
@@ -191,4 +202,104 @@ QByteArray md5sumProfileId(const QByteArray& profile)
         return QByteArray();
     const testsupport::ToolResult r = testsupport::runTool(md5sum, {}, 30000, zeroed);
     return QByteArray::fromHex(r.out.left(32).toLatin1());
+}
+
+namespace {
+
+// The types version 4 gives the tags the writers may write.
+const std::map<std::string, std::set<std::string>>& version4TypesOfTags()
+{
+    static const std::set<std::string> text = {"mluc"}, xyz = {"XYZ "}, curve = {"curv", "para"},
+                                       a2b = {"mft1", "mft2", "mAB "}, b2a = {"mft1", "mft2", "mBA "};
+    static const std::map<std::string, std::set<std::string>> types = {
+        {"desc", text}, {"cprt", text}, {"dmnd", text}, {"dmdd", text}, {"vued", text},
+        {"targ", {"text"}}, {"wtpt", xyz}, {"bkpt", xyz}, {"lumi", xyz}, {"rXYZ", xyz},
+        {"gXYZ", xyz}, {"bXYZ", xyz}, {"rTRC", curve}, {"gTRC", curve}, {"bTRC", curve},
+        {"kTRC", curve}, {"A2B0", a2b}, {"A2B1", a2b}, {"A2B2", a2b}, {"B2A0", b2a},
+        {"B2A1", b2a}, {"B2A2", b2a}, {"gamt", b2a}, {"chad", {"sf32"}}, {"calt", {"dtim"}},
+        {"tech", {"sig "}}, {"meas", {"meas"}}, {"view", {"view"}}, {"chrm", {"chrm"}},
+    };
+    return types;
+}
+
+// Tags and types only version 2 has.
+const std::set<std::string> kVersion2Tags = {"crdi", "devs", "ps2s", "ps2i", "psd0", "psd1",
+                                             "psd2", "psd3", "scrd", "scrn", "bfd "};
+const std::set<std::string> kVersion2Types = {"desc", "crdi", "devs", "scrn", "bfd ", "ncol"};
+
+testing::AssertionResult version4TagTable(const QByteArray& profile)
+{
+    if (be32(profile, 8) >> 24 != 4)
+        return testing::AssertionFailure() << "not a version-4 profile";
+    std::ostringstream faults;
+    for (const TagEntry& tag : tagTable(profile)) {
+        if (uint64_t(tag.offset) + 8 > uint64_t(profile.size())) {
+            faults << " '" << tag.signature << "' lies outside the profile;";
+            continue;
+        }
+        if (tag.offset % 4 != 0)
+            faults << " '" << tag.signature << "' starts at " << tag.offset << ", not on a multiple of 4;";
+        const std::string type = fourCC(be32(profile, tag.offset));
+        const auto known = version4TypesOfTags().find(tag.signature);
+        if (kVersion2Tags.count(tag.signature))
+            faults << " '" << tag.signature << "' is a tag only version 2 has;";
+        else if (known != version4TypesOfTags().end() ? !known->second.count(type) : kVersion2Types.count(type) != 0)
+            faults << " '" << tag.signature << "' has type '" << type << "';";
+    }
+    if (!faults.str().empty())
+        return testing::AssertionFailure() << "version-4 tag table:" << faults.str();
+    return testing::AssertionSuccess();
+}
+
+void collectLcmsMessage(cmsContext context, cmsUInt32Number code, const char* text)
+{
+    auto* messages = static_cast<std::vector<std::pair<cmsUInt32Number, std::string>>*>(cmsGetContextUserData(context));
+    messages->emplace_back(code, text ? text : "");
+}
+
+testing::AssertionResult lcmsReadsEveryTag(const QByteArray& profile)
+{
+    std::vector<std::pair<cmsUInt32Number, std::string>> messages;
+    std::unique_ptr<_cmsContext_struct, decltype(&cmsDeleteContext)> context(cmsCreateContext(nullptr, &messages),
+                                                                            &cmsDeleteContext);
+    cmsSetLogErrorHandlerTHR(context.get(), collectLcmsMessage);
+    Handle h(cmsOpenProfileFromMemTHR(context.get(), profile.constData(), cmsUInt32Number(profile.size())),
+             &cmsCloseProfile);
+    if (!h)
+        return testing::AssertionFailure() << "lcms2 does not open the profile";
+    std::ostringstream faults;
+    for (const TagEntry& tag : tagTable(profile)) {
+        const auto signature = cmsTagSignature(be32(QByteArray::fromStdString(tag.signature), 0));
+        // Raw first: once read as its type, lcms2 gives the size it would write.
+        if (cmsReadRawTag(h.get(), signature, nullptr, 0) != tag.size)
+            faults << " '" << tag.signature << "' not read raw at its size " << tag.size << ";";
+        messages.clear();
+        if (cmsReadTag(h.get(), signature))
+            continue;
+        // A private tag lcms2 does not know is no fault of the file.
+        if (messages.size() == 1 && messages[0].first == cmsERROR_UNKNOWN_EXTENSION)
+            continue;
+        faults << " '" << tag.signature << "' not read:";
+        for (const auto& m : messages)
+            faults << " " << m.second;
+        faults << ";";
+    }
+    if (!faults.str().empty())
+        return testing::AssertionFailure() << "lcms2:" << faults.str();
+    return testing::AssertionSuccess();
+}
+
+} // namespace
+
+testing::AssertionResult readsAsVersion4(const QByteArray& profile, const QString& exiftool)
+{
+    if (testing::AssertionResult types = version4TagTable(profile); !types)
+        return types;
+    if (testing::AssertionResult lcms = lcmsReadsEveryTag(profile); !lcms)
+        return lcms;
+    QTemporaryDir dir;
+    const QString path = writtenInto(dir, profile);
+    if (path.isEmpty())
+        return testing::AssertionFailure() << "cannot write into " << dir.path().toStdString();
+    return testsupport::exiftoolAccepts(exiftool, path);
 }

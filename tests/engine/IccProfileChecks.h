@@ -1,6 +1,7 @@
 #pragma once
 // Shared checks of the engine's ICC tests: a model that frees its blocks, the
-// tag table as a reader sees it, and the outside readers (lcms2, iccdump).
+// tag table as a reader sees it, and the outside readers (lcms2, iccdump,
+// exiftool).
 
 #include "engine/IccWriter.h"
 
@@ -59,6 +60,15 @@ QByteArray lcmsProfileId(const QByteArray& profile);
 // Runs `iccdump -v 3` on the profile; success when it exits 0 and reports no
 // error or warning. The full output goes into the failure message.
 testing::AssertionResult iccdumpAccepts(const QString& iccdump, const QByteArray& profile);
+
+// A version-4 profile as strict readers take it: every tag starts on a
+// multiple of 4 and carries a type version 4 gives it (description,
+// copyright and the other texts shown to people as 'mluc', the target text
+// as 'text'; no type or tag only version 2 has, private tags included); lcms2 opens the whole profile and reads every
+// tag, raw at its size in the tag table and as its type where lcms2 knows
+// the tag; and exiftool validates it without a warning. The failure names
+// the tag and what was wrong.
+testing::AssertionResult readsAsVersion4(const QByteArray& profile, const QString& exiftool);
 
 // The MD5 of the profile with flags, rendering intent and ID zeroed, computed
 // by the system's md5sum, not by our code.

@@ -196,6 +196,7 @@ TEST(IccWriter, Version2MatrixProfileLayout)
 
 TEST(IccWriter, LookupProfilesWithEveryPrivateTag)
 {
+    OMBREL_NEED_TOOL(exiftool, "exiftool", "libimage-exiftool-perl");
     QByteArray version2Table; // the one table of the version-2 profile
     for (const bool version4 : {false, true}) {
         SCOPED_TRACE(version4 ? "version 4" : "version 2");
@@ -277,9 +278,11 @@ TEST(IccWriter, LookupProfilesWithEveryPrivateTag)
             asLcmsWritesIt.replace(4, 4, "lcms");
             asLcmsWritesIt.replace(80, 4, "lcms");
             EXPECT_EQ(lcmsProfileId(p), md5sumProfileId(asLcmsWritesIt));
-            // Debian's Argyll reads no version-4 profile; lcms2 is the reader here.
+            // Debian's Argyll reads no version-4 profile; lcms2 and exiftool are the readers here.
+            EXPECT_TRUE(readsAsVersion4(p, exiftool));
         } else {
             EXPECT_EQ(fourCC(be32(p, desc->offset)), "desc");
+            EXPECT_EQ(fourCC(be32(p, findTag(tags, "cprt")->offset)), "text");
             EXPECT_EQ(p.mid(84, 16), QByteArray(16, '\0'));
             OMBREL_NEED_TOOL(iccdump, "iccdump", "argyll");
             EXPECT_TRUE(iccdumpAccepts(iccdump, p));
@@ -289,6 +292,7 @@ TEST(IccWriter, LookupProfilesWithEveryPrivateTag)
 
 TEST(IccWriter, Version4MatrixMabProfileMapsPrimariesToColumns)
 {
+    OMBREL_NEED_TOOL(exiftool, "exiftool", "libimage-exiftool-perl");
     ModelOwner o;
     IccWriter w;
     o.model.deviceSpace = sigRGB;
@@ -310,6 +314,7 @@ TEST(IccWriter, Version4MatrixMabProfileMapsPrimariesToColumns)
     ASSERT_EQ(writeToMemory(w, p, nullptr, nullptr, false, false, true, 200000), 0);
     EXPECT_EQ(fourCC(be32(p, findTag(tagTable(p), "A2B0")->offset)), "mAB ");
     EXPECT_EQ(p.mid(84, 16), md5sumProfileId(p));
+    EXPECT_TRUE(readsAsVersion4(p, exiftool));
 
     const float* columns[3] = {kRed, kGreen, kBlue};
     for (int c = 0; c < 3; ++c) {
@@ -320,8 +325,6 @@ TEST(IccWriter, Version4MatrixMabProfileMapsPrimariesToColumns)
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(xyz[i], columns[c][i], 0.006) << i; // the A curve stops at 255/256
     }
-
-    // Debian's Argyll reads no version-4 profile; lcms2 is the reader here.
 }
 
 // Version 4 refers the perceptual intent to the perceptual reference medium,
@@ -341,6 +344,7 @@ TEST(IccWriter, Version4PerceptualTableReadsAsTheColorimetricOne)
     const std::vector<DeviceValue> devices = {
         {0, 0, 0}, {128 / 255.0, 128 / 255.0, 128 / 255.0}, {1, 1, 1}, {1, 0, 0}, {0, 0, 1}, {0.3, 0.6, 0.2},
         {0.06, 0.03, 0.02}};
+    OMBREL_NEED_TOOL(exiftool, "exiftool", "libimage-exiftool-perl");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ModelOwner o;
@@ -356,6 +360,7 @@ TEST(IccWriter, Version4PerceptualTableReadsAsTheColorimetricOne)
         const auto black = lcmsLab(p, {devices[0]}, INTENT_PERCEPTUAL);
         ASSERT_EQ(black.size(), 1u);
         EXPECT_NEAR(black[0][0], 0.0, 0.1);
+        EXPECT_TRUE(readsAsVersion4(p, exiftool));
     }
 }
 

@@ -3,8 +3,10 @@
 #include "IccProfileChecks.h"
 #include "TestSupport.h"
 #include "colour/IccSignature.h"
+#include "engine/IccByteWriter.h"
 #include "engine/IccWriter.h"
 #include "engine/PcsEncoding.h"
+#include "framework/tSRO_ColorProfile_MAX.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -80,14 +82,6 @@ QByteArray writeTemplate(const ProfileModel& m, const char* copyright, const cha
     return result == 0 ? QByteArray(reinterpret_cast<const char*>(buffer.data()), int(size)) : QByteArray();
 }
 
-// The layout's tag types are all of version 2, so Argyll (which reads no
-// version-4 profile) can check the structure of a copy marked version 2.
-QByteArray markedVersion2(QByteArray p)
-{
-    p.replace(8, 4, QByteArray::fromHex("02400000"));
-    return p;
-}
-
 } // namespace
 
 TEST(TemplateIccWriters, LookupTableLayouts)
@@ -96,20 +90,26 @@ TEST(TemplateIccWriters, LookupTableLayouts)
         const char* name;
         uint32_t space;
         const char* exif;
+        const char* target;
         uint32_t tagCount, cprtOffset, a2b0Size, profileSize;
         uint32_t a2b1Offset; // 0: none, A2B0 serves both intents
     };
     const Case cases[] = {
-        {"RGB, copyright of three", sigRGB, nullptr, 10, 267218, 264826, 267230, 0},
-        {"RGB with an Exif of five", sigRGB, "12345", 11, 267218, 264826, 267246, 0},
-        // The colorimetric table after the text area, on a multiple of 4.
-        {"CMYK", sigCMYK, nullptr, 11, 560914, 558522, 560928 + 558524, 560928},
-        {"CMYK with an Exif of five", sigCMYK, "12345", 12, 560914, 558522, 560944 + 558524, 560944},
+        // The text area after A2B0 and two bytes of padding.
+        {"RGB, copyright of three", sigRGB, nullptr, nullptr, 10, 267336, 264826, 267372, 0},
+        {"RGB with an Exif of five and a target text", sigRGB, "12345", "CGATS", 12, 267336, 264826, 267404, 0},
+        // The colorimetric table after the text area.
+        {"CMYK", sigCMYK, nullptr, nullptr, 11, 561032, 558522, 561068 + 558524, 561068},
+        {"CMYK with an Exif of five", sigCMYK, "12345", nullptr, 12, 561032, 558522, 561084 + 558524, 561084},
     };
+    OMBREL_NEED_TOOL(exiftool, "exiftool", "libimage-exiftool-perl");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelOwner o;
         setUpTemplateModel(o, c.space);
+        std::strcpy(o.model.description, "Scanner \xC3\xA4"); // "ä" is one UTF-16 code unit
+        if (c.target)
+            o.model.targetText = strdup(c.target);
         int16_t rc = -1;
         const QByteArray p = writeTemplate(o.model, "abc", c.exif, nullptr, &rc);
         ASSERT_EQ(rc, 0);
@@ -127,22 +127,35 @@ TEST(TemplateIccWriters, LookupTableLayouts)
         ASSERT_EQ(order.size(), c.tagCount);
         order.resize(10);
         EXPECT_EQ(order, fixed);
-        const uint32_t expectedOffsets[10] = {2124, 384, 404, 424, 444, 968, 1492, 2016, c.cprtOffset, 2392};
-        const uint32_t expectedSizes[10] = {7 + 91, 20, 20, 20, 14, 14, 14, 20, 12, c.a2b0Size};
+        const uint32_t expectedOffsets[10] = {2124, 384, 404, 424, 444, 968, 1492, 2016, c.cprtOffset, 2508};
+        const uint32_t expectedSizes[10] = {28 + 2 * 9 + 2, 20, 20, 20, 14, 14, 14, 20, 28 + 2 * 3 + 2, c.a2b0Size};
         for (int i = 0; i < 10; ++i) {
             SCOPED_TRACE(tags[i].signature);
             EXPECT_EQ(tags[i].offset, expectedOffsets[i]);
             EXPECT_EQ(tags[i].size, expectedSizes[i]);
         }
         EXPECT_EQ(p.mid(444 + 12, 2).toHex(), QByteArray("0100")) << "gamma 1.0";
-        EXPECT_EQ(fourCC(be32(p, c.cprtOffset)), "text");
-        EXPECT_EQ(p.mid(int(c.cprtOffset) + 8, 4), QByteArray("abc", 4));
+        // Description and copyright as version 4 carries them: one en/US
+        // record of UTF-16 big-endian code units.
+        EXPECT_EQ(p.mid(2124, 28).toHex(), QByteArray("6d6c756300000000000000010000000c656e5553000000120000001c"))
+            << "record count 1, record size 12, en/US, 18 bytes at 28";
+        EXPECT_EQ(be16(p, 2124 + 28 + 2 * 8), 0x00E4);
+        EXPECT_EQ(tSRO_ColorProfile_MAX(p).description(), QString::fromUtf8("Scanner \xC3\xA4"));
+        EXPECT_EQ(fourCC(be32(p, c.cprtOffset)), "mluc");
+        EXPECT_EQ(p.mid(int(c.cprtOffset) + 28, 6), QByteArray("\0a\0b\0c", 6));
         if (c.exif) {
             const TagEntry* exif = findTag(tags, "Exif");
             ASSERT_TRUE(exif);
-            EXPECT_EQ(exif->offset, c.cprtOffset + 12);
+            EXPECT_EQ(exif->offset, c.cprtOffset + 36);
             EXPECT_EQ(exif->size, 16u);
+            EXPECT_EQ(fourCC(be32(p, exif->offset)), "text");
             EXPECT_EQ(p.mid(int(exif->offset) + 8, 6), QByteArray("12345", 6));
+        }
+        if (c.target) {
+            const TagEntry* target = findTag(tags, "targ");
+            ASSERT_TRUE(target);
+            EXPECT_EQ(target->offset, c.cprtOffset + 36 + 16);
+            EXPECT_EQ(fourCC(be32(p, target->offset)), "text") << "version 4 keeps 'text' for the target text";
         }
         const TagEntry* a2b1 = findTag(tags, "A2B1");
         if (c.a2b1Offset) {
@@ -154,9 +167,9 @@ TEST(TemplateIccWriters, LookupTableLayouts)
             // model's grid (its first node L* 0), where A2B0 holds the
             // perceptual reference medium's black.
             const int inputTables = 52 + 4 * 8192; // of the four CMYK inputs
-            EXPECT_EQ(p.mid(int(c.a2b1Offset), inputTables), p.mid(2392, inputTables));
+            EXPECT_EQ(p.mid(int(c.a2b1Offset), inputTables), p.mid(2508, inputTables));
             EXPECT_EQ(be16(p, c.a2b1Offset + inputTables), 0);
-            EXPECT_NEAR(be16(p, 2392 + inputTables) * 100.0 / 65280, 3.14, 0.01);
+            EXPECT_NEAR(be16(p, 2508 + inputTables) * 100.0 / 65280, 3.14, 0.01);
         } else {
             EXPECT_FALSE(a2b1);
         }
@@ -171,8 +184,7 @@ TEST(TemplateIccWriters, LookupTableLayouts)
         if (c.space == sigRGB) {
             EXPECT_NEAR(lab[0], 25.0, 0.1);
         }
-        OMBREL_NEED_TOOL(iccdump, "iccdump", "argyll");
-        EXPECT_TRUE(iccdumpAccepts(iccdump, markedVersion2(p)));
+        EXPECT_TRUE(readsAsVersion4(p, exiftool));
     }
 }
 
@@ -243,19 +255,34 @@ TEST(TemplateIccWriters, CurvesOfManyEntriesAndLongDescriptions)
             o.model.toneCurves[c][i] = uint16_t(i * 257);
         o.model.toneCurveCount[c] = 256;
     }
-    std::memset(o.model.description, 'x', 200);
-    const QByteArray p = writeTemplate(o.model, "abc", nullptr, nullptr);
-    ASSERT_FALSE(p.isEmpty());
-    const auto tags = tagTable(p);
-    const TagEntry* green = findTag(tags, "gTRC");
-    ASSERT_TRUE(green);
-    EXPECT_EQ(green->size, 524u);
-    EXPECT_EQ(be32(p, 968 + 8), 256u);
-    EXPECT_EQ(be16(p, 968 + 12 + 2 * 3), (3 * 257 % 256) * 256) << "entries are (v mod 256) x 256";
-    // The description is cut to what its area holds before the A2B0 tag.
-    EXPECT_EQ(be32(p, 2124 + 8), 178u);
-    EXPECT_EQ(findTag(tags, "desc")->size, 268u);
-    EXPECT_EQ(fourCC(be32(p, 2392)), "mft2");
+    // The description is cut to the 177 UTF-16 code units its area holds
+    // before the A2B0 tag, never inside a surrogate pair.
+    const std::string x176(176, 'x');
+    const struct {
+        const char* name;
+        std::string description;
+        QString kept;
+    } cases[] = {
+        {"200 characters", std::string(200, 'x'), QString(177, 'x')},
+        {"a pair across the cut", x176 + "\xF0\x9F\x98\x80yy", QString(176, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(o.model.description, 0, sizeof o.model.description);
+        std::memcpy(o.model.description, c.description.data(), c.description.size());
+        const QByteArray p = writeTemplate(o.model, "abc", nullptr, nullptr);
+        ASSERT_FALSE(p.isEmpty());
+        const auto tags = tagTable(p);
+        const TagEntry* green = findTag(tags, "gTRC");
+        ASSERT_TRUE(green);
+        EXPECT_EQ(green->size, 524u);
+        EXPECT_EQ(be32(p, 968 + 8), 256u);
+        EXPECT_EQ(be16(p, 968 + 12 + 2 * 3), (3 * 257 % 256) * 256) << "entries are (v mod 256) x 256";
+        EXPECT_EQ(be32(p, 2124 + 20), uint32_t(2 * c.kept.size()));
+        EXPECT_EQ(findTag(tags, "desc")->size, paddedTo4(28 + 2 * c.kept.size()));
+        EXPECT_EQ(tSRO_ColorProfile_MAX(p).description(), c.kept);
+        EXPECT_EQ(fourCC(be32(p, 2508)), "mft2");
+    }
 }
 
 TEST(TemplateIccWriters, RefusesWhatItCannotWrite)
@@ -325,6 +352,8 @@ TEST(TemplateIccWriters, GrayProfile)
     EXPECT_EQ(tags[2].offset, 364u);
     EXPECT_EQ(tags[3].offset, 1064u);
     EXPECT_EQ(tags[3].size, 12u);
+    EXPECT_EQ(fourCC(be32(p, 908)), "desc") << "version 2 keeps its own text types";
+    EXPECT_EQ(fourCC(be32(p, 1064)), "text");
     EXPECT_EQ(be16(p, 384 + 12 + 2 * 255), 255 * 256);
 
     const double mid[3] = {0.5, 0, 0};

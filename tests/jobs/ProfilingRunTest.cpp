@@ -149,18 +149,7 @@ testing::AssertionResult progressInOrder(const RunResult& run)
     return testing::AssertionSuccess();
 }
 
-// exiftool validates the file and reads it without a warning.
-testing::AssertionResult exiftoolAccepts(const QString& exiftool, const QString& path)
-{
-    const auto check = testsupport::runTool(exiftool, {"-a", "-G1", "-s", "-validate", "-warning", path});
-    // exiftool's own note that it leaves arrays of this size undecoded is no fault of the file.
-    QString out = check.out;
-    out.remove(QRegularExpression("[^\\n]*Not decoding some large array\\(s\\)[^\\n]*\\n?"));
-    out.replace(QRegularExpression("Validate\\s*: 1 Warning \\(minor\\)"), "Validate : OK");
-    if (check.exitCode != 0 || !out.contains(QRegularExpression("Validate\\s*: OK")) || out.contains("Warning"))
-        return testing::AssertionFailure() << check.transcript();
-    return testing::AssertionSuccess();
-}
+using testsupport::exiftoolAccepts;
 
 bool skipWithoutReference()
 {

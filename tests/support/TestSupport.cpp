@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -82,6 +83,17 @@ ToolResult runTool(const QString& program, const QStringList& args, int timeoutM
 QString findTool(const QString& name)
 {
     return QStandardPaths::findExecutable(name);
+}
+
+testing::AssertionResult exiftoolAccepts(const QString& exiftool, const QString& path)
+{
+    const auto check = runTool(exiftool, {"-a", "-G1", "-s", "-validate", "-warning", path});
+    QString out = check.out;
+    out.remove(QRegularExpression("[^\\n]*Not decoding some large array\\(s\\)[^\\n]*\\n?"));
+    out.replace(QRegularExpression("Validate\\s*: 1 Warning \\(minor\\)"), "Validate : OK");
+    if (check.exitCode != 0 || !out.contains(QRegularExpression("Validate\\s*: OK")) || out.contains("Warning"))
+        return testing::AssertionFailure() << check.transcript();
+    return testing::AssertionSuccess();
 }
 
 QString testDataPath(const QString& relative)

@@ -29,6 +29,10 @@ ToolResult runTool(const QString& program, const QStringList& args, int timeoutM
 // Full path of a program on PATH, or an empty string.
 QString findTool(const QString& name);
 
+// exiftool validates the file and reads it without a warning (its note that
+// it leaves large arrays undecoded is about its display, not the file).
+testing::AssertionResult exiftoolAccepts(const QString& exiftool, const QString& path);
+
 // Runs the event loop until the condition holds; false when `ms` passed first.
 bool waitFor(const std::function<bool()>& condition, int ms);
 

@@ -246,6 +246,7 @@ TEST_F(ProfileRebuild, GrayCorrectionMovesTheNeutralsOfIccProfilesByTheEditedDel
     ASSERT_FALSE(fixtures->iccV4().isEmpty()) << "the engine's camera run failed";
     OMBREL_NEED_TOOL(transicc, "transicc", "liblcms2-utils");
     OMBREL_NEED_TOOL(iccdump, "iccdump", "argyll");
+    OMBREL_NEED_TOOL(exiftool, "exiftool", "libimage-exiftool-perl");
     const struct {
         const char* name;
         const QByteArray& bytes;
@@ -299,6 +300,7 @@ TEST_F(ProfileRebuild, GrayCorrectionMovesTheNeutralsOfIccProfilesByTheEditedDel
         EXPECT_EQ(outsideTheTables(edited), outsideTheTables(c.bytes)) << "every other byte as it was";
         if (c.version4) {
             EXPECT_EQ(edited.mid(84, 16), md5sumProfileId(edited));
+            EXPECT_TRUE(readsAsVersion4(edited, exiftool));
         } else {
             EXPECT_EQ(edited.mid(84, 16), QByteArray(16, '\0')) << "version 2 keeps its reserved bytes";
             EXPECT_TRUE(iccdumpAccepts(iccdump, edited)); // Debian's Argyll reads no version-4 profile
