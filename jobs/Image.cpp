@@ -221,12 +221,13 @@ bool Image::normalizeValues(double* values, int count) const
 
 bool Image::loadImage(const QString& path)
 {
-    QImageReader reader(path);
-    const QSize declared = reader.size();
-    if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxPicturePixels) {
-        qDebug() << "Image::loadImage(): image too large:" << declared;
+    if (declaresTooManyPixels(path))
+        return false;
+    if (pictureDataCutShort(path)) {
+        _loadProblem = damagedShotProblem();
         return false;
     }
+    QImageReader reader(path);
     const QByteArray format = reader.format(); // from the file's first bytes; forgotten when the read fails
     QImage picture = reader.read();
     if (picture.isNull()) {
@@ -271,4 +272,14 @@ bool Image::loadImage(const QString& path)
             return false;
     }
     return true;
+}
+
+bool Image::declaresTooManyPixels(const QString& path)
+{
+    const QSize declared = QImageReader(path).size();
+    if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxPicturePixels) {
+        qDebug() << "Image::loadImage(): image too large:" << declared;
+        return true;
+    }
+    return false;
 }

@@ -121,6 +121,9 @@ TEST_F(RoadBadInput, ShotsThatCannotBeReadAreNamedAndTheJobGoesOn)
     ASSERT_TRUE(shots::writeTiff(onePixelPath, onePixel));
     const QString eightPath = dir.filePath(QStringLiteral("made eight.png"));
     ASSERT_TRUE(picture.scaled(8, 8).save(eightPath));
+    const QByteArray cutBmp = shots::readFile(
+        testsupport::sharedDataPath(QStringLiteral("found-inputs/shot-bmp-cut-60-of-2358-bytes.bmp")));
+    ASSERT_EQ(cutBmp.size(), 60);
     struct Case {
         const char* file;
         QByteArray bytes;
@@ -134,6 +137,7 @@ TEST_F(RoadBadInput, ShotsThatCannotBeReadAreNamedAndTheJobGoesOn)
         {"one pixel.tif", shots::readFile(onePixelPath),
          "it is only 1 x 1 pixels; a chart of 6 x 4 patches needs a shot of at least 18 x 12 pixels"},
         {"eight.png", shots::readFile(eightPath), "it is only 8 x 8 pixels"},
+        {"cut.bmp", cutBmp, "damaged or cut short"},
     };
     ASSERT_TRUE(program.newJobUpToSave(chart.name, QStringLiteral("Bad shots")));
     ASSERT_TRUE(program.saveAndStartProfiling());
@@ -163,6 +167,12 @@ TEST_F(RoadBadInput, ShotsThatCannotBeReadAreNamedAndTheJobGoesOn)
         ASSERT_TRUE(program.waitFor([&] { return !shownCritical(program).isEmpty(); }, 2 * road::kPatience));
         program.picture(QStringLiteral("unreadable-eight-png-de"));
         EXPECT_TRUE(shownCritical(program).contains(QStringLiteral("Es ist nur 8 x 8 Pixel groß")))
+            << shownCritical(program).toStdString();
+        ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("windowAlerts")), QStringLiteral("okButton"))));
+        ASSERT_TRUE(program.drop(program.currentJobDrop(), {dir.filePath(QStringLiteral("cut.bmp"))}));
+        ASSERT_TRUE(program.waitFor([&] { return !shownCritical(program).isEmpty(); }, 2 * road::kPatience));
+        program.picture(QStringLiteral("unreadable-cut-bmp-de"));
+        EXPECT_TRUE(shownCritical(program).contains(QStringLiteral("Die Datei ist beschädigt oder unvollständig")))
             << shownCritical(program).toStdString();
         ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("windowAlerts")), QStringLiteral("okButton"))));
     }
