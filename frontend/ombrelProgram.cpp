@@ -4,6 +4,7 @@
 #include "app/k4_Application.h"
 #include "app/k4_MenuActions.h"
 #include "app/k4_Settings.h"
+#include "colour/PrivateWorkingFolder.h"
 #include "framework/tSRO_ColorimetryMetaTypes.h"
 #include "framework/tSRO_XmlFile.h"
 #include "frontend/QmlResources.h"
@@ -14,6 +15,8 @@
 #include "views/ChartItemHost.h"
 #include "views/CppTargetIconProvider.h"
 
+#include <QDebug>
+#include <QFile>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -27,6 +30,9 @@ void ombrelProgram::prepare(DesktopServicesIF& desktop)
     tSRO_registerColorimetryMetaTypes();
     startLogFile(logFolderPath(), desktop);
     copyMessagesToLogFile();
+    // What runs that were killed, or lost their power, left in the temporary folder.
+    for (const std::string& folder : removeStaleWorkingFolders())
+        qInfo().noquote() << "removed the working folder of an earlier run:" << QFile::decodeName(folder.c_str());
     migrateJobsFolder(JobsMigration::standard());
     installShippedTemplates(ShippedTemplates::standard());
 }

@@ -21,9 +21,10 @@ class ombrelQtChartHost;
 class ombrelProgram {
 public:
     // Before anything else of the program (the application object exists):
-    // resources, settings format and meta-types, the log file, the one-time
-    // move of an older installation's jobs, the installation's Templates
-    // content on the first start.
+    // resources, settings format and meta-types, the log file, the working
+    // folders earlier runs left behind, the one-time move of an older
+    // installation's jobs, the installation's Templates content on the
+    // first start.
     static void prepare(DesktopServicesIF& desktop);
 
     // Makes the controller and its host and registers the chart view. Both

@@ -1,6 +1,7 @@
 // A picture loaded as a job loads a shot: TIFF through libtiff (with its
 // profile, transfer function and EXIF directory), JPEG through Qt with its
-// EXIF segment and ICC chunks, PNG and BMP through Qt; the file name gets
+// EXIF segment and ICC chunks, PNG and BMP through Qt (and whatever else Qt
+// reads by content under those names: GIF, icons, SVG); the file name gets
 // the suffix its first bytes call for, never a raw camera suffix.
 #include "ShotLoading.h"
 
@@ -21,6 +22,15 @@ const char* suffixOf(const uint8_t* data, size_t size)
 }
 
 } // namespace
+
+// Qt's SVG reader lays out text through fontconfig, which allocates its
+// configuration once and keeps it, out of the leak checker's reach, for the
+// rest of the process: not a leak of the loaders, and the same whatever the
+// input.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 bool fuzz::needsGuiApplication()
 {

@@ -23,3 +23,19 @@ enum class JpegData {
 // unusual JFIF version or colour transform, a bad ICC marker) do not count,
 // and neither do bytes after the end marker, which the decoder never reads.
 JpegData jpegData(const QString& path);
+
+// Whether a picture file that Qt's image reader is to decode lacks data its
+// headers declare, judged from the headers and the file's size alone, before
+// any pixel is allocated. Qt hands out a BMP or GIF that ends early with the
+// missing part blank, and allocates a picture as large as a PNG's or BMP's
+// header says before it finds the data missing. What is judged:
+// - BMP: uncompressed rows (padded to 4 bytes) against the bytes after the
+//   pixel data's offset; run-length-coded data walked up to its end code, or
+//   to the last row;
+// - PNG: the file against the least that deflate can squeeze the declared
+//   rows into (1032 to 1, its utmost);
+// - GIF: the first picture's data blocks, which Qt reads, up to their end;
+// - ICO: the first icon's declared bytes, which Qt reads.
+// Anything else, and any header these rules do not cover, is left to the
+// decoder: false.
+bool pictureDataCutShort(const QString& path);

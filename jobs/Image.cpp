@@ -221,12 +221,13 @@ bool Image::normalizeValues(double* values, int count) const
 
 bool Image::loadImage(const QString& path)
 {
-    QImageReader reader(path);
-    const QSize declared = reader.size();
-    if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxPicturePixels) {
-        qDebug() << "Image::loadImage(): image too large:" << declared;
+    if (declaresTooManyPixels(path))
+        return false;
+    if (pictureDataCutShort(path)) {
+        _loadProblem = damagedShotProblem();
         return false;
     }
+    QImageReader reader(path);
     const QByteArray format = reader.format(); // from the file's first bytes; forgotten when the read fails
     QImage picture = reader.read();
     if (picture.isNull()) {
@@ -239,25 +240,43 @@ bool Image::loadImage(const QString& path)
     // A palette picture shows its colours, not its palette indices.
     if (picture.format() == QImage::Format_Indexed8)
         picture = picture.convertToFormat(picture.allGray() ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    // 16 bits a sample stay 16 bits, as in a TIFF: Qt reads a 16-bit PNG as
+    // 16-bit gray, or as 16-bit red, green, blue and alpha (gray with alpha too).
+    const bool wide = picture.format() == QImage::Format_Grayscale16 || picture.depth() == 64;
+    if (picture.depth() == 64 && picture.format() != QImage::Format_RGBX64
+        && picture.format() != QImage::Format_RGBA64)
+        picture = picture.convertToFormat(QImage::Format_RGBA64); // colours as they are, not premultiplied
     const int depth = picture.depth();
-    if (depth != 8 && depth != 32) {
+    const bool gray = depth == 8 || picture.format() == QImage::Format_Grayscale16;
+    if (depth != 8 && depth != 32 && !wide) {
         qDebug() << "Image::loadImage(): wrong image depth!";
         return false;
     }
     const uint32_t width = uint32_t(picture.width()), height = uint32_t(picture.height());
     try {
-        _rawImage.allocate(width, height, depth == 8 ? 1 : 3, 8);
+        _rawImage.allocate(width, height, gray ? 1 : 3, wide ? 16 : 8);
     } catch (const std::exception&) {
         qDebug() << "Image::loadImage(): image not loaded!";
         return false;
     }
-    _rawImageType = depth == 8 ? kTypeGray : kTypeRGB;
+    _rawImageType = gray ? kTypeGray : kTypeRGB;
     for (uint32_t y = 0; y < height; ++y) {
         const uchar* in = picture.constScanLine(int(y));
-        uint8_t* out = _rawImage.row8Ptr(y);
-        if (depth == 8) {
-            std::copy(in, in + width, out);
+        if (wide && gray) {
+            const auto* samples = reinterpret_cast<const quint16*>(in);
+            std::copy(samples, samples + width, _rawImage.row16Ptr(y));
+        } else if (wide) {
+            const auto* pixels = reinterpret_cast<const QRgba64*>(in);
+            uint16_t* out = _rawImage.row16Ptr(y);
+            for (uint32_t x = 0; x < width; ++x) {
+                out[3 * x] = pixels[x].red();
+                out[3 * x + 1] = pixels[x].green();
+                out[3 * x + 2] = pixels[x].blue();
+            }
+        } else if (gray) {
+            std::copy(in, in + width, _rawImage.row8Ptr(y));
         } else {
+            uint8_t* out = _rawImage.row8Ptr(y);
             for (uint32_t x = 0; x < width; ++x) {
                 const QRgb p = reinterpret_cast<const QRgb*>(in)[x];
                 out[3 * x] = uint8_t(qRed(p));
@@ -271,4 +290,14 @@ bool Image::loadImage(const QString& path)
             return false;
     }
     return true;
+}
+
+bool Image::declaresTooManyPixels(const QString& path)
+{
+    const QSize declared = QImageReader(path).size();
+    if (declared.isValid() && qint64(declared.width()) * declared.height() > kMaxPicturePixels) {
+        qDebug() << "Image::loadImage(): image too large:" << declared;
+        return true;
+    }
+    return false;
 }

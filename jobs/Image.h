@@ -65,8 +65,13 @@ public:
     // stretched values; false, and nothing changed, without a stretch, for
     // null values, or for a count above 3 or above the channel count.
     bool normalizeValues(double* values, int count) const;
-    // Reads a picture through Qt's image reader (8-bit gray or 32-bit RGB).
+    // Reads a picture through Qt's image reader: gray or RGB, of 8 or 16
+    // bits a sample as the file holds them. A file whose data is shorter than
+    // its headers declare is refused as damaged before any pixel is allocated.
     bool loadImage(const QString& path);
+    // True (and logged) when the picture at `path` declares more than
+    // kMaxPicturePixels pixels; read from its header alone.
+    static bool declaresTooManyPixels(const QString& path);
 
     // Back to an empty picture, as a loader starts: texts, flags, ICC bytes,
     // transfer function, exposure data, colour type, buffer, pixmaps and

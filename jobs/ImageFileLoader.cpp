@@ -100,7 +100,9 @@ int loadImageFile(Image& image, const QString& path, bool autoGain)
         } else if (isTiffHeader(head)) {
             image._loadProblem = damagedShotProblem(); // a TIFF whose directory cannot be read
         }
-    } else if (head.startsWith("\xFF\xD8\xFF") && jpegData(file) == JpegData::Damaged) {
+    } else if (head.startsWith("\xFF\xD8\xFF") // checked for damage once its size is known to be bounded:
+               && !Image::declaresTooManyPixels(file) // a progressive JPEG's decoder holds all its coefficients
+               && jpegData(file) == JpegData::Damaged) {
         // The decoder would hand out the picture with gray for what it could not decode.
         image._loadProblem = damagedShotProblem();
     } else if (head.mid(6, 4) == "JFIF" || head.mid(6, 4) == "Exif") {

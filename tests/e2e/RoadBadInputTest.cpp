@@ -23,10 +23,28 @@
 #include <QQuickItem>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
 namespace {
+
+// The chart as a raw developer exports it: a PNG of 16 bits a sample,
+// holding what the road's 16-bit TIFF holds (gamma 2.2).
+bool writePng16(const QString& path, const road::Chart& chart, const road::Placement& placement)
+{
+    QImage png(placement.width, placement.height, QImage::Format_RGBX64);
+    const auto sample = [](double v) { return quint16(std::lround(65535.0 * std::clamp(v, 0.0, 1.0))); };
+    for (int y = 0; y < placement.height; ++y) {
+        auto* row = reinterpret_cast<QRgba64*>(png.scanLine(y));
+        for (int x = 0; x < placement.width; ++x) {
+            const std::array<double, 3> v = road::encodedCamera(road::sceneAt(chart, placement, x + 0.5, y + 0.5));
+            row[x] = QRgba64::fromRgba64(sample(v[0]), sample(v[1]), sample(v[2]), 65535);
+        }
+    }
+    return png.save(path, "PNG");
+}
 
 class RoadBadInput : public ::testing::Test {
 protected:
@@ -121,6 +139,13 @@ TEST_F(RoadBadInput, ShotsThatCannotBeReadAreNamedAndTheJobGoesOn)
     ASSERT_TRUE(shots::writeTiff(onePixelPath, onePixel));
     const QString eightPath = dir.filePath(QStringLiteral("made eight.png"));
     ASSERT_TRUE(picture.scaled(8, 8).save(eightPath));
+    road::Placement tiny;
+    tiny.width = tiny.height = 1;
+    const QString onePixelPng = dir.filePath(QStringLiteral("made one pixel 16-bit.png"));
+    ASSERT_TRUE(writePng16(onePixelPng, chart, tiny));
+    const QByteArray cutBmp = shots::readFile(
+        testsupport::sharedDataPath(QStringLiteral("found-inputs/shot-bmp-cut-60-of-2358-bytes.bmp")));
+    ASSERT_EQ(cutBmp.size(), 60);
     struct Case {
         const char* file;
         QByteArray bytes;
@@ -134,6 +159,8 @@ TEST_F(RoadBadInput, ShotsThatCannotBeReadAreNamedAndTheJobGoesOn)
         {"one pixel.tif", shots::readFile(onePixelPath),
          "it is only 1 x 1 pixels; a chart of 6 x 4 patches needs a shot of at least 18 x 12 pixels"},
         {"eight.png", shots::readFile(eightPath), "it is only 8 x 8 pixels"},
+        {"cut.bmp", cutBmp, "damaged or cut short"},
+        {"one pixel 16-bit.png", shots::readFile(onePixelPng), "it is only 1 x 1 pixels"},
     };
     ASSERT_TRUE(program.newJobUpToSave(chart.name, QStringLiteral("Bad shots")));
     ASSERT_TRUE(program.saveAndStartProfiling());
@@ -165,8 +192,37 @@ TEST_F(RoadBadInput, ShotsThatCannotBeReadAreNamedAndTheJobGoesOn)
         EXPECT_TRUE(shownCritical(program).contains(QStringLiteral("Es ist nur 8 x 8 Pixel groß")))
             << shownCritical(program).toStdString();
         ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("windowAlerts")), QStringLiteral("okButton"))));
+        ASSERT_TRUE(program.drop(program.currentJobDrop(), {dir.filePath(QStringLiteral("cut.bmp"))}));
+        ASSERT_TRUE(program.waitFor([&] { return !shownCritical(program).isEmpty(); }, 2 * road::kPatience));
+        program.picture(QStringLiteral("unreadable-cut-bmp-de"));
+        EXPECT_TRUE(shownCritical(program).contains(QStringLiteral("Die Datei ist beschädigt oder unvollständig")))
+            << shownCritical(program).toStdString();
+        ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("windowAlerts")), QStringLiteral("okButton"))));
     }
     EXPECT_TRUE(program.dropShot(program.currentJobDrop(), good));
+}
+
+// A 16-bit PNG of the chart, as raw developers export it, is read with its
+// 16 bits, as the same shot in a 16-bit TIFF: the chart is found, the grid
+// placed and the profile made.
+TEST_F(RoadBadInput, ASixteenBitPngOfTheChartIsReadWithItsSixteenBitsAndProfiled)
+{
+    const road::Chart chart = road::colorChecker24();
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("developed 16-bit.png"));
+    ASSERT_TRUE(writePng16(png, chart, road::Placement()));
+    ASSERT_TRUE(program.newJobUpToSave(chart.name, QStringLiteral("Sixteen bits")));
+    ASSERT_TRUE(program.saveAndStartProfiling());
+    QQuickItem* page = program.dropShot(program.currentJobDrop(), png);
+    ASSERT_TRUE(page) << program.alertsText().toStdString();
+    EXPECT_TRUE(program.alerts().isEmpty()) << "the chart is found: " << program.alertsText().toStdString();
+    const RawImageIF* raw = program.controller().currentJob()->chartRawImage();
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->type(), RawImageIF::kUInt16);
+    EXPECT_EQ(raw->channels(), 3);
+    program.picture(QStringLiteral("png-16-bit-placed"));
+    ASSERT_TRUE(program.profile(page)) << program.alertsText().toStdString();
+    program.picture(QStringLiteral("png-16-bit-profiled"));
 }
 
 // A job name longer than a file name can be: the message says so, with the

@@ -145,6 +145,103 @@ QByteArray exifSegment(const QByteArray& make, const QByteArray& model)
     return segment + body;
 }
 
+QByteArray littleEndian(quint32 value, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out += char(value >> (8 * i) & 0xFF);
+    return out;
+}
+
+// A picture as Qt writes it in `format`.
+QByteArray written(const QImage& picture, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return picture.save(&buffer, format) ? bytes : QByteArray();
+}
+
+QImage stripes(QImage::Format format)
+{
+    QImage picture(32, 24, format);
+    if (format == QImage::Format_Indexed8)
+        picture.setColorTable({qRgb(30, 60, 90), qRgb(200, 150, 100)});
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x) {
+            if (format == QImage::Format_Indexed8)
+                picture.setPixel(x, y, uint((x / 4 + y) % 2));
+            else
+                picture.setPixel(x, y, qRgb(x * 8, y * 10, (x * y) % 256));
+        }
+    return picture;
+}
+
+// A BMP of 4 x 2 pixels of 8 bits whose rows are coded in runs (Qt writes no
+// such BMP); whole: a run of four white, the end of the line, a run of four
+// black, the end of the picture.
+const QByteArray kWholeRuns("\4\1\0\0\4\0\0\1", 8);
+
+QByteArray runLengthBmp(const QByteArray& runs = kWholeRuns)
+{
+    const quint32 offset = 14 + 40 + 2 * 4;
+    QByteArray bmp = "BM" + littleEndian(offset + quint32(runs.size()), 4) + littleEndian(0, 4)
+                     + littleEndian(offset, 4);
+    bmp += littleEndian(40, 4) + littleEndian(4, 4) + littleEndian(2, 4) + littleEndian(1, 2) + littleEndian(8, 2)
+           + littleEndian(1, 4) /* 8-bit runs */ + littleEndian(quint32(runs.size()), 4) + littleEndian(2835, 4)
+           + littleEndian(2835, 4) + littleEndian(2, 4) + littleEndian(0, 4);
+    bmp += QByteArray("\0\0\0\0\xFF\xFF\xFF\0", 8); // black, white
+    return bmp + runs;
+}
+
+// A GIF of 32 x 24 pixels in two colours (Qt writes none). Its codes are
+// three bits wide: the table is cleared before every pair of pixels, so it
+// never grows to need a fourth.
+QByteArray stripedGif()
+{
+    QByteArray gif("GIF89a", 6);
+    gif += littleEndian(32, 2) + littleEndian(24, 2) + QByteArray("\x80\0\0", 3);
+    gif += QByteArray("\x1E\x3C\x5A\xC8\x96\x64", 6);
+    gif += QByteArray("\x2C", 1) + littleEndian(0, 4) + littleEndian(32, 2) + littleEndian(24, 2) + QByteArray(1, '\0');
+    gif += char(2); // code size: clear 4, end 5
+    QByteArray codes;
+    quint32 bits = 0;
+    int count = 0;
+    const auto put = [&](quint32 code) {
+        bits |= code << count;
+        count += 3;
+        while (count >= 8) {
+            codes += char(bits & 0xFF);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    for (int i = 0; i < 32 * 24; i += 2) {
+        put(4);
+        put(quint32((i % 32 / 4 + i / 32) % 2));
+        put(quint32(((i + 1) % 32 / 4 + i / 32) % 2));
+    }
+    put(5);
+    if (count > 0)
+        codes += char(bits & 0xFF);
+    for (int at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        gif += char(block.size()) + block;
+    }
+    return gif + QByteArray("\0\x3B", 2); // the last block, then the end of the file
+}
+
+// A PNG whose header claims `width` x `height` pixels over the data of its picture.
+QByteArray pngClaiming(QByteArray png, quint32 width, quint32 height)
+{
+    qToBigEndian<quint32>(width, png.data() + 16);
+    qToBigEndian<quint32>(height, png.data() + 20);
+    const QByteArray header = png.mid(12, 17); // "IHDR" and its 13 bytes
+    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(header.constData()), uInt(header.size()))),
+                          png.data() + 29);
+    return png;
+}
+
 class DamagedShot : public ::testing::Test {
 protected:
     void SetUp() override
@@ -229,6 +326,80 @@ TEST_F(DamagedShot, EachFormatCutShortOrCorruptIsRefusedAsDamaged)
               kLoadDone);
     EXPECT_EQ(image._loadProblem.toStdString(),
               "it is a TIFF of a compression the program does not read (50999)");
+}
+
+// A BMP, GIF, PNG or icon whose data is shorter than its headers declare -
+// cut short, or with a header claiming more pixels than the file holds - is
+// refused as damaged, from its headers alone, before a pixel is allocated
+// (Qt would hand out a cut BMP or GIF blank where data is missing, and
+// allocate what a header claims). GIFs and icons come in by their content,
+// under the name of a picture the program reads. Whole files of each kind still load, among
+// them run-coded BMPs with and without their end code and rows top down.
+TEST_F(DamagedShot, PicturesShorterThanTheirHeadersDeclareAreRefusedBeforeDecoding)
+{
+    const QByteArray bmp = written(stripes(QImage::Format_RGB32), "BMP");
+    const QByteArray palette = written(stripes(QImage::Format_Indexed8), "BMP");
+    const QByteArray icon = written(stripes(QImage::Format_ARGB32), "ICO");
+    const QByteArray gif = stripedGif();
+    ASSERT_EQ(bmp.size(), 2358);
+    ASSERT_FALSE(palette.isEmpty());
+    ASSERT_FALSE(icon.isEmpty());
+    QByteArray topDown = bmp;
+    topDown.replace(22, 4, littleEndian(quint32(-24), 4));
+    QByteArray wide = bmp;
+    wide.replace(18, 4, littleEndian(2359328, 4));
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool damaged;
+    } cases[] = {
+        {"found cut.bmp", shots::readFile(testsupport::sharedDataPath(
+                              QStringLiteral("found-inputs/shot-bmp-cut-60-of-2358-bytes.bmp"))), true},
+        {"found claiming.bmp", shots::readFile(testsupport::sharedDataPath(
+                                   QStringLiteral("found-inputs/shot-bmp-174-bytes-claims-2359328x24.bmp"))), true},
+        {"cut in its header.bmp", bmp.left(30), true},
+        {"cut at 60.bmp", bmp.left(60), true},
+        {"cut at 1000.bmp", bmp.left(1000), true},
+        {"one byte short.bmp", bmp.left(bmp.size() - 1), true},
+        {"claiming a wide picture.bmp", wide, true},
+        {"palette cut.bmp", palette.left(palette.size() / 2), true},
+        {"runs cut.bmp", runLengthBmp(kWholeRuns.left(4)), true},
+        {"runs cut in literal pixels.bmp", runLengthBmp(QByteArray("\0\4\1\1", 4)), true},
+        {"a GIF cut.png", gif.left(gif.size() / 2), true},
+        {"a GIF with blocks unended.png", gif.left(gif.size() - 2), true},
+        {"an icon cut.png", icon.left(icon.size() - 10), true},
+        {"claiming 180 megapixels.png", pngClaiming(smallPng(), 30000, 6000), true},
+        {"whole.bmp", bmp, false},
+        {"top down.bmp", topDown, false},
+        {"palette.bmp", palette, false},
+        {"runs.bmp", runLengthBmp(), false},
+        {"runs up to the last row.bmp", runLengthBmp(kWholeRuns.left(6)), false},
+        {"a GIF.png", gif, false},
+        {"an icon.png", icon, false},
+        {"whole.png", smallPng(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const QString path = write(QLatin1String(c.name), c.bytes);
+        EXPECT_EQ(pictureDataCutShort(path), c.damaged);
+        Image image;
+        const int result = loadImageFile(image, path, false);
+        if (c.damaged) {
+            EXPECT_NE(result, kLoadDone);
+            EXPECT_EQ(image._loadProblem, damagedShotProblem());
+            EXPECT_EQ(image._rawImage.type(), RawImageIF::kNone);
+        } else {
+            EXPECT_EQ(result, kLoadDone) << image._loadProblem.toStdString();
+            EXPECT_TRUE(image._loadProblem.isEmpty());
+        }
+    }
+    // The pixels of a run-coded BMP, bottom row first.
+    Image runs;
+    ASSERT_EQ(loadImageFile(runs, write(QStringLiteral("runs again.bmp"), runLengthBmp()), false), kLoadDone);
+    EXPECT_EQ(runs._rawImage.value8(0, 1, 0), 255);
+    EXPECT_EQ(runs._rawImage.value8(3, 0, 0), 0);
 }
 
 // What the decoders warn about besides the picture: a JPEG with a tag no

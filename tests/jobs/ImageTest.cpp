@@ -2,7 +2,9 @@
 // preview, cancel), normalised values, and pictures read through Qt.
 #include "jobs/ChannelPreview.h"
 #include "jobs/Image.h"
+#include "jobs/ImageFileLoader.h"
 
+#include "PngFixtures.h"
 #include "ShotFixtures.h"
 #include "TestSupport.h"
 
@@ -286,6 +288,73 @@ TEST(Image, LoadImageThroughQt)
     Image img;
     EXPECT_FALSE(img.loadImage(dir.filePath(QStringLiteral("missing.png"))));
     EXPECT_TRUE(log.contains(QStringLiteral("Image::loadImage(): image not loaded!")));
+}
+
+// A 16-bit PNG, as raw developers export it, keeps its 16 bits as a 16-bit
+// TIFF does: gray as one channel, colours as three, alpha left out (gray
+// with alpha comes as three equal channels, as an 8-bit one does). Its gamma
+// and profile chunks leave the samples as they are and give what they give
+// an 8-bit PNG.
+TEST(Image, SixteenBitPngKeepsItsSixteenBits)
+{
+    QTemporaryDir dir;
+    const QByteArray profile = shots::makeProfile();
+    struct Case {
+        const char* name;
+        int colourType;
+        uint32_t width, height;
+        bool chunks; // gAMA and iCCP
+        int type, channels;
+    } cases[] = {
+        {"rgb.png", 2, 24, 16, false, Image::kTypeRGB, 3},
+        {"rgba.png", 6, 24, 16, false, Image::kTypeRGB, 3},
+        {"gray.png", 0, 24, 16, false, Image::kTypeGray, 1},
+        {"gray-alpha.png", 4, 24, 16, false, Image::kTypeRGB, 3},
+        {"raw developer.png", 2, 1024, 768, true, Image::kTypeRGB, 3},
+        {"rgba with profile.png", 6, 24, 16, true, Image::kTypeRGB, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shots::Png16Spec spec;
+        spec.colourType = c.colourType;
+        spec.width = c.width;
+        spec.height = c.height;
+        if (c.chunks)
+            spec.icc = profile;
+        const QString path = dir.filePath(QLatin1String(c.name));
+        ASSERT_TRUE(shots::writePng16(path, spec));
+        Image img;
+        ASSERT_EQ(loadImageFile(img, path, false), kLoadDone) << img._loadProblem.toStdString();
+        const RawImage& raw = img._rawImage;
+        EXPECT_EQ(img._rawImageType, c.type);
+        ASSERT_EQ(raw.type(), RawImageIF::kUInt16);
+        ASSERT_EQ(raw.channels(), c.channels);
+        ASSERT_EQ(raw.width(), c.width);
+        ASSERT_EQ(raw.height(), c.height);
+        const bool fromGray = c.colourType == 0 || c.colourType == 4;
+        int wrong = 0;
+        for (uint32_t y = 0; y < c.height; ++y)
+            for (uint32_t x = 0; x < c.width; ++x)
+                for (uint16_t ch = 0; ch < c.channels; ++ch)
+                    if (raw.value16(x, y, ch) != spec.value(x, y, fromGray ? 0 : ch) && ++wrong <= 3)
+                        ADD_FAILURE() << "sample " << ch << " at " << x << "," << y << ": " << raw.value16(x, y, ch)
+                                      << " where the file holds " << spec.value(x, y, fromGray ? 0 : ch);
+        EXPECT_EQ(wrong, 0);
+        // Shown by its high bytes, as a 16-bit TIFF is.
+        ASSERT_TRUE(img.buildPixmaps());
+        EXPECT_EQ(qRed(displayPixel(img, 5, 3)), spec.value(5, 3, 0) >> 8);
+
+        shots::Png16Spec eightBits = spec;
+        eightBits.bits = 8;
+        eightBits.width = eightBits.height = 4;
+        const QString twin = dir.filePath(QStringLiteral("8-bit ") + QLatin1String(c.name));
+        ASSERT_TRUE(shots::writePng16(twin, eightBits));
+        Image eight;
+        ASSERT_EQ(loadImageFile(eight, twin, false), kLoadDone);
+        EXPECT_EQ(img._iccData, eight._iccData);
+        EXPECT_EQ(img._transferFunction.channelCount(), eight._transferFunction.channelCount());
+        EXPECT_EQ(img._rawImageType, eight._rawImageType);
+    }
 }
 
 TEST(Image, PictureDeclaringTooManyPixelsIsRefusedBeforeDecoding)

@@ -12,6 +12,7 @@
 #include "jobs/ImageFileLoader.h"
 #include "jobs/k4_Job.h"
 
+#include "PngFixtures.h"
 #include "ProfilingFixtures.h"
 #include "ShotFixtures.h"
 #include "TestSupport.h"
@@ -47,6 +48,15 @@ QString tiff(const QTemporaryDir& dir, const QString& name, uint32_t width, uint
     return shots::writeTiff(path, spec) ? path : QString();
 }
 
+QString png16(const QTemporaryDir& dir, const QString& name, uint32_t width, uint32_t height)
+{
+    shots::Png16Spec spec;
+    spec.width = width;
+    spec.height = height;
+    const QString path = dir.filePath(name);
+    return shots::writePng16(path, spec) ? path : QString();
+}
+
 QString picture(const QTemporaryDir& dir, const QString& name, const char* format)
 {
     QImage image(8, 8, QImage::Format_RGB32);
@@ -73,6 +83,8 @@ TEST(ShotSize, ShotsTooSmallForTheirChartAreRefusedAtLoad)
         {tiff(shotsDir, QStringLiteral("eight.tif"), 8, 8), QStringLiteral("8 x 8")},
         {picture(shotsDir, QStringLiteral("eight.jpg"), "JPG"), QStringLiteral("8 x 8")},
         {picture(shotsDir, QStringLiteral("eight.png"), "PNG"), QStringLiteral("8 x 8")},
+        {png16(shotsDir, QStringLiteral("one pixel 16-bit.png"), 1, 1), QStringLiteral("1 x 1")},
+        {png16(shotsDir, QStringLiteral("least 16-bit.png"), 18, 12), QString()},
         {tinyRaw, QStringLiteral("20 x 11")},
         {tiff(shotsDir, QStringLiteral("just under.tif"), 17, 12), QStringLiteral("17 x 12")},
         {tiff(shotsDir, QStringLiteral("turned just under.tif"), 12, 17), QStringLiteral("12 x 17")},
