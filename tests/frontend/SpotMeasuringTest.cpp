@@ -553,8 +553,8 @@ TEST_F(SpotMeasuring, TheProgramsOwnReferencesPassTheCheckInEveryStateItWritesTh
     auto taken = [&](const char* state) {
         SCOPED_TRACE(state);
         const QString name = controller->currentReferenceName();
-        EXPECT_EQ(desktop.informations.filter(QRegularExpression(QStringLiteral("^Error\\|"))), QStringList());
-        desktop.informations.clear();
+        EXPECT_EQ(desktop.errors, QStringList());
+        desktop.errors.clear();
         const ReferenceProblem problem = checkReferenceText(QString::fromLatin1(readFile(ref(name))));
         EXPECT_FALSE(problem.found()) << name.toStdString() << ": " << referenceProblemText(problem, name).toStdString();
         EXPECT_EQ(job()->currentReferenceFilePath(), ref(name)) << "the chart points at it";
