@@ -46,7 +46,7 @@ struct ReferenceProblem {
         impossibleXyz,        // an XYZ value beyond 1000, on no scale the files use
         impossibleReflectance, // beyond 0 to 2 (0 to 200 in percent), or on another scale than the other samples
         duplicateSample,       // `sample` names `patch`, which the sample on row `otherRow` names already
-        foreignSample,         // `sample` names no patch of the chart
+        foreignSample,         // `sample` names no patch of the chart (`samples` rows, `chartPatches` patches)
         sampleCountMismatch    // `samples` rows for `chartPatches` patches; by name, `patch` is the first of
                                // `patchesWithout` patches that no row names
     };

@@ -61,13 +61,13 @@ ReferenceProblem problemAtRow(const TessaroFile_Parser& parser, ReferenceProblem
     return problem;
 }
 
-ReferenceProblem countProblem(const TessaroFile_Parser& parser, const std::vector<ChartPatch>& patches)
+ReferenceProblem countProblem(const TessaroFile_Parser& parser, const std::vector<PairingPatch>& patches)
 {
     ReferenceProblem problem;
     problem.kind = ReferenceProblem::sampleCountMismatch;
     problem.samples = parser.numberOfSets();
     problem.chartPatches = int(patches.size());
-    for (const ChartPatch& patch : patches)
+    for (const PairingPatch& patch : patches)
         problem.chartIgnored += patch.ignored ? 1 : 0;
     return problem;
 }
@@ -78,7 +78,7 @@ ReferenceProblem countProblem(const TessaroFile_Parser& parser, const std::vecto
 // locations and neither reading of the names fits the chart.
 enum class NameFit { byName, byPosition, foreign };
 
-NameFit nameFit(const QStringList& rowNames, const QStringList& rowKeys, const std::vector<ChartPatch>& patches,
+NameFit nameFit(const QStringList& rowNames, const QStringList& rowKeys, const std::vector<PairingPatch>& patches,
                 const QHash<QString, int>& patchOfKey, int& foreignRow)
 {
     if (patchOfKey.size() != int(patches.size()))
@@ -98,7 +98,7 @@ NameFit nameFit(const QStringList& rowNames, const QStringList& rowKeys, const s
         return NameFit::byName;
 
     bool locations = true;
-    for (const ChartPatch& patch : patches)
+    for (const PairingPatch& patch : patches)
         locations = locations && isLocation(patch.name);
     for (const QString& name : rowNames)
         locations = locations && isLocation(name);
@@ -115,7 +115,7 @@ NameFit nameFit(const QStringList& rowNames, const QStringList& rowKeys, const s
     return someNamePatches ? NameFit::foreign : NameFit::byPosition;
 }
 
-void pairByName(const TessaroFile_Parser& parser, const std::vector<ChartPatch>& patches, const QStringList& rowKeys,
+void pairByName(const TessaroFile_Parser& parser, const std::vector<PairingPatch>& patches, const QStringList& rowKeys,
                 const QHash<QString, int>& patchOfKey, ReferencePairing& pairing)
 {
     std::vector<int> namingRow(patches.size(), -1);
@@ -146,7 +146,7 @@ void pairByName(const TessaroFile_Parser& parser, const std::vector<ChartPatch>&
         pairing.problem = missing;
 }
 
-void pairByPosition(const TessaroFile_Parser& parser, const std::vector<ChartPatch>& patches,
+void pairByPosition(const TessaroFile_Parser& parser, const std::vector<PairingPatch>& patches,
                     ReferencePairing& pairing)
 {
     const int rows = parser.numberOfSets();
@@ -194,7 +194,7 @@ QString patchNameKey(const QString& name)
     return trimmed;
 }
 
-ReferencePairing pairReferenceRows(const TessaroFile_Parser& parser, const std::vector<ChartPatch>& patches)
+ReferencePairing pairReferenceRows(const TessaroFile_Parser& parser, const std::vector<PairingPatch>& patches)
 {
     ReferencePairing pairing;
     const int rows = std::max(0, parser.numberOfSets());
@@ -230,6 +230,8 @@ ReferencePairing pairReferenceRows(const TessaroFile_Parser& parser, const std::
     switch (nameFit(rowNames, rowKeys, patches, patchOfKey, foreignRow)) {
     case NameFit::foreign:
         pairing.problem = problemAtRow(parser, ReferenceProblem::foreignSample, foreignRow);
+        pairing.problem.samples = rows;
+        pairing.problem.chartPatches = int(patches.size());
         return pairing;
     case NameFit::byName:
         pairing.byName = true;
@@ -253,7 +255,7 @@ ReferencePairing pairReferenceRows(const TessaroFile_Parser& parser, const std::
     return pairing;
 }
 
-std::vector<int> referenceRowsInChartOrder(const QString& text, const std::vector<ChartPatch>& patches)
+std::vector<int> referenceRowsInChartOrder(const QString& text, const std::vector<PairingPatch>& patches)
 {
     ParsedCgatsText parsed(normalizedCgats(text.toLatin1()), TessaroFile_Parser::isOwnReferenceText(text));
     if (parsed.rc != 0 || patches.empty())

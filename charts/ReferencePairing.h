@@ -22,7 +22,7 @@
 class TessaroFile_Parser;
 
 // A patch as the pairing sees it.
-struct ChartPatch {
+struct PairingPatch {
     QString name;
     bool ignored = false; // the chart definition ignores it ("I")
 };
@@ -50,10 +50,10 @@ QString patchNameKey(const QString& name);
 // Pairs the rows of a parsed reference with the patches of a chart. Without
 // patches (a reference checked before any chart is known) every row not
 // marked "I" counts as paired.
-ReferencePairing pairReferenceRows(const TessaroFile_Parser& parser, const std::vector<ChartPatch>& patches);
+ReferencePairing pairReferenceRows(const TessaroFile_Parser& parser, const std::vector<PairingPatch>& patches);
 
 // The rows of a reference text in the chart's order, when its rows pair with
 // the patches by name: the row for the first patch first. Empty when the
 // text pairs by position (its order is the chart's already), does not parse
 // or does not pair.
-std::vector<int> referenceRowsInChartOrder(const QString& text, const std::vector<ChartPatch>& patches);
+std::vector<int> referenceRowsInChartOrder(const QString& text, const std::vector<PairingPatch>& patches);

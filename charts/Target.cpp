@@ -255,9 +255,9 @@ int Target::loadReferenceFromISO12642(const QString& text, int mode)
     return loadOk;
 }
 
-std::vector<ChartPatch> Target::chartPatches() const
+std::vector<PairingPatch> Target::chartPatches() const
 {
-    std::vector<ChartPatch> chart;
+    std::vector<PairingPatch> chart;
     chart.reserve(patches_.size());
     for (const auto& patch : patches_)
         chart.push_back({patch->name(), patch->type() == patchIgnored});

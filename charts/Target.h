@@ -83,7 +83,7 @@ public:
     Patch* patch(int32_t index) const override;
     int32_t patchCount() const { return int32_t(patches_.size()); }
     // The patches as reference rows are paired with them (names, ignored).
-    std::vector<ChartPatch> chartPatches() const;
+    std::vector<PairingPatch> chartPatches() const;
     QString errorText() const override { return errorText_; }
     QString referenceMessages() const { return referenceMessages_; }
     // Why the last reference check or parse refused the reference.

@@ -206,6 +206,14 @@ QString referenceProblemText(const ReferenceProblem& problem, const QString& sho
             .arg(problem.otherRow)
             .arg(problem.row);
     case ReferenceProblem::foreignSample:
+        // A reference of another size is likely another chart's.
+        if (problem.samples != problem.chartPatches)
+            return QCoreApplication::translate("ReferenceCheck",
+                                               "Sample \"%2\" of the reference \"%1\" names no patch of the chart "
+                                               "\"%3\": the reference holds %4 samples, the chart has %5 patches.")
+                .arg(shownName, sample, chartName.isEmpty() ? QStringLiteral("?") : chartName)
+                .arg(problem.samples)
+                .arg(problem.chartPatches);
         return QCoreApplication::translate("ReferenceCheck",
                                            "Sample \"%2\" of the reference \"%1\" names no patch of the chart "
                                            "\"%3\".")

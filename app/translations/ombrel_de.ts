@@ -1245,6 +1245,10 @@ Kurve: „Linear Response“</translation>
         <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; names no patch of the chart &quot;%3&quot;.</source>
         <translation>Das Messfeld „%2“ der Referenz „%1“ nennt kein Farbfeld der Farbtafel „%3“.</translation>
     </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; names no patch of the chart &quot;%3&quot;: the reference holds %4 samples, the chart has %5 patches.</source>
+        <translation>Das Messfeld „%2“ der Referenz „%1“ nennt kein Farbfeld der Farbtafel „%3“: Die Referenz enthält %4 Messfelder, die Farbtafel hat %5 Farbfelder.</translation>
+    </message>
 </context>
 <context>
     <name>SelectTargets</name>

@@ -1243,6 +1243,10 @@ Curve: &apos;Linear Response&apos;</source>
         <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; names no patch of the chart &quot;%3&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; names no patch of the chart &quot;%3&quot;: the reference holds %4 samples, the chart has %5 patches.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SelectTargets</name>

@@ -139,7 +139,8 @@ TEST_F(ControllerReferences, AReferenceOfAnotherChartIsRefusedNamingBoth)
     writeFile(dataPath(QStringLiteral("elsewhere/SG import.txt")), sg);
     startWithReference(QStringLiteral("ColorChecker.cie"), colorChecker);
     const QString expected = QStringLiteral("Reference refused|Sample \"E01\" of the reference \"%1\" names no patch of "
-                                            "the chart \"Chart\". It is not used; the chart keeps its reference.");
+                                            "the chart \"Chart\": the reference holds 140 samples, the chart has 24 "
+                                            "patches. It is not used; the chart keeps its reference.");
     QSignalSpy republished(controller.get(), &ombrelQt::referenceChanged);
     auto keptItsReference = [&] {
         EXPECT_EQ(job()->currentReferenceFilePath(), ref(QStringLiteral("ColorChecker.cie")));

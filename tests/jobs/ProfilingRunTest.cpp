@@ -214,6 +214,18 @@ TEST(ProfilingRun, IccProfileFromARenderedShotFitsAndOpensInLcms)
     EXPECT_TRUE(QFile::exists(Config::instance()->getRstFilePath(job.chartImagePath(-1))));
 }
 
+// The run's two data files of the current chart as the run writes them,
+// "run.cie" and "run.pix" in `dir`; false when they were not written.
+static bool writeRunFiles(k4_Job& job, const QTemporaryDir& dir, int32_t& badValues)
+{
+    int64_t counter = 0, referenceOffset = 0, deviceOffset = 0;
+    badValues = 0;
+    return job.currentTargetData()->writeMeasurementFiles(dir.filePath(QStringLiteral("run.cie")),
+                                                          dir.filePath(QStringLiteral("run.pix")), true, true, counter,
+                                                          referenceOffset, deviceOffset, 0, 1, QString(), badValues,
+                                                          false, nullptr, nullptr, 1.0, 0.0, true) == 1;
+}
+
 // The ColorChecker's reference as spot measuring rewrites it after an
 // Alt-click on the patch `ignored`: a CONTROL column, that sample "I", every
 // value kept. The chart itself does not ignore the patch.
@@ -271,12 +283,8 @@ TEST(ProfilingRun, AnIgnoredPatchIsLeftOutOfTheFitAndNothingMore)
     QTemporaryDir files;
     const QString referencePath = files.filePath(QStringLiteral("run.cie"));
     const QString devicePath = files.filePath(QStringLiteral("run.pix"));
-    int64_t counter = 0, referenceOffset = 0, deviceOffset = 0;
     int32_t badValues = 0;
-    ASSERT_EQ(model->writeMeasurementFiles(referencePath, devicePath, true, true, counter, referenceOffset,
-                                           deviceOffset, 0, 1, QString(), badValues, false, nullptr, nullptr, 1.0, 0.0,
-                                           true),
-              1);
+    ASSERT_TRUE(writeRunFiles(job, files, badValues));
     MeasurementSet reference, device;
     initMeasurementSet(&reference);
     initMeasurementSet(&device);
@@ -355,19 +363,14 @@ TEST(ProfilingRun, FoundReferencesOfIgnoredRowsPairEveryPatchWithItsOwnRowOrAreR
         SCOPED_TRACE(i);
         const bool ignored = i < 2 || i == 23;
         EXPECT_EQ(model->patch(i)->type() == patchIgnored, ignored);
-        if (!ignored)
-            for (int k = 0; k < 3; ++k)
-                EXPECT_EQ(model->patch(i)->referenceLab(k), own.patch(i)->referenceLab(k));
+        for (int k = 0; k < 3 && !ignored; ++k)
+            EXPECT_EQ(model->patch(i)->referenceLab(k), own.patch(i)->referenceLab(k));
     }
     QTemporaryDir files;
     const QString referencePath = files.filePath(QStringLiteral("run.cie"));
     const QString devicePath = files.filePath(QStringLiteral("run.pix"));
-    int64_t counter = 0, referenceOffset = 0, deviceOffset = 0;
     int32_t badValues = 0;
-    ASSERT_EQ(job.currentTargetData()->writeMeasurementFiles(referencePath, devicePath, true, true, counter,
-                                                             referenceOffset, deviceOffset, 0, 1, QString(), badValues,
-                                                             false, nullptr, nullptr, 1.0, 0.0, true),
-              1);
+    ASSERT_TRUE(writeRunFiles(job, files, badValues));
     EXPECT_EQ(badValues, 0);
     MeasurementSet reference, device;
     initMeasurementSet(&reference);
@@ -379,8 +382,9 @@ TEST(ProfilingRun, FoundReferencesOfIgnoredRowsPairEveryPatchWithItsOwnRowOrAreR
         SCOPED_TRACE(i);
         const bool ignored = i < 2 || i == 23;
         EXPECT_EQ(QLatin1String(device.samples[i].control) == QLatin1String("I"), ignored);
-        if (!ignored)
+        if (!ignored) {
             EXPECT_NEAR(reference.samples[i].Lab[0], own.patch(i)->referenceLab(0), 0.02);
+        }
     }
     freeMeasurementSet(&reference);
     freeMeasurementSet(&device);
@@ -449,17 +453,11 @@ TEST(ProfilingRun, AReferenceInAnyOrderMakesTheProfileOfTheOneInChartOrder)
                 m.lab.push_back(model->patch(i)->referenceLab(k));
 
         QTemporaryDir files;
-        const QString referencePath = files.filePath(QStringLiteral("run.cie"));
-        const QString devicePath = files.filePath(QStringLiteral("run.pix"));
-        int64_t counter = 0, referenceOffset = 0, deviceOffset = 0;
         int32_t badValues = 0;
-        ASSERT_EQ(job.currentTargetData()->writeMeasurementFiles(referencePath, devicePath, true, true, counter,
-                                                                 referenceOffset, deviceOffset, 0, 1, QString(),
-                                                                 badValues, false, nullptr, nullptr, 1.0, 0.0, true),
-                  1);
+        ASSERT_TRUE(writeRunFiles(job, files, badValues));
         EXPECT_EQ(badValues, 0);
-        m.referenceFile = shots::readFile(referencePath);
-        m.deviceFile = shots::readFile(devicePath);
+        m.referenceFile = shots::readFile(files.filePath(QStringLiteral("run.cie")));
+        m.deviceFile = shots::readFile(files.filePath(QStringLiteral("run.pix")));
 
         RunFollower follower;
         QString fileName;

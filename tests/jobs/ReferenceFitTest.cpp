@@ -53,8 +53,8 @@ TEST(ReferenceFit, TheChartsModelDecidesWhetherTheRowsPair)
         {"names read column letter first", locations(6, 4), false, ReferenceProblem::none, "", "", 0},
         {"numbers for names", locations(1, 24).replaceInStrings("A", ""), false, ReferenceProblem::none, "", "", 0},
         {"the ColorChecker SG's 140 samples", locations(14, 10, 2), false, ReferenceProblem::foreignSample, "A07", "",
-         0},
-        {"a 3 x 8 chart's names", locations(3, 8), false, ReferenceProblem::foreignSample, "A7", "", 0},
+         140},
+        {"a 3 x 8 chart's names", locations(3, 8), false, ReferenceProblem::foreignSample, "A7", "", 24},
         {"a sample short", locations(4, 6).mid(0, 23), false, ReferenceProblem::sampleCountMismatch, "", "D06", 23},
         {"no sample for the patch the chart ignores", locations(4, 6).mid(0, 23), true, ReferenceProblem::none, "", "",
          0},
@@ -112,6 +112,9 @@ TEST(ReferenceFit, RefusalsSayHowTheRowsFailToPair)
          "colour from one sample."},
         {"a name of no patch", foreign,
          "Sample \"E07\" of the reference \"CC24.cie\" names no patch of the chart \"ColorChecker 24\"."},
+        {"another chart's samples", locations(14, 10, 2),
+         "Sample \"A07\" of the reference \"CC24.cie\" names no patch of the chart \"ColorChecker 24\": the reference "
+         "holds 140 samples, the chart has 24 patches."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
