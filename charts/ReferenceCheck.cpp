@@ -255,10 +255,12 @@ ReferenceProblem checkSpectra(const TessaroFile_Parser& parser, const std::vecto
     for (size_t i = 0; i < values.size(); ++i)
         if (!possible(values[i]))
             return fault(rows[i / perSample], deciding[int(i % perSample)]);
+    QStringList others;
+    for (const QString& field : all)
+        if (!deciding.contains(field))
+            others << field;
     for (int row : rows) {
-        for (const QString& field : all) {
-            if (deciding.contains(field))
-                continue;
+        for (const QString& field : others) {
             double v = 0.0;
             if (!numberAt(parser, row, field, v, problem))
                 return problem;
@@ -376,12 +378,14 @@ QString fieldAsWritten(const TessaroFile_Parser& parser, const QByteArray& origi
     if (column < 0)
         return field;
     // The words between BEGIN_DATA_FORMAT and END_DATA_FORMAT of the file.
-    const int begin = original.indexOf("BEGIN_DATA_FORMAT");
-    const int end = begin < 0 ? -1 : original.indexOf("END_DATA_FORMAT", begin + 17);
+    static const QByteArray formatBegins = QByteArrayLiteral("BEGIN_DATA_FORMAT");
+    const int begin = original.indexOf(formatBegins);
+    const int first = begin + formatBegins.size();
+    const int end = begin < 0 ? -1 : original.indexOf("END_DATA_FORMAT", first);
     if (end < 0)
         return field;
     QStringList written;
-    for (const QByteArray& word : original.mid(begin + 17, end - begin - 17).simplified().split(' ')) {
+    for (const QByteArray& word : original.mid(first, end - first).simplified().split(' ')) {
         QByteArray name = word;
         if (name.startsWith('"') && name.endsWith('"') && name.size() >= 2)
             name = name.mid(1, name.size() - 2);
