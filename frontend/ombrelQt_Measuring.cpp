@@ -279,8 +279,7 @@ int ombrelQt::newMeasurement()
     const uint16_t written = reference.write(path);
     if (written != 0) {
         qWarning().noquote() << "newMeasurement: cannot write" << path << resultCodeName(written).c_str();
-        if (DesktopServicesIF* services = desktop())
-            services->showInformation(nullptr, tr("Error"), tr("Sorry, could not write") + QStringLiteral(" %1").arg(path));
+        tellReferenceError(tr("Reference not saved"), tr("Sorry, could not write") + QStringLiteral(" %1").arg(path));
         return written;
     }
     if (transposed)
