@@ -139,6 +139,11 @@ void DesktopServices::showInformation(QWidget* parent, const QString& title, con
     QMessageBox::information(parent, title, text, QMessageBox::Ok);
 }
 
+void DesktopServices::showError(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox::critical(parent, title, text, QMessageBox::Ok);
+}
+
 int DesktopServices::runDialog(QDialog& dialog)
 {
     return dialog.exec();

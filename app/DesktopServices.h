@@ -22,6 +22,7 @@ public:
     bool showInFileManager(const QString& path) override;
     QString saveFileName(const QString& caption, const QString& startPath, const QString& filter) override;
     void showInformation(QWidget* parent, const QString& title, const QString& text) override;
+    void showError(QWidget* parent, const QString& title, const QString& text) override;
     int runDialog(QDialog& dialog) override;
     QDateTime currentDateTime() const override;
 

@@ -33,6 +33,12 @@ public:
     virtual QString saveFileName(const QString& caption, const QString& startPath, const QString& filter) = 0;
     // An information message with one OK button, modal over `parent`.
     virtual void showInformation(QWidget* parent, const QString& title, const QString& text) = 0;
+    // An error message (a refusal, a failure) with one OK button, modal over
+    // `parent`, shown with the error icon.
+    virtual void showError(QWidget* parent, const QString& title, const QString& text)
+    {
+        showInformation(parent, title, text);
+    }
     // Runs one of the program's dialogs modal; returns when it closes, with its
     // result (QDialog::Accepted or QDialog::Rejected).
     virtual int runDialog(QDialog& dialog) = 0;

@@ -5,11 +5,20 @@
 #include "colour/CNumbers.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -165,12 +174,16 @@ bool numberAt(const TessaroFile_Parser& parser, int row, const QString& field, d
     return true;
 }
 
+// The fields of a triple present in the file (all three for the triple the
+// load reads), each value a number within what colours can have.
 ReferenceProblem checkTristimulus(const TessaroFile_Parser& parser, const std::vector<int>& rows, bool lab)
 {
     const QStringList& fields = lab ? labFields() : xyzFields();
     ReferenceProblem problem;
     for (int row : rows) {
         for (int c = 0; c < 3; ++c) {
+            if (parser.columnIndex(fields[c]) < 0)
+                continue;
             double v = 0.0;
             if (!numberAt(parser, row, fields[c], v, problem))
                 return problem;
@@ -190,38 +203,42 @@ ReferenceProblem checkTristimulus(const TessaroFile_Parser& parser, const std::v
     return problem;
 }
 
-// Reflectances are fractions, or percent when some value exceeds
-// kPercentReflectanceAbove, as the load reads them. One value far above the
-// fractions of its file would turn the whole file into percent (and every
-// other sample nearly black), so a file in percent must hold its percent in
-// more than one sample.
-ReferenceProblem checkSpectra(const TessaroFile_Parser& parser, const std::vector<int>& rows,
-                              const ReferenceColumns& columns)
+// The spectral fields of the file: the prefix and a wavelength, in file order.
+QStringList spectralFieldsOf(const TessaroFile_Parser& parser, const QString& prefix)
 {
-    const SpectralRange& range = columns.range;
+    static const QRegularExpression wavelength(QStringLiteral("^\\d+$"));
     QStringList fields;
-    for (int nm = range.start; nm <= range.end; nm += range.step)
-        fields << columns.spectralPrefix + QString::number(nm);
-    ReferenceProblem problem;
-    const QStringList missing = missingOf(parser, fields);
-    if (!missing.isEmpty()) {
-        problem.kind = ReferenceProblem::missingFields;
-        problem.field = missing.mid(0, kFieldsNamed).join(QStringLiteral(", "));
-        return problem;
-    }
+    if (prefix.isEmpty())
+        return fields;
+    for (const QString& field : parser.columnsInOrder())
+        if (field.startsWith(prefix) && wavelength.match(field.mid(prefix.size())).hasMatch())
+            fields << field;
+    return fields;
+}
 
-    const size_t perSample = size_t(fields.size());
+// Reflectances are fractions, or percent when some value exceeds
+// kPercentReflectanceAbove, as the load reads them: decided on the bands it
+// reads (`read`), else on all. One value far above the fractions of its file
+// would turn the whole file into percent (and every other sample nearly
+// black), so a file in percent must hold its percent in more than one
+// sample. Every band, read or not, then lies within what a reflectance can
+// be on that scale.
+ReferenceProblem checkSpectra(const TessaroFile_Parser& parser, const std::vector<int>& rows, const QStringList& read,
+                              const QStringList& all)
+{
+    ReferenceProblem problem;
+    const QStringList& deciding = read.isEmpty() ? all : read;
+    const size_t perSample = size_t(deciding.size());
     std::vector<double> values(rows.size() * perSample);
     size_t largest = 0;
     for (size_t i = 0; i < values.size(); ++i) {
-        if (!numberAt(parser, rows[i / perSample], fields[int(i % perSample)], values[i], problem))
+        if (!numberAt(parser, rows[i / perSample], deciding[int(i % perSample)], values[i], problem))
             return problem;
         if (values[i] > values[largest])
             largest = i;
     }
-    const auto fault = [&](size_t i) {
-        return problemAt(parser, ReferenceProblem::impossibleReflectance, rows[i / perSample],
-                         fields[int(i % perSample)]);
+    const auto fault = [&](int row, const QString& field) {
+        return problemAt(parser, ReferenceProblem::impossibleReflectance, row, field);
     };
     const bool percent = !values.empty() && values[largest] > kPercentReflectanceAbove;
     if (percent && rows.size() > 1) {
@@ -229,12 +246,28 @@ ReferenceProblem checkSpectra(const TessaroFile_Parser& parser, const std::vecto
         for (size_t i = 0; i < values.size() && othersAreFractions; ++i)
             othersAreFractions = i / perSample == largest / perSample || values[i] <= kReflectanceLimit;
         if (othersAreFractions)
-            return fault(largest);
+            return fault(rows[largest / perSample], deciding[int(largest % perSample)]);
     }
     const double scale = percent ? 0.01 : 1.0;
+    const auto possible = [&](double v) {
+        return v * scale >= -kReflectanceTolerance && v * scale <= kReflectanceLimit;
+    };
     for (size_t i = 0; i < values.size(); ++i)
-        if (values[i] * scale < -kReflectanceTolerance || values[i] * scale > kReflectanceLimit)
-            return fault(i);
+        if (!possible(values[i]))
+            return fault(rows[i / perSample], deciding[int(i % perSample)]);
+    QStringList others;
+    for (const QString& field : all)
+        if (!deciding.contains(field))
+            others << field;
+    for (int row : rows) {
+        for (const QString& field : others) {
+            double v = 0.0;
+            if (!numberAt(parser, row, field, v, problem))
+                return problem;
+            if (!possible(v))
+                return fault(row, field);
+        }
+    }
     return problem;
 }
 
@@ -292,35 +325,76 @@ ReferenceColumns referenceColumns(TessaroFile_Parser& parser)
     return columns;
 }
 
-ReferenceProblem checkReferenceSamples(const TessaroFile_Parser& parser, const ReferenceColumns& columns)
+ReferenceProblem referenceLayoutProblem(const TessaroFile_Parser& parser, const ReferenceColumns& columns)
 {
     if (columns.problem.found())
         return columns.problem;
     ReferenceProblem problem;
-    if (parser.numberOfSets() <= 0) {
+    if (parser.numberOfSets() <= 0)
         problem.kind = ReferenceProblem::noSamples;
-        return problem;
-    }
-    if (parser.misfitRow() >= 0)
-        return misfitRowProblem(parser);
-
-    const bool hasControl = parser.columnIndex(QStringLiteral("CONTROL")) >= 0;
-    std::vector<int> rows;
-    for (int row = 0; row < parser.numberOfSets(); ++row)
-        if (!hasControl || parser.namedValue(row, QStringLiteral("CONTROL")) != QLatin1String("I"))
-            rows.push_back(row);
-    switch (columns.kind) {
-    case ReferenceKind::lab:
-        return checkTristimulus(parser, rows, true);
-    case ReferenceKind::xyz:
-        return checkTristimulus(parser, rows, false);
-    case ReferenceKind::spectral:
-        return checkSpectra(parser, rows, columns);
-    case ReferenceKind::none:
-        break;
-    }
-    problem.kind = ReferenceProblem::noColourFields;
+    else if (parser.misfitRow() >= 0)
+        problem = misfitRowProblem(parser);
+    else if (columns.kind == ReferenceKind::none)
+        problem.kind = ReferenceProblem::noColourFields;
     return problem;
+}
+
+ReferenceProblem checkReferenceSamples(const TessaroFile_Parser& parser, const ReferenceColumns& columns,
+                                       const std::vector<int>& rows)
+{
+    ReferenceProblem problem = referenceLayoutProblem(parser, columns);
+    if (problem.found())
+        return problem;
+
+    // The fields the load reads first, then every other colour field.
+    QStringList read;
+    if (columns.kind == ReferenceKind::spectral) {
+        const SpectralRange& range = columns.range;
+        for (int nm = range.start; nm <= range.end; nm += range.step)
+            read << columns.spectralPrefix + QString::number(nm);
+        const QStringList missing = missingOf(parser, read);
+        if (!missing.isEmpty()) {
+            problem.kind = ReferenceProblem::missingFields;
+            problem.field = missing.mid(0, kFieldsNamed).join(QStringLiteral(", "));
+            return problem;
+        }
+    }
+    const QStringList spectral = spectralFieldsOf(parser, columns.spectralPrefix);
+    const bool labFirst = columns.kind == ReferenceKind::lab;
+    if (columns.kind == ReferenceKind::spectral)
+        problem = checkSpectra(parser, rows, read, spectral);
+    if (!problem.found())
+        problem = checkTristimulus(parser, rows, labFirst);
+    if (!problem.found())
+        problem = checkTristimulus(parser, rows, !labFirst);
+    if (!problem.found() && columns.kind != ReferenceKind::spectral && !spectral.isEmpty())
+        problem = checkSpectra(parser, rows, QStringList(), spectral);
+    return problem;
+}
+
+QString fieldAsWritten(const TessaroFile_Parser& parser, const QByteArray& original, const QString& field)
+{
+    const int column = parser.columnIndex(field);
+    if (column < 0)
+        return field;
+    // The words between BEGIN_DATA_FORMAT and END_DATA_FORMAT of the file.
+    static const QByteArray formatBegins = QByteArrayLiteral("BEGIN_DATA_FORMAT");
+    const int begin = original.indexOf(formatBegins);
+    const int first = begin + formatBegins.size();
+    const int end = begin < 0 ? -1 : original.indexOf("END_DATA_FORMAT", first);
+    if (end < 0)
+        return field;
+    QStringList written;
+    for (const QByteArray& word : original.mid(first, end - first).simplified().split(' ')) {
+        QByteArray name = word;
+        if (name.startsWith('"') && name.endsWith('"') && name.size() >= 2)
+            name = name.mid(1, name.size() - 2);
+        if (!name.isEmpty())
+            written << QString::fromLatin1(name);
+    }
+    if (written.size() != parser.columnsInOrder().size() || column >= written.size())
+        return field;
+    return written.at(column);
 }
 
 ReferenceProblem unreadableReference(const TessaroFile_Parser& parser)
@@ -336,5 +410,122 @@ ReferenceProblem unreadableReference(const TessaroFile_Parser& parser)
     problem.kind = ReferenceProblem::unreadable;
     const QStringList messages = parser.errorText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     problem.detail = messages.isEmpty() ? QString() : messages.last().trimmed();
+    return problem;
+}
+
+namespace {
+
+ReferenceProblem unopenedProblem(ReferenceProblem::Unopened why, const QString& detail = QString())
+{
+    ReferenceProblem problem;
+    problem.kind = ReferenceProblem::unopened;
+    problem.reason = why;
+    problem.detail = detail;
+    return problem;
+}
+
+// What a file that is no regular file is.
+ReferenceProblem::Unopened kindOfNonRegular(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return ReferenceProblem::isFolder;
+    if (S_ISFIFO(mode))
+        return ReferenceProblem::isFifo;
+    if (S_ISSOCK(mode))
+        return ReferenceProblem::isSocket;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return ReferenceProblem::isDevice;
+    return ReferenceProblem::notRegular;
+}
+
+ReferenceProblem problemOfErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return unopenedProblem(ReferenceProblem::noSuchFile);
+    case EACCES:
+    case EPERM:
+        return unopenedProblem(ReferenceProblem::noPermission);
+    case EISDIR:
+        return unopenedProblem(ReferenceProblem::isFolder);
+    case ENXIO:
+        return unopenedProblem(ReferenceProblem::notRegular);
+    default:
+        return unopenedProblem(ReferenceProblem::readFailed, QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+} // namespace
+
+ReferenceProblem referenceFileProblem(const QString& path, qint64 limit)
+{
+    if (path.isEmpty())
+        return unopenedProblem(ReferenceProblem::noSuchFile);
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return problemOfErrno(errno);
+    if (!S_ISREG(info.st_mode))
+        return unopenedProblem(kindOfNonRegular(info.st_mode));
+    if (info.st_size > limit)
+        return unopenedProblem(ReferenceProblem::tooLarge);
+    return ReferenceProblem();
+}
+
+ReferenceProblem readReferenceFile(const QString& path, QByteArray& bytes, qint64 limit)
+{
+    bytes.clear();
+    const ReferenceProblem before = referenceFileProblem(path, limit);
+    if (before.found())
+        return before;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+
+    // The file may have become another thing since: the open does not wait
+    // for a writer, and what it opened must still be a regular file.
+    int fd = -1;
+    do
+        fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return problemOfErrno(errno);
+    ReferenceProblem problem;
+    if (::fstat(fd, &info) != 0)
+        problem = problemOfErrno(errno);
+    else if (!S_ISREG(info.st_mode))
+        problem = unopenedProblem(kindOfNonRegular(info.st_mode));
+    else if (info.st_size > limit)
+        problem = unopenedProblem(ReferenceProblem::tooLarge);
+    if (!problem.found()) {
+        // At most one byte past the limit: a file growing while it is read
+        // is refused as too large.
+        QByteArray buffer;
+        buffer.resize(int(std::min<qint64>(limit, info.st_size) + 1));
+        qint64 total = 0;
+        for (;;) {
+            if (total == buffer.size()) {
+                if (total > limit)
+                    break;
+                buffer.resize(int(std::min<qint64>(limit + 1, qint64(buffer.size()) * 2)));
+            }
+            const ssize_t n = ::read(fd, buffer.data() + total, size_t(buffer.size() - total));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                problem = problemOfErrno(errno);
+                break;
+            }
+            if (n == 0)
+                break;
+            total += n;
+        }
+        if (!problem.found() && total > limit)
+            problem = unopenedProblem(ReferenceProblem::tooLarge);
+        if (!problem.found()) {
+            buffer.resize(int(total));
+            bytes = buffer;
+        }
+    }
+    ::close(fd);
     return problem;
 }

@@ -2,6 +2,7 @@
 
 #include "charts/ParsedCgatsText.h"
 #include "charts/ReferenceCheck.h"
+#include "charts/ReferencePairing.h"
 #include "charts/TessaroFile_Parser.h"
 #include "colour/CNumbers.h"
 #include "colour/Spline.h"
@@ -180,53 +181,50 @@ int Target::loadReferenceFromISO12642(const QString& text, int mode)
         if (!spectraNote.isEmpty())
             referenceMessages_ += (referenceMessages_.isEmpty() ? QString() : QStringLiteral("\n")) + spectraNote;
         referenceSetCount_ = p.numberOfSets();
-        referenceProblem_ = checkReferenceSamples(p, columns);
-        return referenceProblem_.found() ? loadRefused : loadOk;
-    }
-    if (mode != referenceLoad)
+    } else if (mode != referenceLoad) {
         return loadUnsupported;
-    if (!spectraNote.isEmpty() && !referenceMessages_.contains(spectraNote))
-        referenceMessages_ += (referenceMessages_.isEmpty() ? QString() : QStringLiteral("\n")) + spectraNote;
-    // Spectra of no usable grid give no colours (the check refuses them).
-    if (kind == ReferenceKind::none)
-        return columns.problem.kind == ReferenceProblem::spectraOffGrid ? loadOk : loadUnsupported;
+    } else {
+        if (!spectraNote.isEmpty() && !referenceMessages_.contains(spectraNote))
+            referenceMessages_ += (referenceMessages_.isEmpty() ? QString() : QStringLiteral("\n")) + spectraNote;
+        // Spectra of no usable grid give no colours (the check refuses them).
+        if (kind == ReferenceKind::none)
+            return columns.problem.kind == ReferenceProblem::spectraOffGrid ? loadOk : loadUnsupported;
+    }
+
+    // The check and the load pair the rows with the patches alike, and the
+    // load takes no colour before every row it reads has passed.
+    const ReferencePairing pairing = pairReferenceRows(p, chartPatches());
+    referenceProblem_ = referenceLayoutProblem(p, columns);
+    if (!referenceProblem_.found())
+        referenceProblem_ = pairing.problem;
+    if (!referenceProblem_.found())
+        referenceProblem_ = checkReferenceSamples(p, columns, pairing.pairedRows);
+    if (!referenceProblem_.field.isEmpty())
+        referenceProblem_.field = fieldAsWritten(p, text.toLatin1(), referenceProblem_.field);
+    if (mode == referenceCheck || referenceProblem_.found())
+        return referenceProblem_.found() ? loadRefused : loadOk;
+
     if (kind == ReferenceKind::spectral)
         spectralPrefix_ = prefix;
-
-    // A reference with a row for every patch pairs them by position: a row
-    // marked "I" (a patch the user chose to ignore) leaves that patch out and
-    // every other patch with its own row. A reference of any other length
-    // lists only some patches: its "I" rows and the chart's ignored patches
-    // are passed over.
-    const bool rowPerPatch = p.numberOfSets() == int64_t(patches_.size());
     double largestSpectral = 0.0;
     std::vector<double> samples;
-    int row = 0;
-    for (const auto& patch : patches_) {
-        const bool ignoredRow = p.namedValue(row, QStringLiteral("CONTROL")) == QLatin1String("I");
-        if (rowPerPatch) {
-            if (ignoredRow && patch->type() != patchIgnored) {
-                patch->setType(patchIgnored);
-                patch->setPrimary(0);
-                patch->setControl(QStringLiteral("I"));
-            }
-            if (patch->type() == patchIgnored) {
-                ++row;
-                continue;
-            }
-        } else {
-            if (ignoredRow)
-                ++row;
-            if (patch->type() == patchIgnored)
-                continue;
+    for (size_t index = 0; index < patches_.size(); ++index) {
+        Patch& patch = *patches_[index];
+        if (pairing.ignoredByRow[index] && patch.type() != patchIgnored) {
+            patch.setType(patchIgnored);
+            patch.setPrimary(0);
+            patch.setControl(QStringLiteral("I"));
         }
+        const int row = pairing.rowOfPatch[index];
+        if (row < 0)
+            continue;
         auto number = [&](const char* field) { return cgatsNumber(p.namedValue(row, QLatin1String(field))); };
         switch (kind) {
         case ReferenceKind::lab:
-            patch->setLabReference(number("LAB_L"), number("LAB_A"), number("LAB_B"));
+            patch.setLabReference(number("LAB_L"), number("LAB_A"), number("LAB_B"));
             break;
         case ReferenceKind::xyz:
-            patch->setXYZReference(number("XYZ_X"), number("XYZ_Y"), number("XYZ_Z"));
+            patch.setXYZReference(number("XYZ_X"), number("XYZ_Y"), number("XYZ_Z"));
             break;
         case ReferenceKind::spectral:
             samples.clear();
@@ -235,13 +233,12 @@ int Target::loadReferenceFromISO12642(const QString& text, int mode)
                 largestSpectral = std::max(largestSpectral, v);
                 samples.push_back(v);
             }
-            patch->setSpectralReference(samples.data(), uint32_t(samples.size()), range.start, range.step,
-                                        calculator);
+            patch.setSpectralReference(samples.data(), uint32_t(samples.size()), range.start, range.step,
+                                       calculator);
             break;
         case ReferenceKind::none:
             break;
         }
-        ++row;
     }
 
     if (kind == ReferenceKind::spectral) {
@@ -256,6 +253,15 @@ int Target::loadReferenceFromISO12642(const QString& text, int mode)
             patch->resampleSpectrum(31, 400, 10);
     }
     return loadOk;
+}
+
+std::vector<PairingPatch> Target::chartPatches() const
+{
+    std::vector<PairingPatch> chart;
+    chart.reserve(patches_.size());
+    for (const auto& patch : patches_)
+        chart.push_back({patch->name(), patch->type() == patchIgnored});
+    return chart;
 }
 
 void Target::adjustReferenceLightness()

@@ -8,6 +8,7 @@
 
 #include "charts/Patch.h"
 #include "charts/ReferenceCheck.h"
+#include "charts/ReferencePairing.h"
 #include "charts/TargetIF.h"
 
 #include <QHash>
@@ -52,9 +53,12 @@ public:
 
     // 1 when the text contains "BEGIN_DATA", else 0.
     int isCgatsText(const QString& text) const override;
-    // Mode 1 checks the text (messages, set count, and whether every sample
-    // holds colour values it can have), mode 2 pairs the data rows with the
-    // patches and sets their reference colours.
+    // Mode 1 checks the text: messages, set count, whether its rows pair
+    // with the patches (when a definition is loaded; see ReferencePairing),
+    // and whether every row paired holds colour values it can have. Mode 2
+    // pairs the rows alike and, when the same check passes, sets the
+    // patches' reference colours; a refused reference sets none
+    // (loadRefused, referenceProblem says why).
     int loadReferenceFromISO12642(const QString& text, int mode) override;
     // Replaces the patches by those of the definition.
     int loadDefFromISO12642(const QString& text) override;
@@ -78,6 +82,8 @@ public:
     // Null for an index outside the patches.
     Patch* patch(int32_t index) const override;
     int32_t patchCount() const { return int32_t(patches_.size()); }
+    // The patches as reference rows are paired with them (names, ignored).
+    std::vector<PairingPatch> chartPatches() const;
     QString errorText() const override { return errorText_; }
     QString referenceMessages() const { return referenceMessages_; }
     // Why the last reference check or parse refused the reference.

@@ -1,9 +1,10 @@
 #include "frontend/CxfReference.h"
 
+#include "charts/ReferenceCheck.h"
 #include "colour/AtomicFile.h"
 #include "colour/CNumbers.h"
 #include "colour/MeasurementSet.h"
-#include "jobs/JobFile.h"
+#include "jobs/ReferenceFit.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -31,6 +32,7 @@ struct CxfObject {
     double lab[3] = {0.0, 0.0, 0.0};
     bool hasSpectrum = false;
     QStringList spectrum; // the values as the file writes them
+    qint64 spectrumLine = 0;
 };
 
 struct CxfContents {
@@ -107,16 +109,12 @@ QString readCxf(const QByteArray& bytes, CxfContents& contents)
                 const QString text = xml.readElementText();
                 if (xml.hasError())
                     break;
-                const QStringList values = text.split(QRegularExpression(QStringLiteral("\\s+")),
-                                                      Qt::SkipEmptyParts);
-                for (const QString& v : values) {
-                    double number = 0.0;
-                    if (!parseNumber(v, number))
-                        return Texts::tr("the spectral value \"%1\" is no number (line %2)").arg(v).arg(line);
-                }
+                // Its values are judged with the wavelength range, which
+                // may come after the objects.
                 if (inObject && !object.hasSpectrum) {
-                    object.spectrum = values;
+                    object.spectrum = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
                     object.hasSpectrum = true;
+                    object.spectrumLine = line;
                 }
             } else if (name.startsWith(QLatin1String("ColorCIELab"))) {
                 inLab = inObject && !object.hasLab;
@@ -129,7 +127,9 @@ QString readCxf(const QByteArray& bytes, CxfContents& contents)
                 if (xml.hasError())
                     break;
                 if (!parseNumber(text, lab[component]))
-                    return Texts::tr("the Lab value \"%1\" is no number (line %2)").arg(text).arg(line);
+                    return Texts::tr("sample \"%1\" holds \"%2\" in %3, which is no number (line %4)")
+                        .arg(object.id, text.trimmed().left(40), name.toString())
+                        .arg(line);
                 labFound[component] = true;
             }
         } else if (token == QXmlStreamReader::EndElement) {
@@ -171,12 +171,24 @@ QString checkObjects(CxfContents& contents, int& bands)
             ++contents.skipped;
             continue;
         }
+        for (int i = 0; i < o.spectrum.size(); ++i) {
+            double number = 0.0;
+            if (!parseNumber(o.spectrum[i], number)) {
+                const QString band = contents.hasRange
+                    ? Texts::tr("%1 nm").arg(contents.startWL + contents.increment * i)
+                    : Texts::tr("value %1").arg(i + 1);
+                return Texts::tr("sample \"%1\" holds \"%2\" at %3 in ReflectanceSpectrum, which is no number "
+                                 "(line %4)")
+                    .arg(o.id, o.spectrum[i].left(40), band)
+                    .arg(o.spectrumLine);
+            }
+        }
         if (!isUsableSampleId(o.id))
             return Texts::tr("the object Id \"%1\" is no sample name (up to 31 letters, digits, \".\", \"_\" "
                                "or \"-\")")
                 .arg(o.id.left(40));
         if (bands > 0 && o.spectrum.size() != bands)
-            return Texts::tr("the spectrum of object \"%1\" has %2 values, others have %3")
+            return Texts::tr("the spectrum of sample \"%1\" has %2 values, others have %3")
                 .arg(o.id)
                 .arg(o.spectrum.size())
                 .arg(bands);
@@ -240,19 +252,12 @@ QString cxfPageFileName(const QString& cgatsPath, int page)
 CxfConversion convertCxf(const QString& cxfPath, const QString& cgatsPath)
 {
     CxfConversion result;
-    QFile file(cxfPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug().noquote() << "Cannot open cxf file for reading" << file.errorString();
-        result.error = Texts::tr("The CxF file %1 cannot be read: %2").arg(cxfPath, file.errorString());
-        return result;
-    }
-    if (file.size() > kMaxCxfBytes) {
-        result.error = Texts::tr("The CxF file %1 is larger than %2 MB.").arg(cxfPath).arg(kMaxCxfBytes >> 20);
-        return result;
-    }
-    const QByteArray bytes = readAtMost(file, kMaxCxfBytes);
-    if (bytes.size() > kMaxCxfBytes) {
-        result.error = Texts::tr("The CxF file %1 is larger than %2 MB.").arg(cxfPath).arg(kMaxCxfBytes >> 20);
+    // The file the user chose: no read of it may wait (a FIFO, a device).
+    QByteArray bytes;
+    const ReferenceProblem unopened = readReferenceFile(cxfPath, bytes, kMaxCxfBytes);
+    if (unopened.found()) {
+        result.error = referenceProblemText(unopened, QFileInfo(cxfPath).fileName());
+        qDebug().noquote() << "Cannot open cxf file for reading:" << result.error;
         return result;
     }
 
@@ -262,7 +267,7 @@ CxfConversion convertCxf(const QString& cxfPath, const QString& cgatsPath)
     if (why.isEmpty())
         why = checkObjects(contents, bands);
     if (!why.isEmpty()) {
-        result.error = Texts::tr("The CxF file %1 cannot be used: %2.").arg(QFileInfo(cxfPath).fileName(), why);
+        result.error = Texts::tr("The CxF file \"%1\" cannot be used: %2.").arg(QFileInfo(cxfPath).fileName(), why);
         qDebug().noquote() << result.error;
         return result;
     }
@@ -291,7 +296,7 @@ CxfConversion convertCxf(const QString& cxfPath, const QString& cgatsPath)
     for (const auto& [path, text] : files) {
         std::string error;
         if (!writeFileAtomically(QFile::encodeName(path).toStdString(), text.toUtf8().toStdString(), &error)) {
-            result.error = Texts::tr("The reference file %1 cannot be written: %2")
+            result.error = Texts::tr("The reference file \"%1\" cannot be written: %2")
                                .arg(path, QString::fromStdString(error));
             return result;
         }

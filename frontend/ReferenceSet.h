@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class ReferenceSet {
 public:
@@ -34,6 +35,9 @@ public:
     bool hasControl(const char* code) const;
     // Lab again from XYZ when the set's colours are XYZ.
     void recomputeLabOfXyzSet();
+    // Sample i becomes the sample at order[i]; false, and the set unchanged,
+    // unless `order` takes every sample once.
+    bool reorder(const std::vector<int>& order);
 
     // Column groups of the two layouts.
     static constexpr uint16_t kSpectralLayout = 0x1006; // SAMPLE_ID, spectrum, CONTROL

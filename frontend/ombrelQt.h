@@ -614,8 +614,13 @@ private:
     // Whether the reference file at `path` belongs to the chart `targetName`
     // of the working job (or, without it there, to its definition); when it
     // does not, the user is told which file (`shownName`, else the file's
-    // name) and which chart, and false.
-    bool referenceFitsChart(const QString& targetName, const QString& path, const QString& shownName = QString());
+    // name) and why, and false. A path that is no regular file is refused
+    // without being opened, and no read waits. `bytes`, when given, takes
+    // the file as it was checked.
+    bool referenceFitsChart(const QString& targetName, const QString& path, const QString& shownName = QString(),
+                            QByteArray* bytes = nullptr);
+    // A reference refused or not written, told with the error icon.
+    void tellReferenceError(const QString& title, const QString& message);
 
     QString m_referenceFolder;
     QStringList m_referenceNames;

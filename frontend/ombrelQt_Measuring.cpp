@@ -8,12 +8,16 @@
 // per cell; a reference without samples for its ignored cells is addressed
 // by the count of the patches that are not ignored. A reference listed
 // column by column is brought into grid order once, before anything is
-// stored in it, and the chart item is told it no longer is.
+// stored in it, and the chart item is told it no longer is; one whose rows
+// name their patches is put in the chart's order whenever it is read.
 #include "frontend/ombrelQt.h"
 
 #include "app/DesktopServicesIF.h"
 #include "charts/Measure.h"
 #include "charts/Patch.h"
+#include "charts/ReferenceCheck.h"
+#include "charts/ReferencePairing.h"
+#include "charts/Target.h"
 #include "colour/ColourConversions.h"
 #include "colour/MeasurementSetOps.h"
 #include "colour/ResultCodes.h"
@@ -44,6 +48,23 @@ QString withTrans(const QString& name)
     const QString suffix = info.completeSuffix();
     const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
     return suffix.isEmpty() ? base + QStringLiteral("_trans") : base + QStringLiteral("_trans.") + suffix;
+}
+
+// A reference whose rows pair with the patches by name may list them in any
+// order; readings and clicks address samples by cell, so its samples are put
+// in the chart's order before anything is taken from or stored in them (the
+// file written numbers them, in that order). False when it is in order.
+bool putInChartOrder(ReferenceSet& reference, const QString& path, k4_Job* job)
+{
+    const Target* model = job ? job->currentTargetData() : nullptr;
+    QByteArray bytes;
+    if (!model || readReferenceFile(path, bytes).found())
+        return false;
+    const std::vector<int> order = referenceRowsInChartOrder(QString::fromUtf8(bytes), model->chartPatches());
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i] != int(i))
+            return reference.reorder(order);
+    return false;
 }
 
 } // namespace
@@ -216,6 +237,7 @@ int ombrelQt::newMeasurement()
         return read;
     }
     MeasurementSet& set = reference.set();
+    putInChartOrder(reference, path, m_currentJobPtr);
 
     // A reference that is not being measured (a maker's file) is never
     // written: the readings go into a copy of it.
@@ -257,8 +279,7 @@ int ombrelQt::newMeasurement()
     const uint16_t written = reference.write(path);
     if (written != 0) {
         qWarning().noquote() << "newMeasurement: cannot write" << path << resultCodeName(written).c_str();
-        if (DesktopServicesIF* services = desktop())
-            services->showInformation(nullptr, tr("Error"), tr("Sorry, could not write") + QStringLiteral(" %1").arg(path));
+        tellReferenceError(tr("Reference not saved"), tr("Sorry, could not write") + QStringLiteral(" %1").arg(path));
         return written;
     }
     if (transposed)
@@ -314,6 +335,7 @@ void ombrelQt::setCurrentMeasureIndex(int currentMeasureIndex, int currentTarget
     if (isCntrl) {
         ReferenceSet reference;
         if (!m_currentReferenceName.isEmpty() && reference.read(path) == 0 && patch && target) {
+            putInChartOrder(reference, path, m_currentJobPtr);
             int primaries = 0;
             for (int r = 0; r < rows; ++r)
                 for (int c = 0; c < columns; ++c)
@@ -344,6 +366,7 @@ void ombrelQt::setCurrentMeasureIndex(int currentMeasureIndex, int currentTarget
     } else if (isAlt) {
         ReferenceSet reference;
         if (!m_currentReferenceName.isEmpty() && reference.read(path) == 0) {
+            putInChartOrder(reference, path, m_currentJobPtr);
             reference.recomputeLabOfXyzSet();
             const int index =
                 sampleIndexFor(reference.count(), columns, rows, currentTargetIndex, currentMeasureIndex);

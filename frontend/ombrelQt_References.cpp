@@ -59,23 +59,6 @@ void setDefaultSample(MeasurementSample& sample)
         sample.spectrum.values[i] = 40.0;
 }
 
-// Why a file could not be read as a reference, in the user's words: the
-// system's own text says nothing of a folder or a file too large.
-QString unopenedReason(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return QCoreApplication::translate("ombrelQt", "it does not exist");
-    if (info.isDir())
-        return QCoreApplication::translate("ombrelQt", "it is a folder");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.error() == QFileDevice::PermissionsError
-            ? QCoreApplication::translate("ombrelQt", "you have no permission to read it")
-            : file.errorString();
-    return QCoreApplication::translate("ombrelQt", "it is larger than %1 MB").arg(kMaxJobFileBytes >> 20);
-}
-
 } // namespace
 
 QString ombrelQt::referencePath(const QString& name) const
@@ -85,49 +68,38 @@ QString ombrelQt::referencePath(const QString& name) const
     return m_referenceFolder + QLatin1Char('/') + name;
 }
 
-// A reference that holds no colours a chart can take, or the reference of
-// another chart, is never taken: its samples would be paired with patches
-// silently, in every figure the program shows and in the profile, and
-// quality control would judge them against the same wrong colours.
-bool ombrelQt::referenceFitsChart(const QString& targetName, const QString& path, const QString& shownName)
+// A reference that holds no colours a chart can take, or whose rows do not
+// pair with the chart's patches, is never taken: its samples would be
+// paired with patches silently, in every figure the program shows and in
+// the profile, and quality control would judge them against the same wrong
+// colours.
+bool ombrelQt::referenceFitsChart(const QString& targetName, const QString& path, const QString& shownName,
+                                  QByteArray* bytes)
 {
     const k4_Job* job = workingJob();
     const TargetDescription* chart = job ? findTargetByName(job->targets(), targetName) : nullptr;
     if (!chart)
         chart = findTargetDefinition(targetName);
-    QString text;
-    ReferenceFit fit;
-    if (!readJobTextFile(path, text)) {
-        fit.problem.kind = ReferenceProblem::unopened;
-        fit.problem.detail = unopenedReason(path);
-    } else if (chart)
-        fit = referenceFit(*chart, text);
-    else
-        fit.problem = checkReferenceText(text);
-    if (fit.fits && !fit.problem.found())
+    QByteArray read;
+    ReferenceProblem problem = readReferenceFile(path, read);
+    if (!problem.found())
+        problem = checkReferenceText(QString::fromUtf8(read), chart);
+    if (bytes)
+        *bytes = read;
+    if (!problem.found())
         return true;
     const QString file = shownName.isEmpty() ? QFileInfo(path).fileName() : shownName;
-    QString message;
-    if (fit.problem.found()) {
-        message = referenceProblemText(fit.problem, file) + QLatin1Char(' ')
-            + tr("It is not used; the chart keeps its reference.");
-    } else {
-        const QString why = !fit.foreignNames.isEmpty()
-            ? tr("The samples of the reference \"%1\" (%2, …) are no patches of the chart \"%3\".")
-                  .arg(file, fit.foreignNames.join(QStringLiteral(", ")), chart->name)
-            : tr("The reference \"%1\" holds %2 samples; the chart \"%3\" has %4 patches.")
-                  .arg(file)
-                  .arg(fit.referenceSamples)
-                  .arg(chart->name)
-                  .arg(fit.chartPatches);
-        message = why + QLatin1Char(' ')
-            + tr("It is the reference of another chart and is not used; please choose the reference of \"%1\".")
-                  .arg(chart->name);
-    }
+    const QString message = referenceProblemText(problem, file, chart ? chart->name : targetName) + QLatin1Char(' ')
+        + tr("It is not used; the chart keeps its reference.");
+    tellReferenceError(tr("Reference refused"), message);
+    return false;
+}
+
+void ombrelQt::tellReferenceError(const QString& title, const QString& message)
+{
     qWarning().noquote() << message;
     if (DesktopServicesIF* services = desktop())
-        services->showInformation(nullptr, tr("Error"), message);
-    return false;
+        services->showError(nullptr, title, message);
 }
 
 void ombrelQt::listReferenceFolder()
@@ -222,8 +194,7 @@ void ombrelQt::setCurrentReference(const QString& refName)
 void ombrelQt::changeTargetReferenceFile(const QString& targetName, const QString& url)
 {
     if (url.endsWith(QLatin1String("cxf"), Qt::CaseInsensitive)) {
-        if (DesktopServicesIF* services = desktop())
-            services->showInformation(nullptr, tr("Error"), tr("Please import this CxF file in Reference Review mode!"));
+        tellReferenceError(tr("Reference refused"), tr("Please import this CxF file in Reference Review mode!"));
         return;
     }
     k4_Job* job = workingJob();
@@ -299,11 +270,10 @@ void ombrelQt::createSetReference(const QString& refName, const QString& numRows
     const bool custom = current && current->TargetVendor == kCustomVendor;
     const QString newPath = referencePath(refName);
     if (newPath.isEmpty() || (!custom && QFileInfo::exists(newPath))) {
-        if (DesktopServicesIF* services = desktop())
-            services->showInformation(
-                nullptr, tr("Error"),
-                newPath.isEmpty() ? tr("\"%1\" cannot name a reference file.").arg(refName)
-                                  : tr("A reference file \"%1\" exists already; please choose another name.").arg(refName));
+        tellReferenceError(tr("Reference not saved"),
+                           newPath.isEmpty()
+                               ? tr("\"%1\" cannot name a reference file.").arg(refName)
+                               : tr("A reference file \"%1\" exists already; please choose another name.").arg(refName));
         return;
     }
 
@@ -367,10 +337,8 @@ void ombrelQt::createSetReference(const QString& refName, const QString& numRows
     set.deviceSpace = sigLab;
     set.measurementSpace = sigLab;
 
-    if (reference.write(newPath, true) != 0) {
-        if (DesktopServicesIF* services = desktop())
-            services->showInformation(nullptr, tr("Error"), tr("Sorry, could not write") + QStringLiteral(" %1").arg(newPath));
-    }
+    if (reference.write(newPath, true) != 0)
+        tellReferenceError(tr("Reference not saved"), tr("Sorry, could not write") + QStringLiteral(" %1").arg(newPath));
 
     setCurrentReference(refName);
     makeReferencesUIList();
@@ -409,23 +377,30 @@ void ombrelQt::copyTargetReferenceFile(const QString& targetName, const QString&
         qDebug().noquote() << "copyTargetReferenceFile: nowhere to import" << url;
         return;
     }
-    // A file of another chart is refused before anything is written into
-    // the reference folder (a CxF file is looked at in a trial conversion).
-    if (source.endsWith(QLatin1String("cxf"), Qt::CaseInsensitive)) {
+    // A file that does not serve the chart is refused before anything is
+    // written into the reference folder (a CxF file is looked at in a trial
+    // conversion); the copy is of the bytes checked.
+    const bool cxf = source.endsWith(QLatin1String("cxf"), Qt::CaseInsensitive);
+    QByteArray bytes;
+    if (cxf) {
         QTemporaryDir trial;
-        const CxfConversion converted =
-            trial.isValid() ? convertCxf(source, trial.filePath(fileName)) : CxfConversion();
-        if (converted.ok
-            && !referenceFitsChart(target, converted.files.isEmpty() ? trial.filePath(fileName) : converted.files.first(),
-                                   QFileInfo(source).fileName()))
-            return;
-    } else if (!referenceFitsChart(target, source)) {
+        if (trial.isValid()) {
+            const CxfConversion converted = convertCxf(source, trial.filePath(fileName));
+            if (!converted.ok) {
+                tellReferenceError(tr("Reference refused"), converted.error);
+                return;
+            }
+            if (!referenceFitsChart(target, converted.files.isEmpty() ? trial.filePath(fileName) : converted.files.first(),
+                                    QFileInfo(source).fileName()))
+                return;
+        }
+    } else if (!referenceFitsChart(target, source, QString(), &bytes)) {
         return;
     }
 
     QString error;
     bool ok = false;
-    if (source.endsWith(QLatin1String("cxf"), Qt::CaseInsensitive)) {
+    if (cxf) {
         appendToLogFile(QStringLiteral(" Importing CxF file ") + source + QStringLiteral(", need to convert to CGATS\n"));
         const CxfConversion conversion = convertCxf(source, destination);
         ok = conversion.ok;
@@ -437,25 +412,17 @@ void ombrelQt::copyTargetReferenceFile(const QString& targetName, const QString&
                && QFileInfo(source).canonicalFilePath() == QFileInfo(destination).canonicalFilePath()) {
         ok = true;
     } else {
-        QFile in(source);
         std::string why;
-        if (in.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = in.readAll();
-            ok = writeFileAtomically(QFile::encodeName(destination).toStdString(), bytes.constData(),
-                                     size_t(bytes.size()), &why);
-        } else {
-            why = in.errorString().toStdString();
-        }
+        ok = writeFileAtomically(QFile::encodeName(destination).toStdString(), bytes.constData(), size_t(bytes.size()),
+                                 &why);
         if (!ok)
-            error = tr("The reference file %1 could not be copied: %2").arg(source, QString::fromStdString(why));
+            error = tr("The reference file \"%1\" could not be copied: %2").arg(source, QString::fromStdString(why));
     }
     qDebug().noquote() << "old path: " << source;
     qDebug().noquote() << "new path: " << destination;
 
     if (!ok) {
-        qWarning().noquote() << error;
-        if (DesktopServicesIF* services = desktop())
-            services->showInformation(nullptr, tr("Error"), error);
+        tellReferenceError(tr("Reference not saved"), error);
         return;
     }
     changeTargetReferenceFile(target, destination);

@@ -1,62 +1,76 @@
 #include "jobs/ReferenceFit.h"
 
-#include "charts/ParsedCgatsText.h"
 #include "charts/Patch.h"
 #include "charts/Target.h"
-#include "charts/TessaroFile_Parser.h"
 #include "jobs/CgatsTexts.h"
 #include "jobs/TargetDescription.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
-#include <QSet>
 
 namespace {
 
-// How many foreign names a message lists.
-constexpr int kNamesShown = 3;
-
-// "A1", "a01" and "A001" are one location: letters upper-cased, the number
-// without leading zeros. False for a name that is no location.
-bool locationOf(const QString& name, QString& letters, int& number)
+// Why a file could not be read, in the user's words.
+QString unopenedReason(const ReferenceProblem& problem)
 {
-    static const QRegularExpression location(QStringLiteral("^([A-Za-z]{1,2})0*(\\d{1,4})$"));
-    const QRegularExpressionMatch m = location.match(name.trimmed());
-    if (!m.hasMatch())
-        return false;
-    letters = m.captured(1).toUpper();
-    number = m.captured(2).toInt();
-    return true;
+    switch (problem.reason) {
+    case ReferenceProblem::noSuchFile:
+        return QCoreApplication::translate("ReferenceCheck", "it does not exist");
+    case ReferenceProblem::isFolder:
+        return QCoreApplication::translate("ReferenceCheck", "it is a folder");
+    case ReferenceProblem::isFifo:
+        return QCoreApplication::translate("ReferenceCheck", "it is a pipe (FIFO), not a file");
+    case ReferenceProblem::isSocket:
+        return QCoreApplication::translate("ReferenceCheck", "it is a socket, not a file");
+    case ReferenceProblem::isDevice:
+        return QCoreApplication::translate("ReferenceCheck", "it is a device, not a file");
+    case ReferenceProblem::notRegular:
+        return QCoreApplication::translate("ReferenceCheck", "it is no regular file");
+    case ReferenceProblem::noPermission:
+        return QCoreApplication::translate("ReferenceCheck", "you have no permission to read it");
+    case ReferenceProblem::tooLarge:
+        return QCoreApplication::translate("ReferenceCheck", "it is larger than %1 MB").arg(kMaxReferenceBytes >> 20);
+    case ReferenceProblem::readFailed:
+        break;
+    }
+    return problem.detail;
 }
 
-QString locationKey(const QString& letters, int number)
+// "for the 24 patches of the chart "ColorChecker 24"", and which patch has
+// no sample where the samples are paired by name.
+QString countText(const ReferenceProblem& problem, const QString& shownName, const QString& chartName)
 {
-    return letters + QLatin1Char(':') + QString::number(number);
-}
-
-// A single letter and a number read the other way round: "E1" is the
-// fifth column of the first row, or the first column of the fifth row.
-bool transposed(const QString& letters, int number, QString& key)
-{
-    if (letters.size() != 1 || number < 1 || number > 26)
-        return false;
-    key = locationKey(QString(QChar('A' + number - 1)), letters.at(0).unicode() - 'A' + 1);
-    return true;
-}
-
-// The sample names of a reference as the chart model reads them, in file
-// order; false when the text does not parse.
-bool referenceNames(const QString& text, QStringList& names)
-{
-    const QString unquoted = unquoteCgatsLines(text);
-    if (!unquoted.contains(QLatin1String("BEGIN_DATA")))
-        return false;
-    ParsedCgatsText parsed(normalizedCgats(unquoted.toLatin1()), TessaroFile_Parser::isOwnReferenceText(text));
-    if (parsed.rc != 0)
-        return false;
-    for (int row = 0; row < parsed.parser.numberOfSets(); ++row)
-        names.append(referenceSampleName(parsed.parser, row));
-    return true;
+    const QString chart = chartName.isEmpty() ? QStringLiteral("?") : chartName;
+    if (problem.patchesWithout == 1)
+        return QCoreApplication::translate("ReferenceCheck", "The reference \"%1\" holds %2 samples for the %3 "
+                                                             "patches of the chart \"%4\": patch \"%5\" has none.")
+            .arg(shownName)
+            .arg(problem.samples)
+            .arg(problem.chartPatches)
+            .arg(chart, problem.patch);
+    if (problem.patchesWithout > 1)
+        return QCoreApplication::translate("ReferenceCheck", "The reference \"%1\" holds %2 samples for the %3 "
+                                                             "patches of the chart \"%4\": %5 patches have none, "
+                                                             "the first \"%6\".")
+            .arg(shownName)
+            .arg(problem.samples)
+            .arg(problem.chartPatches)
+            .arg(chart)
+            .arg(problem.patchesWithout)
+            .arg(problem.patch);
+    if (problem.chartIgnored > 0)
+        return QCoreApplication::translate("ReferenceCheck", "The reference \"%1\" holds %2 samples for the %3 "
+                                                             "patches of the chart \"%4\", %5 of which it ignores.")
+            .arg(shownName)
+            .arg(problem.samples)
+            .arg(problem.chartPatches)
+            .arg(chart)
+            .arg(problem.chartIgnored);
+    return QCoreApplication::translate("ReferenceCheck",
+                                       "The reference \"%1\" holds %2 samples for the %3 patches of the chart \"%4\".")
+        .arg(shownName)
+        .arg(problem.samples)
+        .arg(problem.chartPatches)
+        .arg(chart);
 }
 
 } // namespace
@@ -69,24 +83,65 @@ QString chartDefinitionText(const TargetDescription& chart)
     return chart.targetdefinition;
 }
 
-ReferenceProblem checkReferenceText(const QString& referenceText)
+bool loadChartModel(const TargetDescription& chart, Target& model)
 {
-    const QString text = unquoteCgatsLines(referenceText);
-    ReferenceProblem problem;
+    model.setRows(chart.rows);
+    model.setColumns(chart.columns);
+    QString definition = chartDefinitionText(chart);
+    if (chart.field_order == QLatin1String("TLR") || chart.field_order == QLatin1String("TRR")) {
+        const long long cells = (long long)chart.rows * chart.columns;
+        const int patches = chart.patches == cells ? chart.patches : cells == int32_t(cells) ? int(cells) : 0;
+        reorderByFieldOrder(chart.field_order, definition, chart.rows, chart.columns, patches);
+    }
+    return model.loadDefFromISO12642(definition) == Target::loadOk;
+}
+
+QString referenceTextFor(const TargetDescription& chart, const Target& model, const QString& referenceText,
+                         bool reordered)
+{
+    QString text = unquoteCgatsLines(referenceText);
+    if (reordered)
+        reorderReferenceData(chart.field_order, text, chart.rows, chart.columns, [&model](int column, int row) {
+            const Patch* patch = model.patchAt(column, row);
+            return patch && patch->type() != patchIgnored;
+        });
+    return text;
+}
+
+int checkReference(const QString& referenceText, const TargetDescription* chart, bool reordered,
+                   ReferenceProblem& problem)
+{
+    problem = ReferenceProblem();
     Target model;
+    const bool withChart = chart && loadChartModel(*chart, model) && model.patchCount() > 0;
+    // A chart whose definition does not load is refused where it is loaded;
+    // the reference is then checked on its own.
+    if (!withChart)
+        model = Target();
+    const QString text = withChart ? referenceTextFor(*chart, model, referenceText, reordered)
+                                   : unquoteCgatsLines(referenceText);
     if (text.trimmed().isEmpty()) {
         problem.kind = ReferenceProblem::noSamples;
-    } else if (!model.isCgatsText(text)) {
+        return Target::loadRefused;
+    }
+    if (!model.isCgatsText(text)) {
         problem.kind = ReferenceProblem::unreadable;
         problem.detail = QStringLiteral("BEGIN_DATA is missing");
-    } else {
-        model.loadReferenceFromISO12642(text, Target::referenceCheck);
-        problem = model.referenceProblem();
+        return Target::loadParseError;
     }
+    const int result = model.loadReferenceFromISO12642(text, Target::referenceCheck);
+    problem = model.referenceProblem();
+    return result;
+}
+
+ReferenceProblem checkReferenceText(const QString& referenceText, const TargetDescription* chart)
+{
+    ReferenceProblem problem;
+    checkReference(referenceText, chart, false, problem);
     return problem;
 }
 
-QString referenceProblemText(const ReferenceProblem& problem, const QString& shownName)
+QString referenceProblemText(const ReferenceProblem& problem, const QString& shownName, const QString& chartName)
 {
     const QString sample = problem.sample.isEmpty() ? QString::number(problem.row) : problem.sample;
     const auto atSample = [&](const QString& text) {
@@ -103,7 +158,7 @@ QString referenceProblemText(const ReferenceProblem& problem, const QString& sho
             .arg(shownName, problem.detail);
     case ReferenceProblem::unopened:
         return QCoreApplication::translate("ReferenceCheck", "The reference \"%1\" could not be opened: %2.")
-            .arg(shownName, problem.detail);
+            .arg(shownName, unopenedReason(problem));
     case ReferenceProblem::noSamples:
         return QCoreApplication::translate("ReferenceCheck", "The reference \"%1\" holds no samples.").arg(shownName);
     case ReferenceProblem::noColourFields:
@@ -143,6 +198,28 @@ QString referenceProblemText(const ReferenceProblem& problem, const QString& sho
         return atSample(QCoreApplication::translate("ReferenceCheck",
                                                     "Sample \"%2\" of the reference \"%1\" holds %4 in %3, which no "
                                                     "colour can have: X, Y and Z lie below 1000 on any scale."));
+    case ReferenceProblem::duplicateSample:
+        return QCoreApplication::translate("ReferenceCheck",
+                                           "The reference \"%1\" names the patch \"%2\" twice, in its samples %3 "
+                                           "and %4; a patch takes its colour from one sample.")
+            .arg(shownName, problem.patch)
+            .arg(problem.otherRow)
+            .arg(problem.row);
+    case ReferenceProblem::foreignSample:
+        // A reference of another size is likely another chart's.
+        if (problem.samples != problem.chartPatches)
+            return QCoreApplication::translate("ReferenceCheck",
+                                               "Sample \"%2\" of the reference \"%1\" names no patch of the chart "
+                                               "\"%3\": the reference holds %4 samples, the chart has %5 patches.")
+                .arg(shownName, sample, chartName.isEmpty() ? QStringLiteral("?") : chartName)
+                .arg(problem.samples)
+                .arg(problem.chartPatches);
+        return QCoreApplication::translate("ReferenceCheck",
+                                           "Sample \"%2\" of the reference \"%1\" names no patch of the chart "
+                                           "\"%3\".")
+            .arg(shownName, sample, chartName.isEmpty() ? QStringLiteral("?") : chartName);
+    case ReferenceProblem::sampleCountMismatch:
+        return countText(problem, shownName, chartName);
     case ReferenceProblem::impossibleReflectance:
         return atSample(QCoreApplication::translate(
             "ReferenceCheck", "Sample \"%2\" of the reference \"%1\" holds %4 in %3, which no colour can have: a "
@@ -150,54 +227,4 @@ QString referenceProblemText(const ReferenceProblem& problem, const QString& sho
                               "other samples."));
     }
     return QString();
-}
-
-ReferenceFit referenceFit(const TargetDescription& chart, const QString& referenceText)
-{
-    ReferenceFit fit;
-    fit.problem = checkReferenceText(referenceText);
-    if (fit.problem.found())
-        return fit;
-    Target model;
-    QStringList names;
-    if (model.loadDefFromISO12642(chartDefinitionText(chart)) != Target::loadOk || model.patchCount() == 0
-        || !referenceNames(referenceText, names))
-        return fit;
-
-    fit.chartPatches = model.patchCount();
-    for (int i = 0; i < fit.chartPatches; ++i)
-        fit.chartIgnored += model.patch(i)->type() == patchIgnored ? 1 : 0;
-    fit.referenceSamples = names.size();
-    if (fit.referenceSamples != fit.chartPatches && fit.referenceSamples != fit.chartPatches - fit.chartIgnored) {
-        fit.fits = false;
-        return fit;
-    }
-
-    // Names are compared only where both sides name every sample by its
-    // location; numbers and other names say nothing about the layout.
-    QSet<QString> patches;
-    for (int i = 0; i < fit.chartPatches; ++i) {
-        QString letters;
-        int number = 0;
-        if (!locationOf(model.patch(i)->name(), letters, number))
-            return fit;
-        patches.insert(locationKey(letters, number));
-    }
-    QStringList straight, turned;
-    for (const QString& name : qAsConst(names)) {
-        QString letters;
-        int number = 0;
-        if (!locationOf(name, letters, number))
-            return fit;
-        QString key;
-        if (!patches.contains(locationKey(letters, number)))
-            straight.append(name);
-        if (!transposed(letters, number, key) || !patches.contains(key))
-            turned.append(name);
-    }
-    if (straight.isEmpty() || turned.isEmpty())
-        return fit;
-    fit.fits = false;
-    fit.foreignNames = straight.mid(0, kNamesShown);
-    return fit;
 }

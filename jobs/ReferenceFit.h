@@ -1,40 +1,43 @@
 #pragma once
-// Whether a reference file can serve a chart: it reads, every sample holds
-// colour values it can have (the chart model's own reference check), it has
-// a sample for every patch (or for every patch the chart does not ignore),
-// and where both name their samples by location (a letter and a number,
-// such as A1 or C12), every sample of the reference is a patch of the chart,
-// read in either direction (row letter and column number, or column letter
-// and row number).
+// Whether a reference file can serve a chart: it reads, its rows pair with
+// the chart's patches (by name where its sample names are the patch names,
+// else by position), and every row paired holds colour values it can have.
+// The chart model's own check decides it, on a model of the chart loaded as
+// the job loads it, so what is chosen here is what a run reads.
 
 #include "charts/ReferenceCheck.h"
 
 #include <QString>
-#include <QStringList>
 
+class Target;
 class TargetDescription;
 
 // The definition a chart's model is loaded from: its own, or the default
 // layout of its rows and columns when its patch count does not fit them.
 QString chartDefinitionText(const TargetDescription& chart);
 
-struct ReferenceFit {
-    bool fits = true;
-    int chartPatches = 0;      // patches of the chart
-    int chartIgnored = 0;      // of them ignored
-    int referenceSamples = 0;  // samples of the reference
-    QStringList foreignNames;  // samples of the reference that name no patch of the chart (the first few)
-    ReferenceProblem problem;  // what makes the reference serve no chart at all
-};
+// The chart's model as the job loads it, without reference: its layout and
+// its definition in row order (a definition given column by column put in
+// order by the chart's field order). False when the definition does not load.
+bool loadChartModel(const TargetDescription& chart, Target& model);
 
-// The reference's own faults first; a chart definition that does not parse
-// fits any reference (it is refused where it is loaded).
-ReferenceFit referenceFit(const TargetDescription& chart, const QString& referenceText);
+// The reference text as the chart's model reads it: CGATS lines in quotes
+// taken out of them and, when `reordered`, data rows given column by column
+// put in row order by the chart's field order.
+QString referenceTextFor(const TargetDescription& chart, const Target& model, const QString& referenceText,
+                         bool reordered);
 
-// The chart model's reference check of a reference text as a job holds it
-// (CGATS lines in quotes taken out of them). An empty text holds no samples.
-ReferenceProblem checkReferenceText(const QString& referenceText);
+// The chart model's reference check of a reference text as a job holds it,
+// against the chart when one is given (and its definition loads), else on
+// its own. Returns the check's result (a Target load result) and sets
+// `problem`. An empty text holds no samples; a text without a data block
+// cannot be read.
+int checkReference(const QString& referenceText, const TargetDescription* chart, bool reordered,
+                   ReferenceProblem& problem);
+ReferenceProblem checkReferenceText(const QString& referenceText, const TargetDescription* chart = nullptr);
 
 // What the user is told of a refused reference: the file (`shownName`), the
-// sample and the field, and what is wrong.
-QString referenceProblemText(const ReferenceProblem& problem, const QString& shownName);
+// sample and the field, and what is wrong; `chartName` for the faults that
+// concern the chart.
+QString referenceProblemText(const ReferenceProblem& problem, const QString& shownName,
+                             const QString& chartName = QString());

@@ -2,6 +2,7 @@
 
 #include "app/k4_Application.h"
 #include "app/k4_Settings.h"
+#include "charts/ReferenceCheck.h"
 #include "colour/CNumbers.h"
 #include "colour/SafePath.h"
 #include "jobs/CgatsTexts.h"
@@ -210,10 +211,10 @@ QString TargetDescription::referenceUrl(bool folderOnly) const
 
 QString TargetDescription::readReferenceText() const
 {
-    QString text;
-    if (!referenceFile.isEmpty())
-        readJobTextFile(referenceFile, text);
-    return text;
+    QByteArray bytes;
+    if (referenceFile.isEmpty() || readReferenceFile(referenceFile, bytes).found())
+        return QString();
+    return QString::fromUtf8(bytes);
 }
 
 bool TargetDescription::referenceIsSpectral(bool* noReference) const

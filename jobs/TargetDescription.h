@@ -64,7 +64,8 @@ public:
     // folder and name, and takes its text into ReferenceData.
     void setReferenceFile(const QString& file);
     QString referenceUrl(bool folderOnly) const;
-    // The reference file as UTF-8 text; "" when it cannot be read.
+    // The reference file as UTF-8 text; "" when it cannot be read (a path
+    // that is no regular file is not opened, and the read never waits).
     QString readReferenceText() const;
     // True when the last data format of the reference data (held, else read
     // from the file) has at least 20 fields; `noReference` says there was no

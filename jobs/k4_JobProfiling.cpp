@@ -171,7 +171,7 @@ int k4_Job::startProfiling(QString& profileFileName, bool xyzConnection, int col
     // chart shows (the job file may hold it, or it changed since).
     for (const auto& target : m_targets) {
         const QString reference = target->ReferenceData.isEmpty() ? target->readReferenceText() : target->ReferenceData;
-        if (!reference.trimmed().isEmpty() && refuseReference(*target, checkReferenceText(reference)))
+        if (!reference.trimmed().isEmpty() && refuseReference(*target, checkReferenceText(reference, target.get())))
             return refuse(kProfilingBadReference);
     }
     m_referenceRefusal.clear();

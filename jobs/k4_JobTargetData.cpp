@@ -36,17 +36,6 @@ int k4_Job::loadTargetData(bool reorder)
         return kNoCgatsData;
     }
 
-    // The reference is checked before the chart takes a colour from it.
-    int result = model->loadReferenceFromISO12642(reference, Target::referenceCheck);
-    if (!refuseReference(*target, model->referenceProblem()))
-        m_referenceRefusal.clear();
-    if (result == 2)
-        return kReferenceMalformed;
-    if (result == Target::loadParseError)
-        return kReferenceUnparsable;
-    if (result != 0)
-        return result;
-
     // A definition that does not fit the layout gives way to the default one;
     // a layout of more cells than a count holds has none.
     QString definition = chartDefinitionText(*target);
@@ -56,8 +45,21 @@ int k4_Job::loadTargetData(bool reorder)
     if (target->field_order == QLatin1String("TRR") || target->field_order == QLatin1String("TLR"))
         reorderByFieldOrder(target->field_order, definition);
 
-    result = model->loadDefFromISO12642(definition);
+    // The chart as it is stays, patches and colours, when the reference is
+    // refused: it is checked on the chart's new patches, its rows paired
+    // as the load pairs them, before any patch takes a colour from it.
+    const Target before = *model;
+    int result = model->loadDefFromISO12642(definition);
     if (result != 0) {
+        // The reference's own faults are told first.
+        ReferenceProblem problem;
+        const int checked = checkReference(reference, nullptr, false, problem);
+        if (!refuseReference(*target, problem))
+            m_referenceRefusal.clear();
+        if (checked == Target::loadParseError)
+            return kReferenceUnparsable;
+        if (checked != 0)
+            return checked;
         // A failed load leaves the model without a layout.
         model->setRows(target->rows);
         model->setColumns(target->columns);
@@ -70,6 +72,17 @@ int k4_Job::loadTargetData(bool reorder)
 
     if (reorder)
         reorderReferenceData(target->field_order, reference);
+    result = model->loadReferenceFromISO12642(reference, Target::referenceCheck);
+    if (!refuseReference(*target, model->referenceProblem()))
+        m_referenceRefusal.clear();
+    if (result != 0) {
+        *model = before;
+        if (result == 2)
+            return kReferenceMalformed;
+        if (result == Target::loadParseError)
+            return kReferenceUnparsable;
+        return result;
+    }
     result = model->loadReferenceFromISO12642(reference, Target::referenceLoad);
     const int profileType = m_expertSettings.cameraProfileTypeCode();
     if (result == 0 && allShotsRaw() && !m_c1InsteadOfDCP
@@ -85,7 +98,7 @@ bool k4_Job::refuseReference(const TargetDescription& chart, const ReferenceProb
     QString shown = QFileInfo(chart.referenceFile).fileName();
     if (shown.isEmpty())
         shown = chart.ReferenceName.isEmpty() ? chart.name : chart.ReferenceName;
-    const QString refusal = referenceProblemText(problem, shown) + QLatin1Char(' ')
+    const QString refusal = referenceProblemText(problem, shown, chart.name) + QLatin1Char(' ')
         + QCoreApplication::translate("ReferenceCheck", "Please choose another reference for the chart \"%1\".")
               .arg(chart.name);
     if (refusal != m_referenceRefusal)

@@ -347,24 +347,12 @@
         <translation>ein Wellenlängenbereich ohne ganze Zahlen (Zeile %1)</translation>
     </message>
     <message>
-        <source>the spectral value &quot;%1&quot; is no number (line %2)</source>
-        <translation>der Spektralwert „%1“ ist keine Zahl (Zeile %2)</translation>
-    </message>
-    <message>
-        <source>the Lab value &quot;%1&quot; is no number (line %2)</source>
-        <translation>der Lab-Wert „%1“ ist keine Zahl (Zeile %2)</translation>
-    </message>
-    <message>
         <source>the file is no well-formed XML: %1 (line %2, column %3)</source>
         <translation>die Datei ist kein wohlgeformtes XML: %1 (Zeile %2, Spalte %3)</translation>
     </message>
     <message>
         <source>the object Id &quot;%1&quot; is no sample name (up to 31 letters, digits, &quot;.&quot;, &quot;_&quot; or &quot;-&quot;)</source>
         <translation>die Objekt-Id „%1“ ist kein Feldname (bis zu 31 Buchstaben, Ziffern, „.“, „_“ oder „-“)</translation>
-    </message>
-    <message>
-        <source>the spectrum of object &quot;%1&quot; has %2 values, others have %3</source>
-        <translation>das Spektrum des Objekts „%1“ hat %2 Werte, andere haben %3</translation>
     </message>
     <message>
         <source>the file holds no object with a Lab colour</source>
@@ -383,20 +371,32 @@
         <translation>der Wellenlängenbereich (Beginn %1 nm, Schritt %2 nm) ist nicht verwendbar</translation>
     </message>
     <message>
-        <source>The CxF file %1 cannot be read: %2</source>
-        <translation>Die CxF-Datei %1 kann nicht gelesen werden: %2</translation>
+        <source>sample &quot;%1&quot; holds &quot;%2&quot; in %3, which is no number (line %4)</source>
+        <translation>das Messfeld „%1“ enthält „%2“ in %3; das ist keine Zahl (Zeile %4)</translation>
     </message>
     <message>
-        <source>The CxF file %1 is larger than %2 MB.</source>
-        <translation>Die CxF-Datei %1 ist größer als %2 MB.</translation>
+        <source>%1 nm</source>
+        <translation>%1 nm</translation>
     </message>
     <message>
-        <source>The CxF file %1 cannot be used: %2.</source>
-        <translation>Die CxF-Datei %1 kann nicht verwendet werden: %2.</translation>
+        <source>value %1</source>
+        <translation>Wert %1</translation>
     </message>
     <message>
-        <source>The reference file %1 cannot be written: %2</source>
-        <translation>Die Referenzdatei %1 kann nicht geschrieben werden: %2</translation>
+        <source>sample &quot;%1&quot; holds &quot;%2&quot; at %3 in ReflectanceSpectrum, which is no number (line %4)</source>
+        <translation>das Messfeld „%1“ enthält „%2“ bei %3 in ReflectanceSpectrum; das ist keine Zahl (Zeile %4)</translation>
+    </message>
+    <message>
+        <source>the spectrum of sample &quot;%1&quot; has %2 values, others have %3</source>
+        <translation>das Spektrum des Messfelds „%1“ hat %2 Werte, andere haben %3</translation>
+    </message>
+    <message>
+        <source>The CxF file &quot;%1&quot; cannot be used: %2.</source>
+        <translation>Die CxF-Datei „%1“ kann nicht verwendet werden: %2.</translation>
+    </message>
+    <message>
+        <source>The reference file &quot;%1&quot; cannot be written: %2</source>
+        <translation>Die Referenzdatei „%1“ kann nicht geschrieben werden: %2</translation>
     </message>
 </context>
 <context>
@@ -1189,6 +1189,66 @@ Kurve: „Linear Response“</translation>
         <source>The reference &quot;%1&quot; could not be opened: %2.</source>
         <translation>Die Referenz „%1“ konnte nicht geöffnet werden: %2.</translation>
     </message>
+    <message>
+        <source>it does not exist</source>
+        <translation>es gibt sie nicht</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>sie ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>it is a pipe (FIFO), not a file</source>
+        <translation>sie ist eine Pipe (FIFO), keine Datei</translation>
+    </message>
+    <message>
+        <source>it is a socket, not a file</source>
+        <translation>sie ist ein Socket, keine Datei</translation>
+    </message>
+    <message>
+        <source>it is a device, not a file</source>
+        <translation>sie ist ein Gerät, keine Datei</translation>
+    </message>
+    <message>
+        <source>it is no regular file</source>
+        <translation>sie ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>you have no permission to read it</source>
+        <translation>Sie haben keine Rechte, sie zu lesen</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 MB</source>
+        <translation>sie ist größer als %1 MB</translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; holds %2 samples for the %3 patches of the chart &quot;%4&quot;: patch &quot;%5&quot; has none.</source>
+        <translation>Die Referenz „%1“ enthält %2 Messfelder für die %3 Farbfelder der Farbtafel „%4“: Das Farbfeld „%5“ hat keines.</translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; holds %2 samples for the %3 patches of the chart &quot;%4&quot;: %5 patches have none, the first &quot;%6&quot;.</source>
+        <translation>Die Referenz „%1“ enthält %2 Messfelder für die %3 Farbfelder der Farbtafel „%4“: %5 Farbfelder haben keines, als erstes „%6“.</translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; holds %2 samples for the %3 patches of the chart &quot;%4&quot;, %5 of which it ignores.</source>
+        <translation>Die Referenz „%1“ enthält %2 Messfelder für die %3 Farbfelder der Farbtafel „%4“, von denen sie %5 übergeht.</translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; holds %2 samples for the %3 patches of the chart &quot;%4&quot;.</source>
+        <translation>Die Referenz „%1“ enthält %2 Messfelder für die %3 Farbfelder der Farbtafel „%4“.</translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; names the patch &quot;%2&quot; twice, in its samples %3 and %4; a patch takes its colour from one sample.</source>
+        <translation>Die Referenz „%1“ nennt das Farbfeld „%2“ zweimal, in ihren Messfeldern %3 und %4; ein Farbfeld erhält seine Farbe aus einem einzigen Messfeld.</translation>
+    </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; names no patch of the chart &quot;%3&quot;.</source>
+        <translation>Das Messfeld „%2“ der Referenz „%1“ nennt kein Farbfeld der Farbtafel „%3“.</translation>
+    </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; names no patch of the chart &quot;%3&quot;: the reference holds %4 samples, the chart has %5 patches.</source>
+        <translation>Das Messfeld „%2“ der Referenz „%1“ nennt kein Farbfeld der Farbtafel „%3“: Die Referenz enthält %4 Messfelder, die Farbtafel hat %5 Farbfelder.</translation>
+    </message>
 </context>
 <context>
     <name>SelectTargets</name>
@@ -1910,10 +1970,6 @@ Kurve: „Linear Response“</translation>
         <translation>Eine Referenzdatei „%1“ existiert bereits; bitte wählen Sie einen anderen Namen.</translation>
     </message>
     <message>
-        <source>The reference file %1 could not be copied: %2</source>
-        <translation>Die Referenzdatei %1 konnte nicht kopiert werden: %2</translation>
-    </message>
-    <message>
         <source>Set not saved</source>
         <translation>Set nicht gespeichert</translation>
     </message>
@@ -1958,32 +2014,16 @@ Kurve: „Linear Response“</translation>
         <translation>Sie wird nicht verwendet; die Farbtafel behält ihre Referenz.</translation>
     </message>
     <message>
-        <source>The samples of the reference &quot;%1&quot; (%2, …) are no patches of the chart &quot;%3&quot;.</source>
-        <translation>Die Messfelder der Referenz „%1“ (%2, …) sind keine Farbfelder der Farbtafel „%3“.</translation>
+        <source>Reference refused</source>
+        <translation>Referenz abgelehnt</translation>
     </message>
     <message>
-        <source>The reference &quot;%1&quot; holds %2 samples; the chart &quot;%3&quot; has %4 patches.</source>
-        <translation>Die Referenz „%1“ enthält %2 Messfelder; die Farbtafel „%3“ hat %4 Farbfelder.</translation>
+        <source>Reference not saved</source>
+        <translation>Referenz nicht gespeichert</translation>
     </message>
     <message>
-        <source>It is the reference of another chart and is not used; please choose the reference of &quot;%1&quot;.</source>
-        <translation>Sie ist die Referenz einer anderen Farbtafel und wird nicht verwendet; bitte wählen Sie die Referenz von „%1“.</translation>
-    </message>
-    <message>
-        <source>it does not exist</source>
-        <translation>es gibt sie nicht</translation>
-    </message>
-    <message>
-        <source>it is a folder</source>
-        <translation>sie ist ein Ordner</translation>
-    </message>
-    <message>
-        <source>you have no permission to read it</source>
-        <translation>Sie haben keine Rechte, sie zu lesen</translation>
-    </message>
-    <message>
-        <source>it is larger than %1 MB</source>
-        <translation>sie ist größer als %1 MB</translation>
+        <source>The reference file &quot;%1&quot; could not be copied: %2</source>
+        <translation>Die Referenzdatei „%1“ konnte nicht kopiert werden: %2</translation>
     </message>
 </context>
 <context>

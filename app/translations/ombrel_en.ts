@@ -347,23 +347,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>the spectral value &quot;%1&quot; is no number (line %2)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the Lab value &quot;%1&quot; is no number (line %2)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>the file is no well-formed XML: %1 (line %2, column %3)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>the object Id &quot;%1&quot; is no sample name (up to 31 letters, digits, &quot;.&quot;, &quot;_&quot; or &quot;-&quot;)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the spectrum of object &quot;%1&quot; has %2 values, others have %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -383,19 +371,31 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The CxF file %1 cannot be read: %2</source>
+        <source>sample &quot;%1&quot; holds &quot;%2&quot; in %3, which is no number (line %4)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The CxF file %1 is larger than %2 MB.</source>
+        <source>%1 nm</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The CxF file %1 cannot be used: %2.</source>
+        <source>value %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The reference file %1 cannot be written: %2</source>
+        <source>sample &quot;%1&quot; holds &quot;%2&quot; at %3 in ReflectanceSpectrum, which is no number (line %4)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the spectrum of sample &quot;%1&quot; has %2 values, others have %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The CxF file &quot;%1&quot; cannot be used: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The reference file &quot;%1&quot; cannot be written: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1183,6 +1183,70 @@ Curve: &apos;Linear Response&apos;</source>
         <source>Please choose another reference for the chart &quot;%1&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>it does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a pipe (FIFO), not a file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a socket, not a file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a device, not a file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is no regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>you have no permission to read it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is larger than %1 MB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; holds %2 samples for the %3 patches of the chart &quot;%4&quot;: patch &quot;%5&quot; has none.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; holds %2 samples for the %3 patches of the chart &quot;%4&quot;: %5 patches have none, the first &quot;%6&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; holds %2 samples for the %3 patches of the chart &quot;%4&quot;, %5 of which it ignores.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; holds %2 samples for the %3 patches of the chart &quot;%4&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; could not be opened: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The reference &quot;%1&quot; names the patch &quot;%2&quot; twice, in its samples %3 and %4; a patch takes its colour from one sample.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; names no patch of the chart &quot;%3&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sample &quot;%2&quot; of the reference &quot;%1&quot; names no patch of the chart &quot;%3&quot;: the reference holds %4 samples, the chart has %5 patches.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SelectTargets</name>
@@ -1904,10 +1968,6 @@ Curve: &apos;Linear Response&apos;</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The reference file %1 could not be copied: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Set not saved</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1952,15 +2012,15 @@ Curve: &apos;Linear Response&apos;</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The samples of the reference &quot;%1&quot; (%2, …) are no patches of the chart &quot;%3&quot;.</source>
+        <source>Reference refused</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The reference &quot;%1&quot; holds %2 samples; the chart &quot;%3&quot; has %4 patches.</source>
+        <source>Reference not saved</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>It is the reference of another chart and is not used; please choose the reference of &quot;%1&quot;.</source>
+        <source>The reference file &quot;%1&quot; could not be copied: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -2408,6 +2468,18 @@ Curve: &apos;Linear Response&apos;</source>
     </message>
     <message>
         <source>New Job</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ISO/TS 19264 Level A</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ISO/TS 19264 Level B</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ISO/TS 19264 Level C</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

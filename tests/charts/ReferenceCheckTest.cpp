@@ -1,8 +1,9 @@
 // The chart model's reference check: a reference that lacks a colour field,
-// holds a value that is no number or no colour, has a line that does not fit
-// its format, or holds no samples is refused, naming the sample and the
-// field; the references of real charts, and colours at the edges of what
-// instruments give, are taken.
+// holds a value that is no number or no colour (on any band, read or not),
+// has a line that does not fit its format, or holds no samples is refused,
+// naming the sample and the field as the file names it; the references of
+// real charts, and colours at the edges of what instruments give, are
+// taken. A path that is no regular file is not read.
 #include "CgatsTestSupport.h"
 #include "ChartTexts.h"
 #include "TestSupport.h"
@@ -10,10 +11,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <iterator>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,8 +37,9 @@ const char* kindName(ReferenceProblem::Kind kind)
                                         "noSamples",      "noColourFields",   "missingFields",
                                         "spectraOffGrid", "misfitRow",        "notANumber",
                                         "impossibleLightness", "impossibleChroma", "negativeValue",
-                                        "impossibleXyz",  "impossibleReflectance"};
-    static_assert(std::size(names) == ReferenceProblem::impossibleReflectance + 1, "a name for every kind");
+                                        "impossibleXyz",  "impossibleReflectance", "duplicateSample",
+                                        "foreignSample",  "sampleCountMismatch"};
+    static_assert(std::size(names) == ReferenceProblem::sampleCountMismatch + 1, "a name for every kind");
     return names[kind];
 }
 
@@ -49,6 +58,14 @@ TEST(ReferenceCheck, RefusesWhatNoPatchCanBePairedWithNamingTheSampleAndTheField
         const char* value;
     };
     const QStringList spectrumAt405 = QStringList{"SAMPLE_ID"} + spectralFields("R_", 405, 705, 100);
+    // A 5 nm file as instruments write it: the load reads every other band.
+    const QStringList fiveNm = QStringList{"SAMPLE_ID"} + spectralFields("SPECTRAL_", 380, 730, 5);
+    const auto fiveNmWith = [&](int nm, const char* value) {
+        QString row = QStringLiteral("A1");
+        for (int band = 380; band <= 730; band += 5)
+            row += QLatin1Char(' ') + (band == nm ? QLatin1String(value) : QLatin1String("0.5"));
+        return cgatsText(fiveNm, {"A0 0.4" + QString(" 0.4").repeated(70), row});
+    };
     QString noSetCount = cgatsText(kLab, {"1 50 0", "2 50 0 0 9"});
     noSetCount.remove(QStringLiteral("NUMBER_OF_SETS 2\n"));
     QString emptyDataBlock = cgatsText(kLab, {});
@@ -97,7 +114,27 @@ TEST(ReferenceCheck, RefusesWhatNoPatchCanBePairedWithNamingTheSampleAndTheField
          unparsed, ReferenceProblem::misfitRow, "B3", "", ""},
         {"a short line the next line's extra value makes up", noSetCount, refused, ReferenceProblem::misfitRow, "1",
          "", ""},
+        {"a partial XYZ beside a full L*a*b* holding a word",
+         cgatsText({"SAMPLE_ID", "XYZ_X", "LAB_L", "LAB_A", "LAB_B"}, {"1 x 50 10 -10"}), refused,
+         ReferenceProblem::notANumber, "1", "XYZ_X", "x"},
+        {"an impossible L* beside the XYZ read", cgatsText({"SAMPLE_ID", "XYZ_X", "XYZ_Y", "XYZ_Z", "LAB_L"},
+                                                           {"1 20 20 20 51", "2 20 20 20 300"}),
+         refused, ReferenceProblem::impossibleLightness, "2", "LAB_L", "300"},
+        {"5.0 at 525 nm, a band the load does not read", fiveNmWith(525, "5.0"), refused,
+         ReferenceProblem::impossibleReflectance, "A1", "SPECTRAL_525", "5.0"},
+        {"nan at 525 nm", fiveNmWith(525, "nan"), refused, ReferenceProblem::notANumber, "A1", "SPECTRAL_525", "nan"},
+        {"a word at 525 nm", fiveNmWith(525, "abc"), refused, ReferenceProblem::notANumber, "A1", "SPECTRAL_525",
+         "abc"},
+        {"5.0 at 530 nm, named as the file names it", fiveNmWith(530, "5.0"), refused,
+         ReferenceProblem::impossibleReflectance, "A1", "SPECTRAL_530", "5.0"},
+        {"nan at 530 nm", fiveNmWith(530, "nan"), refused, ReferenceProblem::notANumber, "A1", "SPECTRAL_530", "nan"},
+        {"spectra on no grid beside L*a*b*, one a word",
+         cgatsText(QStringList{"SAMPLE_ID", "LAB_L", "LAB_A", "LAB_B"} + spectralFields("R_", 405, 705, 100),
+                   {"1 50 10 -10 0.1 0.2 zero 0.4"}),
+         refused, ReferenceProblem::notANumber, "1", "R_605", "zero"},
         {"no samples", emptyDataBlock, unparsed, ReferenceProblem::noSamples, "", "", ""},
+        {"only ignored rows", cgatsText({"SAMPLE_ID", "CONTROL", "LAB_L", "LAB_A", "LAB_B"}, {"1 I 50 0 0", "2 I 60 0 0"}),
+         refused, ReferenceProblem::noSamples, "", "", ""},
         {"a set count of 0", cgatsText(kLab, {}), unparsed, ReferenceProblem::noSamples, "", "", ""},
         {"no data block", QStringLiteral("IT8.7/2\nNUMBER_OF_FIELDS 4\n"), unparsed, ReferenceProblem::unreadable, "",
          "", ""},
@@ -142,7 +179,9 @@ TEST(ReferenceCheck, TakesColoursAtTheEdgesOfWhatInstrumentsGive)
          cgatsText(kSpectral, {"1 -0.02 0.3 0.4 0.5", "2 1.25 0.9 0.9 0.9"})},
         {"a single sample in percent", cgatsText(kSpectral, {"1 20 30 40 50"})},
         {"a partial XYZ beside a full L*a*b*",
-         cgatsText({"SAMPLE_ID", "XYZ_X", "LAB_L", "LAB_A", "LAB_B"}, {"1 x 50 10 -10"})},
+         cgatsText({"SAMPLE_ID", "XYZ_X", "LAB_L", "LAB_A", "LAB_B"}, {"1 20 50 10 -10"})},
+        {"a 5 nm file in percent", cgatsText(QStringList{"SAMPLE_ID"} + spectralFields("SPECTRAL_", 380, 730, 5),
+                                             {"1" + QString(" 40").repeated(71), "2" + QString(" 95").repeated(71)})},
         {"spectra on no grid beside L*a*b*",
          cgatsText(QStringList{"SAMPLE_ID", "LAB_L", "LAB_A", "LAB_B"} + spectralFields("R_", 405, 705, 100),
                    {"1 50 10 -10 0.1 0.2 0.3 0.4"})},
@@ -185,4 +224,60 @@ TEST(ReferenceCheck, TakesTheReferencesOfRealCharts)
                                                    << t.referenceProblem().sample.toStdString() << " "
                                                    << t.referenceProblem().field.toStdString();
     }
+}
+
+// A reference the user names is read only when it is a regular file, and
+// its open never waits: a FIFO, a socket, a device or a folder is refused
+// saying what it is, before it is opened.
+TEST(ReferenceCheck, ReadsOnlyRegularFilesSayingWhatElseAPathNames)
+{
+    QTemporaryDir dir(QStringLiteral("/tmp/ombrel-refs-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const auto at = [&](const char* name) { return dir.filePath(QLatin1String(name)); };
+    QFile regular(at("ref.cie"));
+    ASSERT_TRUE(regular.open(QIODevice::WriteOnly) && regular.write("IT8.7/2\n") == 8);
+    regular.close();
+    QFile huge(at("huge.cie"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(kMaxReferenceBytes + 1)); // sparse
+    huge.close();
+    ASSERT_TRUE(QDir().mkpath(at("folder.cie")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(at("fifo.cie")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(at("fifo.cie"), at("link to fifo.cie")));
+    ASSERT_TRUE(QFile::link(at("ref.cie"), at("link to ref.cie")));
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", QFile::encodeName(at("ref.sock")).constData());
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    const struct {
+        QString path;
+        ReferenceProblem::Kind kind;
+        ReferenceProblem::Unopened reason;
+    } cases[] = {
+        {at("ref.cie"), ReferenceProblem::none, ReferenceProblem::readFailed},
+        {at("link to ref.cie"), ReferenceProblem::none, ReferenceProblem::readFailed},
+        {at("missing.cie"), ReferenceProblem::unopened, ReferenceProblem::noSuchFile},
+        {QString(), ReferenceProblem::unopened, ReferenceProblem::noSuchFile},
+        {at("folder.cie"), ReferenceProblem::unopened, ReferenceProblem::isFolder},
+        {at("fifo.cie"), ReferenceProblem::unopened, ReferenceProblem::isFifo},
+        {at("link to fifo.cie"), ReferenceProblem::unopened, ReferenceProblem::isFifo},
+        {at("ref.sock"), ReferenceProblem::unopened, ReferenceProblem::isSocket},
+        {QStringLiteral("/dev/zero"), ReferenceProblem::unopened, ReferenceProblem::isDevice},
+        {at("huge.cie"), ReferenceProblem::unopened, ReferenceProblem::tooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QByteArray bytes = "left over";
+        const ReferenceProblem problem = readReferenceFile(c.path, bytes);
+        EXPECT_STREQ(kindName(problem.kind), kindName(c.kind));
+        if (c.kind == ReferenceProblem::none) {
+            EXPECT_EQ(bytes, QByteArray("IT8.7/2\n"));
+            continue;
+        }
+        EXPECT_EQ(problem.reason, c.reason);
+        EXPECT_TRUE(bytes.isEmpty());
+        EXPECT_EQ(referenceFileProblem(c.path).reason, c.reason) << "the look before the open says the same";
+    }
+    ::close(socketFd);
 }

@@ -305,9 +305,9 @@ TEST_F(RoadBadInput, AReferenceThatIsNoCgatsTextIsSaid)
     QQuickItem* selectTargets = program.find(QStringLiteral("selectTargets"));
     ASSERT_TRUE(QMetaObject::invokeMethod(selectTargets, "referenceFileChosen", Q_ARG(QVariant, chart.name),
                                           Q_ARG(QVariant, QUrl::fromLocalFile(notes).toString())));
-    EXPECT_EQ(program.desktop().informations,
-              QStringList({"Error|The reference \"measured.txt\" cannot be read as CGATS text: BEGIN_DATA is missing. "
-                           "It is not used; the chart keeps its reference."}));
+    EXPECT_EQ(program.desktop().errors,
+              QStringList({"Reference refused|The reference \"measured.txt\" cannot be read as CGATS text: BEGIN_DATA is "
+                           "missing. It is not used; the chart keeps its reference."}));
     ASSERT_TRUE(program.saveAndStartProfiling());
     const QString jobFile = k4_Application::getJobsPath() + QStringLiteral("/Bad reference.xml");
     EXPECT_TRUE(road::readBytes(jobFile).contains("<ReferenceName>" + chart.referenceName.toUtf8() + "</ReferenceName>"))

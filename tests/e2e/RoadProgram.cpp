@@ -52,6 +52,11 @@ void RecordingDesktop::showInformation(QWidget*, const QString& title, const QSt
     informations.append(title + QLatin1Char('|') + text);
 }
 
+void RecordingDesktop::showError(QWidget*, const QString& title, const QString& text)
+{
+    errors.append(title + QLatin1Char('|') + text);
+}
+
 QFileDialog* shownFileDialog()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())

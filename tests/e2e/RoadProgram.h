@@ -29,6 +29,7 @@ public:
     QList<QUrl> openedUrls;
     QStringList shownFiles;
     QStringList informations; // "<title>|<text>"
+    QStringList errors;       // "<title>|<text>", shown with the error icon
     // What the save dialog answers (empty: the user cancels).
     QString savePath;
     QStringList saveCaptions;
@@ -41,6 +42,7 @@ public:
     bool showInFileManager(const QString& path) override;
     QString saveFileName(const QString& caption, const QString& startPath, const QString& filter) override;
     void showInformation(QWidget* parent, const QString& title, const QString& text) override;
+    void showError(QWidget* parent, const QString& title, const QString& text) override;
     int runDialog(QDialog& dialog) override;
     QDateTime currentDateTime() const override { return QDateTime::currentDateTime(); }
 };

@@ -33,8 +33,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
+#include <fcntl.h>
 #include <lcms2.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -146,9 +152,10 @@ protected:
         chart = road::colorChecker24();
         const QString test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
         pictureSet = QStringLiteral("references-")
-            + (test.startsWith(QLatin1String("SpotMeasuring"))         ? "import"
-                   : test.startsWith(QLatin1String("ABrokenReference")) ? "broken"
-                                                                        : "run");
+            + (test.startsWith(QLatin1String("SpotMeasuring"))           ? "import"
+                   : test.startsWith(QLatin1String("ABrokenReference"))   ? "broken"
+                   : test.startsWith(QLatin1String("APathThatIsNoFile")) ? "no-file"
+                                                                          : "run");
         program.setPictureSet(pictureSet);
         ASSERT_TRUE(program.start());
         ASSERT_TRUE(program.skipIntro());
@@ -261,8 +268,15 @@ protected:
     QString chooseWithoutBStarInANewJob(const QString& fileName)
     {
         const QString path = dir.filePath(fileName);
+        return writeFile(path, withoutBStar()) ? chooseInANewJob(path) : QString();
+    }
+
+    // `path` typed into the reference dialog of the chart of the job
+    // editor's new job: what the user is told, "<title>|<text>".
+    QString chooseInANewJob(const QString& path)
+    {
         QFileDialog* dialog = nullptr;
-        if (writeFile(path, withoutBStar()) && program.click(program.find(QStringLiteral("editorHalf")))
+        if (program.click(program.find(QStringLiteral("editorHalf")))
             && program.click(program.find(QStringLiteral("newButton"))))
             dialog = openReferenceDialog();
         if (!dialog) {
@@ -270,8 +284,8 @@ protected:
             return QString();
         }
         choose(dialog, path);
-        program.waitFor([&] { return !program.desktop().informations.isEmpty(); });
-        return program.desktop().informations.value(0);
+        program.waitFor([&] { return !program.desktop().errors.isEmpty(); });
+        return program.desktop().errors.value(0);
     }
 
     // The DEFAULT REFERENCE the chart's row shows.
@@ -281,12 +295,12 @@ protected:
         return shown ? shown->property("text").toString() : QString();
     }
 
-    // The message as the desktop shows it, over the window, saved as a
-    // picture of the screen.
-    void pictureOfMessage(const QString& information, const QString& picture)
+    // The error as the desktop shows it (the error icon), over the window,
+    // saved as a picture of the screen.
+    void pictureOfMessage(const QString& error, const QString& picture)
     {
-        QMessageBox box(QMessageBox::Information, information.section(QLatin1Char('|'), 0, 0),
-                        information.section(QLatin1Char('|'), 1), QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Critical, error.section(QLatin1Char('|'), 0, 0), error.section(QLatin1Char('|'), 1),
+                        QMessageBox::Ok);
         box.show();
         program.settle(300);
         QGuiApplication::primaryScreen()->grabWindow(0).save(program.pictureFolder() + QLatin1Char('/') + pictureSet
@@ -352,7 +366,7 @@ TEST_F(RoadReferences, SpotMeasuringImportsACgatsTextAndACxfFileThroughItsDialog
     EXPECT_EQ(read.front().id.toStdString(), "A01");
     EXPECT_NEAR(read.front().lab[0], 37.99, 1e-4);
     program.picture(QStringLiteral("cxf-imported"));
-    EXPECT_TRUE(program.desktop().informations.isEmpty()) << program.desktop().informations.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(program.desktop().errors.isEmpty()) << program.desktop().errors.join(QLatin1Char('\n')).toStdString();
 }
 
 // Before: a CxF reference could be imported nowhere (the job editor refuses
@@ -418,7 +432,7 @@ TEST_F(RoadReferences, ACxfReferenceImportedInSpotMeasuringIsTheOneTheRunUses)
     const std::array<double, 3> expected = xyzOfLab(rows.front().lab);
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(xyz[size_t(c)], expected[size_t(c)], 0.01) << "XYZ " << c << " of the first patch";
-    EXPECT_TRUE(program.desktop().informations.isEmpty()) << program.desktop().informations.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(program.desktop().errors.isEmpty()) << program.desktop().errors.join(QLatin1Char('\n')).toStdString();
 }
 
 // Before: an Alt-click on A4 in spot measuring wrote the right "_trans"
@@ -474,29 +488,22 @@ TEST_F(RoadReferences, AnIgnoredPatchKeepsEveryOtherPairedAndAnotherChartsRefere
         QLatin1Char('|'));
     const int sg = int(entries.indexOf(QStringLiteral("ColorChecker SG.cie")));
     ASSERT_GT(sg, 0) << entries.join(QLatin1Char('|')).toStdString();
-    program.desktop().informations.clear();
+    program.desktop().errors.clear();
     QQuickItem* combo = program.find(bar, QStringLiteral("referenceCombo"));
     ASSERT_TRUE(program.click(referenceBox(bar)));
     QQuickItem* entry = program.find(program.find(combo, QStringLiteral("popup")), QStringLiteral("entry%1").arg(sg));
     ASSERT_TRUE(entry && program.click(entry));
-    ASSERT_TRUE(program.waitFor([&] { return !program.desktop().informations.isEmpty(); }));
-    const QString refusal = program.desktop().informations.first();
+    ASSERT_TRUE(program.waitFor([&] { return !program.desktop().errors.isEmpty(); }));
+    const QString refusal = program.desktop().errors.first();
     EXPECT_EQ(refusal.toStdString(),
-              "Error|The reference \"ColorChecker SG.cie\" holds 140 samples; the chart \"ColorChecker 24\" has 24 "
-              "patches. It is the reference of another chart and is not used; please choose the reference of "
-              "\"ColorChecker 24\".");
+              "Reference refused|Sample \"E01\" of the reference \"ColorChecker SG.cie\" names no patch of the chart "
+              "\"ColorChecker 24\": the reference holds 140 samples, the chart has 24 patches. It is not used; the "
+              "chart keeps its reference.");
     EXPECT_EQ(currentReference(), trans);
     EXPECT_TRUE(program.waitFor([&] { return shownReference(bar) == trans; })) << shownReference(bar).toStdString();
     EXPECT_EQ(program.controller().currentJob()->currentReferenceFilePath(), referenceFolder() + QLatin1Char('/') + trans);
     // The message as the desktop shows it, over the page.
-    {
-        QMessageBox box(QMessageBox::Information, refusal.section(QLatin1Char('|'), 0, 0),
-                        refusal.section(QLatin1Char('|'), 1), QMessageBox::Ok);
-        box.show();
-        program.settle(300);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(program.pictureFolder() + QLatin1Char('/') + pictureSet
-                                                             + QStringLiteral("-refusal.png"));
-    }
+    pictureOfMessage(refusal, QStringLiteral("refusal"));
 
     // BACK/SAVE and the run on a shot: the chart is found, and quality
     // control judges every other patch against its own colour.
@@ -538,8 +545,8 @@ TEST_F(RoadReferences, AnIgnoredPatchKeepsEveryOtherPairedAndAnotherChartsRefere
 TEST_F(RoadReferences, ABrokenReferenceIsRefusedWhenChosenAndWhenTheRunReadsIt)
 {
     const QString refusal = chooseWithoutBStarInANewJob(QStringLiteral("CC24 no b.cie"));
-    EXPECT_EQ(refusal.toStdString(), "Error|The reference \"CC24 no b.cie\" lacks LAB_B, which its colours need. "
-                                     "It is not used; the chart keeps its reference.");
+    EXPECT_EQ(refusal.toStdString(), "Reference refused|The reference \"CC24 no b.cie\" lacks LAB_B, which its colours "
+                                     "need. It is not used; the chart keeps its reference.");
     EXPECT_EQ(rowReference().toStdString(), chart.referenceName.toStdString());
     EXPECT_EQ(program.controller().currentJobMap().value(QStringLiteral("targetCount")).toInt(), 0)
         << "the chart did not join the job with it";
@@ -549,13 +556,13 @@ TEST_F(RoadReferences, ABrokenReferenceIsRefusedWhenChosenAndWhenTheRunReadsIt)
     // is saved, the saved job holds it so.
     const QString studio = dir.filePath(QStringLiteral("CC24 studio.cie"));
     ASSERT_TRUE(writeFile(studio, chart.reference.toUtf8()));
-    program.desktop().informations.clear();
+    program.desktop().errors.clear();
     QFileDialog* dialog = openReferenceDialog();
     ASSERT_TRUE(dialog);
     ASSERT_NO_FATAL_FAILURE(choose(dialog, studio));
     ASSERT_TRUE(program.waitFor([&] { return rowReference() == QLatin1String("CC24 studio.cie"); }))
         << rowReference().toStdString();
-    EXPECT_TRUE(program.desktop().informations.isEmpty()) << program.desktop().informations.join('\n').toStdString();
+    EXPECT_TRUE(program.desktop().errors.isEmpty()) << program.desktop().errors.join('\n').toStdString();
     ASSERT_TRUE(writeFile(studio, chart.reference.toUtf8().replace("48.24", "nan")));
     ASSERT_TRUE(program.click(program.find(program.find(QStringLiteral("targetBar")), QStringLiteral("saveButton"))));
     program.type(QStringLiteral("Hand edited"));
@@ -591,10 +598,74 @@ TEST_F(RoadReferences, ABrokenReferenceIsRefusedInTheUsersLanguage)
     road::German german(program);
     ASSERT_TRUE(german.loaded()) << "the build makes the German catalogue";
     const QString refusal = chooseWithoutBStarInANewJob(QStringLiteral("CC24 ohne b.cie"));
-    EXPECT_EQ(refusal.toStdString(), "Fehler|Der Referenz „CC24 ohne b.cie“ fehlen Felder, die ihre Farben brauchen: "
-                                     "LAB_B. Sie wird nicht verwendet; die Farbtafel behält ihre Referenz.");
+    EXPECT_EQ(refusal.toStdString(), "Referenz abgelehnt|Der Referenz „CC24 ohne b.cie“ fehlen Felder, die ihre Farben "
+                                     "brauchen: LAB_B. Sie wird nicht verwendet; die Farbtafel behält ihre Referenz.");
     EXPECT_EQ(rowReference().toStdString(), chart.referenceName.toStdString());
     pictureOfMessage(refusal, QStringLiteral("refused-without-b-german"));
+}
+
+// Opens the FIFO for writing whenever a reader waits on it (and counts
+// them), so a test fails on code that opens a FIFO instead of hanging.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(const QString& path) : path_(QFile::encodeName(path))
+    {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ++readers_;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~FifoWatchdog()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    int readers() const { return readers_; }
+
+private:
+    QByteArray path_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> readers_{0};
+    std::thread thread_;
+};
+
+// A FIFO typed into the job editor's reference dialog, as a user may do:
+// refused at once, saying what it is; the chart keeps its reference and the
+// window goes on. Before, the window waited for good in open().
+TEST_F(RoadReferences, APathThatIsNoFileIsRefusedAtOnce)
+{
+    const QString fifo = dir.filePath(QStringLiteral("CC24 fifo.cie"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    FifoWatchdog watchdog(fifo);
+    const QString refusal = chooseInANewJob(fifo);
+    EXPECT_EQ(refusal.toStdString(), "Reference refused|The reference \"CC24 fifo.cie\" could not be opened: it is a "
+                                     "pipe (FIFO), not a file. It is not used; the chart keeps its reference.");
+    EXPECT_EQ(watchdog.readers(), 0) << "the FIFO was opened";
+    EXPECT_EQ(rowReference().toStdString(), chart.referenceName.toStdString());
+    EXPECT_TRUE(program.desktop().informations.isEmpty()) << "told as an error";
+    pictureOfMessage(refusal, QStringLiteral("refused-fifo"));
+}
+
+// The same refusal as a German user reads it.
+TEST_F(RoadReferences, APathThatIsNoFileIsRefusedInTheUsersLanguage)
+{
+    road::German german(program);
+    ASSERT_TRUE(german.loaded()) << "the build makes the German catalogue";
+    const QString fifo = dir.filePath(QStringLiteral("CC24 fifo.cie"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    FifoWatchdog watchdog(fifo);
+    const QString refusal = chooseInANewJob(fifo);
+    EXPECT_EQ(refusal.toStdString(), "Referenz abgelehnt|Die Referenz „CC24 fifo.cie“ konnte nicht geöffnet werden: "
+                                     "sie ist eine Pipe (FIFO), keine Datei. Sie wird nicht verwendet; die Farbtafel "
+                                     "behält ihre Referenz.");
+    EXPECT_EQ(watchdog.readers(), 0) << "the FIFO was opened";
+    pictureOfMessage(refusal, QStringLiteral("refused-fifo-german"));
 }
 
 } // namespace

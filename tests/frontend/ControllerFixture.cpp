@@ -50,6 +50,12 @@ void RecordingDesktop::showInformation(QWidget*, const QString& title, const QSt
     informations.append(title + QLatin1Char('|') + text);
 }
 
+void RecordingDesktop::showError(QWidget*, const QString& title, const QString& text)
+{
+    called("showError");
+    errors.append(title + QLatin1Char('|') + text);
+}
+
 int RecordingDesktop::runDialog(QDialog&)
 {
     called("runDialog");

@@ -40,8 +40,9 @@ public:
     ombrelQt* controller = nullptr;
     QList<QUrl> openedUrls;
     QStringList shownFiles;
-    // Every information box as "<title>|<text>"; dialogs run.
+    // Every information box and every error box as "<title>|<text>"; dialogs run.
     QStringList informations;
+    QStringList errors;
     int dialogs = 0;
     int calls = 0;
 
@@ -49,6 +50,7 @@ public:
     bool showInFileManager(const QString& path) override;
     QString saveFileName(const QString& caption, const QString& startPath, const QString& filter) override;
     void showInformation(QWidget* parent, const QString& title, const QString& text) override;
+    void showError(QWidget* parent, const QString& title, const QString& text) override;
     int runDialog(QDialog& dialog) override;
     QDateTime currentDateTime() const override;
 

@@ -17,6 +17,18 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,7 +115,8 @@ TEST_F(ControllerReferences, CxfFilesArePointedAtOnlyThroughTheImport)
 {
     startWithReference(QStringLiteral("A.txt"), kSmallReference);
     controller->changeTargetReferenceFile(QStringLiteral("Chart"), QUrl::fromLocalFile(ref(QStringLiteral("x.CXF"))).toString());
-    EXPECT_EQ(desktop.informations, QStringList({"Error|Please import this CxF file in Reference Review mode!"}));
+    EXPECT_EQ(desktop.errors, QStringList({"Reference refused|Please import this CxF file in Reference Review mode!"}));
+    EXPECT_TRUE(desktop.informations.isEmpty()) << "told as an error, not as an information";
     EXPECT_EQ(job()->currentReferenceFilePath(), ref(QStringLiteral("A.txt")));
     EXPECT_EQ(controller->findTargetDefinition(QStringLiteral("Chart"))->referenceFile, ref(QStringLiteral("A.txt")));
 }
@@ -125,9 +138,9 @@ TEST_F(ControllerReferences, AReferenceOfAnotherChartIsRefusedNamingBoth)
     writeFile(ref(sgName), sg);
     writeFile(dataPath(QStringLiteral("elsewhere/SG import.txt")), sg);
     startWithReference(QStringLiteral("ColorChecker.cie"), colorChecker);
-    const QString expected = QStringLiteral("Error|The reference \"%1\" holds 140 samples; the chart \"Chart\" has 24 "
-                                            "patches. It is the reference of another chart and is not used; please "
-                                            "choose the reference of \"Chart\".");
+    const QString expected = QStringLiteral("Reference refused|Sample \"E01\" of the reference \"%1\" names no patch of "
+                                            "the chart \"Chart\": the reference holds 140 samples, the chart has 24 "
+                                            "patches. It is not used; the chart keeps its reference.");
     QSignalSpy republished(controller.get(), &ombrelQt::referenceChanged);
     auto keptItsReference = [&] {
         EXPECT_EQ(job()->currentReferenceFilePath(), ref(QStringLiteral("ColorChecker.cie")));
@@ -140,27 +153,28 @@ TEST_F(ControllerReferences, AReferenceOfAnotherChartIsRefusedNamingBoth)
     };
 
     controller->currentReferenceChanged(sgName);
-    EXPECT_EQ(desktop.informations, QStringList({expected.arg(sgName)}));
+    EXPECT_EQ(desktop.errors, QStringList({expected.arg(sgName)}));
     EXPECT_EQ(republished.count(), 1) << "the page shows the reference in use again";
     keptItsReference();
 
-    desktop.informations.clear();
+    desktop.errors.clear();
     controller->changeTargetReferenceFile(QStringLiteral("Chart"), QUrl::fromLocalFile(ref(sgName)).toString());
-    EXPECT_EQ(desktop.informations, QStringList({expected.arg(sgName)}));
+    EXPECT_EQ(desktop.errors, QStringList({expected.arg(sgName)}));
     keptItsReference();
 
-    desktop.informations.clear();
+    desktop.errors.clear();
     controller->copyTargetReferenceFile(
         QStringLiteral("currentTarget"),
         QUrl::fromLocalFile(dataPath(QStringLiteral("elsewhere/SG import.txt"))).toString());
-    EXPECT_EQ(desktop.informations, QStringList({expected.arg(QStringLiteral("SG import.txt"))}));
+    EXPECT_EQ(desktop.errors, QStringList({expected.arg(QStringLiteral("SG import.txt"))}));
     EXPECT_FALSE(QFileInfo::exists(ref(QStringLiteral("SG import.txt")))) << "nothing imported";
     keptItsReference();
 
     // The chart's own reference is taken without a word.
-    desktop.informations.clear();
+    desktop.errors.clear();
     writeFile(ref(QStringLiteral("Copy.cie")), colorChecker);
     controller->currentReferenceChanged(QStringLiteral("Copy.cie"));
+    EXPECT_TRUE(desktop.errors.isEmpty());
     EXPECT_TRUE(desktop.informations.isEmpty());
     EXPECT_EQ(job()->currentReferenceFilePath(), ref(QStringLiteral("Copy.cie")));
 }
@@ -183,7 +197,7 @@ TEST_F(ControllerReferences, ABrokenReferenceIsRefusedWhereverItIsChosenAndNothi
         writeFile(ref(name), broken.text);
         writeFile(elsewhere, broken.text);
         auto refusal = [&](const QString& file) {
-            return QStringList{QStringLiteral("Error|") + broken.told.arg(file)
+            return QStringList{QStringLiteral("Reference refused|") + broken.told.arg(file)
                                + QStringLiteral(" It is not used; the chart keeps its reference.")};
         };
         auto keptItsReference = [&] {
@@ -196,19 +210,19 @@ TEST_F(ControllerReferences, ABrokenReferenceIsRefusedWhereverItIsChosenAndNothi
             EXPECT_TRUE(chart.shots.isEmpty()) << "the chart is not shown again";
         };
 
-        desktop.informations.clear();
+        desktop.errors.clear();
         controller->currentReferenceChanged(name);
-        EXPECT_EQ(desktop.informations, refusal(name));
+        EXPECT_EQ(desktop.errors, refusal(name));
         keptItsReference();
 
-        desktop.informations.clear();
+        desktop.errors.clear();
         controller->changeTargetReferenceFile(QStringLiteral("Chart"), QUrl::fromLocalFile(ref(name)).toString());
-        EXPECT_EQ(desktop.informations, refusal(name));
+        EXPECT_EQ(desktop.errors, refusal(name));
         keptItsReference();
 
-        desktop.informations.clear();
+        desktop.errors.clear();
         controller->copyTargetReferenceFile(QStringLiteral("currentTarget"), QUrl::fromLocalFile(elsewhere).toString());
-        EXPECT_EQ(desktop.informations, refusal(QFileInfo(elsewhere).fileName()));
+        EXPECT_EQ(desktop.errors, refusal(QFileInfo(elsewhere).fileName()));
         keptItsReference();
         EXPECT_FALSE(QFileInfo::exists(ref(QFileInfo(elsewhere).fileName()))) << "nothing imported";
         EXPECT_EQ(readFile(ref(name)), broken.text);
@@ -231,11 +245,11 @@ TEST_F(ControllerReferences, AReferenceThatCannotBeOpenedIsRefusedSayingWhy)
     QFile file(huge);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(kMaxJobFileBytes + 1)); // sparse
     file.close();
-    desktop.informations.clear();
+    desktop.errors.clear();
     controller->changeTargetReferenceFile(QStringLiteral("Chart"), QUrl::fromLocalFile(huge).toString());
-    EXPECT_EQ(desktop.informations,
-              QStringList{QStringLiteral("Error|The reference \"Huge.cie\" could not be opened: it is larger than 64 "
-                                         "MB. It is not used; the chart keeps its reference.")});
+    EXPECT_EQ(desktop.errors,
+              QStringList{QStringLiteral("Reference refused|The reference \"Huge.cie\" could not be opened: it is larger "
+                                         "than 64 MB. It is not used; the chart keeps its reference.")});
     EXPECT_EQ(job()->currentReferenceFilePath(), ref(QStringLiteral("ColorChecker.cie")));
 }
 
@@ -407,8 +421,8 @@ TEST_F(ControllerReferences, EmptyReferenceNeverReplacesAnotherFile)
     EXPECT_EQ(readFile(ref(QStringLiteral("Measured.txt"))), kSmallReference);
     EXPECT_EQ(readFile(ref(QStringLiteral("ColorChecker.cie"))), colorChecker);
     EXPECT_FALSE(QFileInfo::exists(dataPath(QStringLiteral("escape.txt"))));
-    ASSERT_EQ(desktop.informations.size(), 3);
-    EXPECT_TRUE(desktop.informations[0].startsWith(QStringLiteral("Error|A reference file \"Measured.txt\" exists")));
+    ASSERT_EQ(desktop.errors.size(), 3);
+    EXPECT_TRUE(desktop.errors[0].startsWith(QStringLiteral("Reference not saved|A reference file \"Measured.txt\" exists")));
     EXPECT_EQ(controller->currentReferenceName(), QStringLiteral("ColorChecker.cie"));
 }
 
@@ -437,7 +451,7 @@ TEST_F(ControllerReferences, ImportReplacesAFileOfTheSameNameAndKeepsOneInTheFol
     // The folder's own file, as a plain path: nothing to copy, nothing lost.
     controller->copyTargetReferenceFile(QStringLiteral("Chart"), ref(QStringLiteral("A.txt")));
     EXPECT_EQ(readFile(ref(QStringLiteral("A.txt"))), other);
-    EXPECT_TRUE(desktop.informations.isEmpty());
+    EXPECT_TRUE(desktop.errors.isEmpty()) << desktop.errors.join('\n').toStdString();
 }
 
 TEST_F(ControllerReferences, CxfImportWritesTheReferenceTextAndMakesItCurrent)
@@ -456,7 +470,7 @@ TEST_F(ControllerReferences, CxfImportWritesTheReferenceTextAndMakesItCurrent)
     ASSERT_EQ(written.read(ref(name)), 0);
     EXPECT_EQ(written.count(), 2);
     EXPECT_STREQ(written.sample(1).name, "A2");
-    EXPECT_TRUE(desktop.informations.isEmpty()) << "the conversion passes the reference check";
+    EXPECT_TRUE(desktop.errors.isEmpty()) << "the conversion passes the reference check";
 }
 
 TEST_F(ControllerReferences, FailedCxfImportSaysWhyAndKeepsTheOldFile)
@@ -466,9 +480,157 @@ TEST_F(ControllerReferences, FailedCxfImportSaysWhyAndKeepsTheOldFile)
     writeFile(dataPath(QStringLiteral("in/Broken.cxf")), kSmallCxf.left(kSmallCxf.size() / 2));
     controller->copyTargetReferenceFile(QStringLiteral("currentTarget"), dataPath(QStringLiteral("in/Broken.cxf")));
     EXPECT_EQ(readFile(ref(QStringLiteral("Broken.txt"))), kSmallReference);
-    ASSERT_EQ(desktop.informations.size(), 1);
-    EXPECT_TRUE(desktop.informations[0].startsWith(QStringLiteral("Error|The CxF file Broken.cxf cannot be used")))
-        << desktop.informations[0].toStdString();
+    ASSERT_EQ(desktop.errors.size(), 1);
+    EXPECT_TRUE(desktop.errors[0].startsWith(QStringLiteral("Reference refused|The CxF file \"Broken.cxf\" cannot be used")))
+        << desktop.errors[0].toStdString();
     EXPECT_EQ(controller->currentReferenceName(), QStringLiteral("A.txt"));
     EXPECT_EQ(job()->currentReferenceFilePath(), ref(QStringLiteral("A.txt")));
+}
+
+// A FIFO, a socket, a device or a folder chosen as a reference, in the job
+// editor and in spot measuring's import (a CGATS text and a CxF file):
+// refused at once, saying what it is, and never opened. Before, the window
+// waited for good in open() on a FIFO. A watchdog opens each FIFO for
+// writing whenever a reader waits on it, so this test fails on code that
+// opens one instead of hanging.
+TEST_F(ControllerReferences, APathThatIsNoFileIsRefusedAtOnceWithoutBeingOpened)
+{
+    OMBREL_NEED_COLORCHECKER(colorChecker);
+    startWithReference(QStringLiteral("ColorChecker.cie"), colorChecker);
+    QDir().mkpath(dataPath(QStringLiteral("elsewhere/CC24 folder.cie")));
+    const QString fifo = dataPath(QStringLiteral("elsewhere/CC24 fifo.cie"));
+    const QString cxfFifo = dataPath(QStringLiteral("elsewhere/CC24 fifo.cxf"));
+    for (const QString& path : {fifo, cxfFifo})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+    QTemporaryDir shortDir(QStringLiteral("/tmp/ombrel-sock-XXXXXX"));
+    const QString socketPath = shortDir.filePath(QStringLiteral("CC24.sock"));
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socketFd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", QFile::encodeName(socketPath).constData());
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> readersSeen{0};
+    std::thread watchdog([&] {
+        while (!stop) {
+            for (const QString& path : {fifo, cxfFifo}) {
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ++readersSeen;
+                    ::close(fd);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+
+    const QString kept = QStringLiteral(" It is not used; the chart keeps its reference.");
+    const struct {
+        const char* name;
+        QString path;
+        QString told;
+    } cases[] = {
+        {"a FIFO", fifo, QStringLiteral("The reference \"CC24 fifo.cie\" could not be opened: it is a pipe (FIFO), not a file.") + kept},
+        {"a folder", dataPath(QStringLiteral("elsewhere/CC24 folder.cie")),
+         QStringLiteral("The reference \"CC24 folder.cie\" could not be opened: it is a folder.") + kept},
+        {"a socket", socketPath,
+         QStringLiteral("The reference \"CC24.sock\" could not be opened: it is a socket, not a file.") + kept},
+        {"a device", QStringLiteral("/dev/null"),
+         QStringLiteral("The reference \"null\" could not be opened: it is a device, not a file.") + kept},
+        {"a FIFO named as a CxF file", cxfFifo,
+         QStringLiteral("The reference \"CC24 fifo.cxf\" could not be opened: it is a pipe (FIFO), not a file.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString url = QUrl::fromLocalFile(c.path).toString();
+        if (!c.path.endsWith(QLatin1String(".cxf"))) {
+            desktop.errors.clear();
+            controller->changeTargetReferenceFile(QStringLiteral("Chart"), url);
+            EXPECT_EQ(desktop.errors, QStringList{QStringLiteral("Reference refused|") + c.told});
+        }
+        desktop.errors.clear();
+        controller->copyTargetReferenceFile(QStringLiteral("currentTarget"), url);
+        EXPECT_EQ(desktop.errors, QStringList{QStringLiteral("Reference refused|") + c.told});
+        EXPECT_EQ(job()->currentReferenceFilePath(), ref(QStringLiteral("ColorChecker.cie")));
+        EXPECT_EQ(controller->findTargetDefinition(QStringLiteral("Chart"))->referenceFile,
+                  ref(QStringLiteral("ColorChecker.cie")));
+        EXPECT_EQ(controller->currentReferenceName(), QStringLiteral("ColorChecker.cie"));
+    }
+    stop = true;
+    watchdog.join();
+    ::close(socketFd);
+    EXPECT_EQ(readersSeen.load(), 0) << "a FIFO was opened for reading";
+    EXPECT_EQ(QDir(refs()).entryList(QDir::Files | QDir::System), QStringList{QStringLiteral("ColorChecker.cie")})
+        << "nothing imported";
+}
+
+// Rows that do not pair with the chart's patches, and a CxF file with a
+// value that is no number, said so that the user can mend the file: how many
+// samples for how many patches and which patch has none; the CxF sample and
+// field, the file's name quoted. Before, the first was "the reference of
+// another chart", the second gave a line only.
+TEST_F(ControllerReferences, RefusalsSayWhichSampleAndWhichPatch)
+{
+    OMBREL_NEED_COLORCHECKER(colorChecker);
+    startWithReference(QStringLiteral("ColorChecker.cie"), colorChecker);
+    QByteArray withoutD06 = colorChecker;
+    withoutD06.replace("NUMBER_OF_SETS 24", "NUMBER_OF_SETS 23");
+    withoutD06.remove(withoutD06.indexOf("\nD06") + 1, withoutD06.lastIndexOf("END_DATA") - withoutD06.indexOf("\nD06") - 1);
+    QByteArray twice = colorChecker;
+    twice.replace("A02 65.71", "A01 65.71");
+    QByteArray columnByColumn = colorChecker;
+    {
+        QList<QByteArray> lines = colorChecker.split('\n');
+        const int first = lines.indexOf("BEGIN_DATA") + 1;
+        const QList<QByteArray> rows = lines.mid(first, 24);
+        for (int k = 0; k < 24; ++k)
+            lines[first + k] = rows[(k % 4) * 6 + k / 4];
+        columnByColumn = lines.join('\n');
+    }
+    QByteArray cxfL = kSmallCxf;
+    cxfL.replace("<cc:L>60</cc:L>", "<cc:L>x</cc:L>");
+    QByteArray cxfSpectrum = kSmallCxf;
+    cxfSpectrum.replace("0.1 0.2 0.3 0.4", "0.1 0.2 y 0.4");
+    const QString kept = QStringLiteral(" It is not used; the chart keeps its reference.");
+    const struct {
+        const char* name;
+        const char* file;
+        QByteArray bytes;
+        QString told; // empty: taken
+    } cases[] = {
+        {"a row deleted", "CC24 23.cie", withoutD06,
+         QStringLiteral("The reference \"CC24 23.cie\" holds 23 samples for the 24 patches of the chart \"Chart\": "
+                        "patch \"D6\" has none.") + kept},
+        {"a name twice", "CC24 twice.cie", twice,
+         QStringLiteral("The reference \"CC24 twice.cie\" names the patch \"A1\" twice, in its samples 1 and 2; a "
+                        "patch takes its colour from one sample.") + kept},
+        {"column by column", "CC24 columns.cie", columnByColumn, QString()},
+        {"a Lab value of a CxF file", "Lab.cxf", cxfL,
+         QStringLiteral("The CxF file \"Lab.cxf\" cannot be used: sample \"A2\" holds \"x\" in L, which is no number "
+                        "(line 4).")},
+        {"a spectral value of a CxF file", "Spectrum.cxf", cxfSpectrum,
+         QStringLiteral("The CxF file \"Spectrum.cxf\" cannot be used: sample \"A1\" holds \"y\" at 600 nm in "
+                        "ReflectanceSpectrum, which is no number (line 3).")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dataPath(QStringLiteral("elsewhere/") + QLatin1String(c.file));
+        writeFile(path, c.bytes);
+        const QString before = controller->currentReferenceName();
+        desktop.errors.clear();
+        controller->copyTargetReferenceFile(QStringLiteral("currentTarget"), QUrl::fromLocalFile(path).toString());
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(desktop.errors.isEmpty()) << desktop.errors.join('\n').toStdString();
+            EXPECT_EQ(controller->currentReferenceName(), QLatin1String(c.file));
+            continue;
+        }
+        EXPECT_EQ(desktop.errors, QStringList{QStringLiteral("Reference refused|") + c.told});
+        EXPECT_EQ(controller->currentReferenceName(), before);
+    }
+    // The chart takes the file listed column by column as its own.
+    ASSERT_TRUE(job()->prepareCurrentTarget());
+    EXPECT_NEAR(job()->currentTargetData()->patch(1)->referenceLab(0), 65.71, 1e-4) << "A2's own colour";
+    EXPECT_NEAR(job()->currentTargetData()->patch(18)->referenceLab(0), 96.54, 1e-4) << "D1's own colour";
 }

@@ -244,6 +244,44 @@ TEST_F(SpotMeasuring, AMakersReferenceIsNeverWrittenReadingsGoToItsNewCopy)
     EXPECT_NEAR(set.sample(2).Lab[2], -21.93, 0.01);
 }
 
+// A maker's reference naming its patches, listed column by column: each
+// reading goes to the sample of the patch the pointer shows, and the copy
+// the readings go into lists the samples in the chart's order, so the chart
+// pairs it, numbered, as the maker's file by name.
+TEST_F(SpotMeasuring, ReadingsIntoAReferenceNamingItsPatchesInAnotherOrderReachTheirPatches)
+{
+    OMBREL_NEED_COLORCHECKER(colorChecker);
+    QList<QByteArray> lines = colorChecker.split('\n');
+    const int first = int(lines.indexOf("BEGIN_DATA")) + 1;
+    const QList<QByteArray> rows = lines.mid(first, 24);
+    for (int k = 0; k < 24; ++k)
+        lines[first + k] = rows[(k % 4) * 6 + k / 4];
+    startWithReference(QStringLiteral("CC24 columns.cie"), lines.join('\n'));
+    open();
+    ASSERT_EQ(controller->newMeasurement(), 0);
+    sim.pro.XYZ[0] = 20.0f;
+    sim.pro.XYZ[1] = 20.0f;
+    sim.pro.XYZ[2] = 20.0f;
+    ASSERT_EQ(controller->newMeasurement(), 0);
+
+    const QString copy = QStringLiteral("CC24 columns_NEW.txt");
+    ASSERT_EQ(controller->currentReferenceName(), copy);
+    ReferenceSet set;
+    ASSERT_EQ(set.read(ref(copy)), 0);
+    ASSERT_EQ(set.count(), 24);
+    EXPECT_EQ(set.control(0), QStringLiteral("M"));
+    EXPECT_EQ(set.control(1), QStringLiteral("M"));
+    EXPECT_NEAR(set.sample(0).Lab[0], 100.0, 0.01) << "A1's reading";
+    EXPECT_LT(set.sample(1).Lab[0], 60.0) << "A2's reading";
+    EXPECT_NEAR(set.sample(2).Lab[0], 49.93, 0.01) << "A3's colour";
+    EXPECT_NEAR(set.sample(6).Lab[0], 62.66, 0.01) << "B1's colour, not a reading";
+    ASSERT_TRUE(job()->prepareCurrentTarget());
+    const Target* model = job()->currentTargetData();
+    EXPECT_NEAR(model->patch(1)->referenceLab(0), set.sample(1).Lab[0], 0.01);
+    EXPECT_NEAR(model->patch(6)->referenceLab(0), 62.66, 0.01);
+    EXPECT_NEAR(model->patch(18)->referenceLab(0), 96.54, 0.01);
+}
+
 TEST_F(SpotMeasuring, TheButtonOnTheInstrumentsThreadMeasuresOnceOnTheGuiThread)
 {
     startWithReference(QStringLiteral("A.txt"), labReference(false), 2, 3);
@@ -553,8 +591,8 @@ TEST_F(SpotMeasuring, TheProgramsOwnReferencesPassTheCheckInEveryStateItWritesTh
     auto taken = [&](const char* state) {
         SCOPED_TRACE(state);
         const QString name = controller->currentReferenceName();
-        EXPECT_EQ(desktop.informations.filter(QRegularExpression(QStringLiteral("^Error\\|"))), QStringList());
-        desktop.informations.clear();
+        EXPECT_EQ(desktop.errors, QStringList());
+        desktop.errors.clear();
         const ReferenceProblem problem = checkReferenceText(QString::fromLatin1(readFile(ref(name))));
         EXPECT_FALSE(problem.found()) << name.toStdString() << ": " << referenceProblemText(problem, name).toStdString();
         EXPECT_EQ(job()->currentReferenceFilePath(), ref(name)) << "the chart points at it";

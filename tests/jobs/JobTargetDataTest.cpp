@@ -96,26 +96,38 @@ TEST(JobTargetData, ABrokenReferenceIsRefusedNamingTheFileTheSampleAndTheField)
 }
 
 // A chart read column by column from the right: with the reorder flag, every
-// patch is paired with its own reference row.
+// patch is paired with its own reference row, whether the rows name their
+// patches or are numbered; rows that name them pair so without it too.
 TEST(JobTargetData, ColumnOrderedChartsPairEveryPatchWithItsReference)
 {
     const QString reference = referenceText();
     if (reference.isEmpty())
         GTEST_SKIP() << "Argyll reference files missing (Debian package argyll-ref)";
-    JobInFolder j;
-    auto description = colorCheckerDescription();
-    description->field_order = QStringLiteral("TRR");
-    description->targetdefinition = columnsFromTheRight(colorCheckerDefinition(), 4, 6);
-    description->ReferenceData = columnsFromTheRight(unquoteCgatsLines(reference), 4, 6);
-    j.job.targets().push_back(std::move(description));
-    ASSERT_TRUE(j.job.prepareCurrentTarget());
-    ASSERT_EQ(j.job.loadTargetData(true), k4_Job::kTargetDataOk);
-    const Target* model = j.job.currentTargetData();
-    // A01 (dark skin) top left, D01 (white) bottom left, A06 (bluish green) top right.
-    EXPECT_NEAR(model->patchAt(0, 0)->referenceLab(0), 37.99, 0.05);
-    EXPECT_NEAR(model->patchAt(0, 3)->referenceLab(0), 96.54, 0.05);
-    EXPECT_NEAR(model->patchAt(5, 0)->referenceLab(1), -33.40, 0.05);
-    EXPECT_EQ(model->patchAt(0, 3)->control(), QStringLiteral("LC"));
+    QString numbered = unquoteCgatsLines(reference);
+    for (int i = 0; i < 24; ++i)
+        numbered.replace(QStringLiteral("%1%2 ").arg(QChar('A' + i / 6)).arg(i % 6 + 1, 2, 10, QChar('0')),
+                         QStringLiteral("%1 ").arg(i + 1));
+    for (const bool named : {true, false}) {
+        for (const bool reorder : {true, false}) {
+            SCOPED_TRACE(std::string(named ? "named" : "numbered") + (reorder ? ", reordered" : ""));
+            if (!named && !reorder)
+                continue; // numbered rows read as given pair by their position
+            JobInFolder j;
+            auto description = colorCheckerDescription();
+            description->field_order = QStringLiteral("TRR");
+            description->targetdefinition = columnsFromTheRight(colorCheckerDefinition(), 4, 6);
+            description->ReferenceData = columnsFromTheRight(named ? unquoteCgatsLines(reference) : numbered, 4, 6);
+            j.job.targets().push_back(std::move(description));
+            ASSERT_TRUE(j.job.prepareCurrentTarget());
+            ASSERT_EQ(j.job.loadTargetData(reorder), k4_Job::kTargetDataOk);
+            const Target* model = j.job.currentTargetData();
+            // A01 (dark skin) top left, D01 (white) bottom left, A06 (bluish green) top right.
+            EXPECT_NEAR(model->patchAt(0, 0)->referenceLab(0), 37.99, 0.05);
+            EXPECT_NEAR(model->patchAt(0, 3)->referenceLab(0), 96.54, 0.05);
+            EXPECT_NEAR(model->patchAt(5, 0)->referenceLab(1), -33.40, 0.05);
+            EXPECT_EQ(model->patchAt(0, 3)->control(), QStringLiteral("LC"));
+        }
+    }
 }
 
 TEST(JobTargetData, PreparingSetsLayoutFillRatioAndShape)

@@ -203,6 +203,18 @@ TEST(ProfilingRun, IccProfileFromARenderedShotFitsAndOpensInLcms)
     EXPECT_TRUE(QFile::exists(Config::instance()->getRstFilePath(job.chartImagePath(-1))));
 }
 
+// The run's two data files of the current chart as the run writes them,
+// "run.cie" and "run.pix" in `dir`; false when they were not written.
+static bool writeRunFiles(k4_Job& job, const QTemporaryDir& dir, int32_t& badValues)
+{
+    int64_t counter = 0, referenceOffset = 0, deviceOffset = 0;
+    badValues = 0;
+    return job.currentTargetData()->writeMeasurementFiles(dir.filePath(QStringLiteral("run.cie")),
+                                                          dir.filePath(QStringLiteral("run.pix")), true, true, counter,
+                                                          referenceOffset, deviceOffset, 0, 1, QString(), badValues,
+                                                          false, nullptr, nullptr, 1.0, 0.0, true) == 1;
+}
+
 // The ColorChecker's reference as spot measuring rewrites it after an
 // Alt-click on the patch `ignored`: a CONTROL column, that sample "I", every
 // value kept. The chart itself does not ignore the patch.
@@ -260,12 +272,8 @@ TEST(ProfilingRun, AnIgnoredPatchIsLeftOutOfTheFitAndNothingMore)
     QTemporaryDir files;
     const QString referencePath = files.filePath(QStringLiteral("run.cie"));
     const QString devicePath = files.filePath(QStringLiteral("run.pix"));
-    int64_t counter = 0, referenceOffset = 0, deviceOffset = 0;
     int32_t badValues = 0;
-    ASSERT_EQ(model->writeMeasurementFiles(referencePath, devicePath, true, true, counter, referenceOffset,
-                                           deviceOffset, 0, 1, QString(), badValues, false, nullptr, nullptr, 1.0, 0.0,
-                                           true),
-              1);
+    ASSERT_TRUE(writeRunFiles(job, files, badValues));
     MeasurementSet reference, device;
     initMeasurementSet(&reference);
     initMeasurementSet(&device);
@@ -288,6 +296,194 @@ TEST(ProfilingRun, AnIgnoredPatchIsLeftOutOfTheFitAndNothingMore)
     const RunResult& run = follower.waitForEnd();
     ASSERT_EQ(run.events.last(), QStringLiteral("done")) << run.error;
     EXPECT_LT(k4_ProfilingThreadMgr::instance()->lastFitStatistics().meanDeltaE, 1.5f);
+}
+
+// The references that showed the check and the load reading different
+// rows, on the ColorChecker whose D6 the chart ignores. Before, the first
+// passed the check and gave A1 L* NaN (written 0 / 0 / 0, no bad value
+// counted), A2 A03's colour and every later patch the sample after its own;
+// the others passed too. Now the "I" rows ignore A1 and A2 and every other
+// patch has its own colour, in the model and in the run's files; a
+// reference of nothing but "I" rows holds no samples.
+TEST(ProfilingRun, FoundReferencesOfIgnoredRowsPairEveryPatchWithItsOwnRowOrAreRefused)
+{
+    if (skipWithoutReference())
+        GTEST_SKIP() << "Argyll reference files missing (Debian package argyll-ref)";
+    const auto found = [](const char* name) {
+        QFile file(QStringLiteral(OMBREL_SHARED_DATA_DIR "/found-inputs/") + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    };
+    const QString twoIgnored = found("reference-23-rows-ignored-A01-A02-nan.cie");
+    if (twoIgnored.isEmpty()) {
+        if (testsupport::checkersRequired())
+            FAIL() << "../shared/data/found-inputs missing";
+        GTEST_SKIP() << "../shared/data/found-inputs missing";
+    }
+    const QString chooseAnother = QStringLiteral(" Please choose another reference for the chart \"ColorChecker 1\".");
+    const struct {
+        const char* file;
+        QString refusal;
+    } refused[] = {
+        {"reference-only-ignored-rows.cie", QStringLiteral("The reference \"ColorChecker.cie\" holds no samples.")},
+        {"reference-two-ignored-rows-nan.cie", QStringLiteral("The reference \"ColorChecker.cie\" holds no samples.")},
+        {"reference-two-ignored-rows-L300.cie",
+         QStringLiteral("The reference \"ColorChecker.cie\" holds 3 samples for the 24 patches of the chart "
+                        "\"ColorChecker 1\": 20 patches have none, the first \"A04\".")},
+    };
+    auto loaded = loadedJob();
+    ASSERT_TRUE(loaded);
+    k4_Job& job = *loaded->job;
+    job.currentTarget()->setSampleControl(QStringLiteral("D06"), QStringLiteral("I"));
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.file);
+        job.currentTarget()->ReferenceData = found(r.file);
+        EXPECT_FALSE(job.prepareCurrentTarget());
+        EXPECT_EQ(job.referenceRefusal().toStdString(), (r.refusal + chooseAnother).toStdString());
+    }
+
+    job.currentTarget()->ReferenceData = twoIgnored;
+    ASSERT_TRUE(job.prepareCurrentTarget()) << job.referenceRefusal().toStdString();
+    placeAndSample(job, loaded->chart);
+    const Target* model = job.currentTargetData();
+    Target own;
+    ASSERT_EQ(own.loadDefFromISO12642(colorCheckerDefinition()), Target::loadOk);
+    ASSERT_EQ(own.loadReferenceFromISO12642(referenceIgnoring(-1), Target::referenceLoad), Target::loadOk);
+    for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        const bool ignored = i < 2 || i == 23;
+        EXPECT_EQ(model->patch(i)->type() == patchIgnored, ignored);
+        for (int k = 0; k < 3 && !ignored; ++k)
+            EXPECT_EQ(model->patch(i)->referenceLab(k), own.patch(i)->referenceLab(k));
+    }
+    QTemporaryDir files;
+    const QString referencePath = files.filePath(QStringLiteral("run.cie"));
+    const QString devicePath = files.filePath(QStringLiteral("run.pix"));
+    int32_t badValues = 0;
+    ASSERT_TRUE(writeRunFiles(job, files, badValues));
+    EXPECT_EQ(badValues, 0);
+    MeasurementSet reference, device;
+    initMeasurementSet(&reference);
+    initMeasurementSet(&device);
+    ASSERT_EQ(readMeasurementFile(QFile::encodeName(referencePath).constData(), &reference), 0);
+    ASSERT_EQ(readMeasurementFile(QFile::encodeName(devicePath).constData(), &device), 0);
+    ASSERT_EQ(device.sampleCount, 24);
+    for (int i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        const bool ignored = i < 2 || i == 23;
+        EXPECT_EQ(QLatin1String(device.samples[i].control) == QLatin1String("I"), ignored);
+        if (!ignored) {
+            EXPECT_NEAR(reference.samples[i].Lab[0], own.patch(i)->referenceLab(0), 0.02);
+        }
+    }
+    freeMeasurementSet(&reference);
+    freeMeasurementSet(&device);
+}
+
+// The ColorChecker's reference with its 24 data lines in `order` (line k
+// is the file's line order[k]), each keeping its own SAMPLE_ID.
+static QString referenceInOrder(const std::vector<int>& order)
+{
+    QFile file(QString::fromLatin1(kColorCheckerReference));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
+    const int first = int(lines.indexOf(QStringLiteral("BEGIN_DATA"))) + 1;
+    const QStringList rows = lines.mid(first, 24);
+    for (int k = 0; k < 24; ++k)
+        lines[first + k] = rows[order[size_t(k)]];
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A reference listed column by column (as an instrument reads the chart
+// strip by strip), backwards or shuffled makes what the one in chart order
+// makes: every patch's reference colour, the run's data files to the byte,
+// the fit, and a profile that maps every colour alike. Before, A02 took
+// B01's colour, A04 D01's white, and quality control went red on every
+// patch.
+TEST(ProfilingRun, AReferenceInAnyOrderMakesTheProfileOfTheOneInChartOrder)
+{
+    if (skipWithoutReference())
+        GTEST_SKIP() << "Argyll reference files missing (Debian package argyll-ref)";
+    k4_Settings::instance()->setICCVersion(0);
+    std::vector<int> chartOrder(24), columns, backwards(24);
+    for (int i = 0; i < 24; ++i) {
+        chartOrder[size_t(i)] = i;
+        backwards[size_t(i)] = 23 - i;
+    }
+    for (int c = 0; c < 6; ++c)
+        for (int r = 0; r < 4; ++r)
+            columns.push_back(r * 6 + c);
+    const std::vector<int> shuffled = {17, 3, 22, 0, 9, 14, 6, 21, 1, 11, 19, 4, 23, 8, 15, 2, 12, 20, 7, 16, 5, 10, 18, 13};
+    const struct {
+        const char* name;
+        std::vector<int> order;
+    } cases[] = {{"in chart order", chartOrder}, {"column by column", columns}, {"backwards", backwards},
+                 {"shuffled", shuffled}};
+
+    struct Made {
+        std::vector<double> lab;
+        QByteArray referenceFile, deviceFile;
+        FitStatistics fit{};
+        std::vector<double> mapped; // Lab of a grid of device colours through the profile
+    };
+    std::vector<Made> made;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto loaded = loadedJob();
+        ASSERT_TRUE(loaded);
+        k4_Job& job = *loaded->job;
+        job.currentTarget()->ReferenceData = referenceInOrder(c.order);
+        ASSERT_TRUE(job.prepareCurrentTarget()) << job.referenceRefusal().toStdString();
+        placeAndSample(job, loaded->chart);
+        Made m;
+        const Target* model = job.currentTargetData();
+        for (int i = 0; i < model->patchCount(); ++i)
+            for (int k = 0; k < 3; ++k)
+                m.lab.push_back(model->patch(i)->referenceLab(k));
+
+        QTemporaryDir files;
+        int32_t badValues = 0;
+        ASSERT_TRUE(writeRunFiles(job, files, badValues));
+        EXPECT_EQ(badValues, 0);
+        m.referenceFile = shots::readFile(files.filePath(QStringLiteral("run.cie")));
+        m.deviceFile = shots::readFile(files.filePath(QStringLiteral("run.pix")));
+
+        RunFollower follower;
+        QString fileName;
+        ASSERT_EQ(startRun(job, fileName), k4_Job::kProfilingStarted);
+        const RunResult& run = follower.waitForEnd();
+        ASSERT_EQ(run.events.last(), QStringLiteral("done")) << run.error;
+        m.fit = k4_ProfilingThreadMgr::instance()->lastFitStatistics();
+        cmsHPROFILE profile = cmsOpenProfileFromFile(QFile::encodeName(run.path).constData(), "r");
+        ASSERT_NE(profile, nullptr);
+        cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+        cmsHTRANSFORM toLab = cmsCreateTransform(profile, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+        ASSERT_NE(toLab, nullptr);
+        for (double r = 0; r <= 1; r += 0.25)
+            for (double g = 0; g <= 1; g += 0.25)
+                for (double b = 0; b <= 1; b += 0.25) {
+                    const double rgb[3] = {r, g, b};
+                    cmsCIELab out;
+                    cmsDoTransform(toLab, rgb, &out, 1);
+                    m.mapped.insert(m.mapped.end(), {out.L, out.a, out.b});
+                }
+        cmsDeleteTransform(toLab);
+        cmsCloseProfile(lab);
+        cmsCloseProfile(profile);
+        made.push_back(std::move(m));
+    }
+    ASSERT_EQ(made.size(), std::size(cases));
+    EXPECT_NEAR(made[0].lab[3], 65.71, 0.01) << "A02's own L*";
+    for (size_t i = 1; i < made.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(made[i].lab, made[0].lab);
+        EXPECT_EQ(made[i].referenceFile, made[0].referenceFile);
+        EXPECT_EQ(made[i].deviceFile, made[0].deviceFile);
+        EXPECT_EQ(made[i].fit.meanDeltaE, made[0].fit.meanDeltaE);
+        EXPECT_EQ(made[i].fit.maxDeltaE, made[0].fit.maxDeltaE);
+        EXPECT_EQ(made[i].mapped, made[0].mapped);
+    }
+    EXPECT_LT(made[0].fit.meanDeltaE, 1.5f);
 }
 
 // A raw shot of a job that is not for Capture One makes a DCP, written into

@@ -89,6 +89,9 @@ QString referenceText()
 
 } // namespace
 
+// Numbered rows listed column by column are read in the chart's field
+// order (the reference is reversed); rows that name their patches pair by
+// name in either order.
 TEST(ChartItemPlacement, AReferenceReadColumnByColumnIsFoundInItsOrder)
 {
     const QString reference = referenceText();
@@ -97,19 +100,26 @@ TEST(ChartItemPlacement, AReferenceReadColumnByColumnIsFoundInItsOrder)
             FAIL() << "ColorChecker reference missing (Debian package argyll-ref)";
         GTEST_SKIP() << "ColorChecker reference missing (Debian package argyll-ref)";
     }
-    PlacedChart placed;
-    std::unique_ptr<TargetDescription> description = profiling::colorCheckerDescription();
-    description->patchWidth = float(placed.drawing.patch);
-    description->horizontalGap = float(placed.drawing.gap);
-    description->verticalGap = float(placed.drawing.gap);
-    description->field_order = QStringLiteral("TRR");
-    description->targetdefinition = profiling::columnsFromTheRight(profiling::colorCheckerDefinition(), 4, 6);
-    description->ReferenceData = profiling::columnsFromTheRight(reference, 4, 6);
-    ASSERT_TRUE(placed.drop(QStringLiteral("columns.tif"), std::move(description)));
-    EXPECT_TRUE(placed.host.warnings.isEmpty()) << placed.host.warnings.join('\n').toStdString();
-    EXPECT_EQ(placed.item->gridWidget()->rotationAngle(), 0);
-    EXPECT_TRUE(placed.item->isReferenceReversed());
-    EXPECT_TRUE(placed.sampledAsDrawn());
+    QString numbered = reference;
+    for (int i = 0; i < 24; ++i)
+        numbered.replace(QStringLiteral("%1%2 ").arg(QChar('A' + i / 6)).arg(i % 6 + 1, 2, 10, QChar('0')),
+                         QStringLiteral("%1 ").arg(i + 1));
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "numbered");
+        PlacedChart placed;
+        std::unique_ptr<TargetDescription> description = profiling::colorCheckerDescription();
+        description->patchWidth = float(placed.drawing.patch);
+        description->horizontalGap = float(placed.drawing.gap);
+        description->verticalGap = float(placed.drawing.gap);
+        description->field_order = QStringLiteral("TRR");
+        description->targetdefinition = profiling::columnsFromTheRight(profiling::colorCheckerDefinition(), 4, 6);
+        description->ReferenceData = profiling::columnsFromTheRight(named ? reference : numbered, 4, 6);
+        ASSERT_TRUE(placed.drop(QStringLiteral("columns.tif"), std::move(description)));
+        EXPECT_TRUE(placed.host.warnings.isEmpty()) << placed.host.warnings.join('\n').toStdString();
+        EXPECT_EQ(placed.item->gridWidget()->rotationAngle(), 0);
+        EXPECT_EQ(placed.item->isReferenceReversed(), !named);
+        EXPECT_TRUE(placed.sampledAsDrawn());
+    }
 }
 
 // Turned by the user, the view keeps the grid on the chart's patches: a
