@@ -255,13 +255,25 @@ ReferencePairing pairReferenceRows(const TessaroFile_Parser& parser, const std::
     return pairing;
 }
 
-std::vector<int> referenceRowsInChartOrder(const QString& text, const std::vector<PairingPatch>& patches)
+namespace {
+
+// The pairing of a reference text's rows with the patches, when the text
+// parses and its rows pair by name without a fault.
+bool pairTextByName(const QString& text, const std::vector<PairingPatch>& patches, ReferencePairing& pairing)
 {
     ParsedCgatsText parsed(normalizedCgats(text.toLatin1()), TessaroFile_Parser::isOwnReferenceText(text));
     if (parsed.rc != 0 || patches.empty())
-        return {};
-    const ReferencePairing pairing = pairReferenceRows(parsed.parser, patches);
-    if (!pairing.byName || pairing.problem.found())
+        return false;
+    pairing = pairReferenceRows(parsed.parser, patches);
+    return pairing.byName && !pairing.problem.found();
+}
+
+} // namespace
+
+std::vector<int> referenceRowsInChartOrder(const QString& text, const std::vector<PairingPatch>& patches)
+{
+    ReferencePairing pairing;
+    if (!pairTextByName(text, patches, pairing))
         return {};
     std::vector<int> order(pairing.patchOfRow.size());
     for (size_t row = 0; row < order.size(); ++row)
@@ -269,4 +281,16 @@ std::vector<int> referenceRowsInChartOrder(const QString& text, const std::vecto
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return pairing.patchOfRow[size_t(a)] < pairing.patchOfRow[size_t(b)]; });
     return order;
+}
+
+std::vector<int> referenceRowNamingEachPatch(const QString& text, const std::vector<PairingPatch>& patches)
+{
+    ReferencePairing pairing;
+    if (!pairTextByName(text, patches, pairing))
+        return {};
+    std::vector<int> rows(patches.size(), -1);
+    for (size_t row = 0; row < pairing.patchOfRow.size(); ++row)
+        if (pairing.patchOfRow[row] >= 0)
+            rows[size_t(pairing.patchOfRow[row])] = int(row);
+    return rows;
 }

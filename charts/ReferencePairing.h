@@ -57,3 +57,8 @@ ReferencePairing pairReferenceRows(const TessaroFile_Parser& parser, const std::
 // text pairs by position (its order is the chart's already), does not parse
 // or does not pair.
 std::vector<int> referenceRowsInChartOrder(const QString& text, const std::vector<PairingPatch>& patches);
+
+// Per patch, the row of a reference text that names it (-1 for a patch no
+// row names), when the text pairs by name; empty when it pairs by position,
+// does not parse or does not pair.
+std::vector<int> referenceRowNamingEachPatch(const QString& text, const std::vector<PairingPatch>& patches);

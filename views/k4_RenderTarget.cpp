@@ -4,9 +4,13 @@
 #include "colour/MeasurementSetOps.h"
 #include "colour/PrivateWorkingFolder.h"
 #include "colour/ResultCodes.h"
+#include "charts/ReferenceCheck.h"
+#include "charts/ReferencePairing.h"
+#include "charts/Target.h"
 #include "framework/tSRO_ColorMatch.h"
 #include "framework/tSRO_ColorWorldIF.h"
 #include "framework/tSRO_ProfileCreators.h"
+#include "jobs/ReferenceFit.h"
 #include "jobs/TargetDescription.h"
 #include "views/DisplayProfile.h"
 
@@ -32,14 +36,32 @@ int channel(double value)
     return std::clamp(qRound(std::clamp(value, 0.0, 1.0) * 255.0), 0, 255);
 }
 
+// Per cell, the sample drawn in it: the row naming its patch where the
+// reference names the chart's patches (in any order), else none (the cells
+// take the samples in turn).
+std::vector<int> rowsNamingTheCells(const TargetDescription& chart, const QByteArray& text)
+{
+    Target model;
+    if (!loadChartModel(chart, model))
+        return {};
+    return referenceRowNamingEachPatch(QString::fromUtf8(text), model.chartPatches());
+}
+
 } // namespace
 
 k4_RenderTarget::k4_RenderTarget(const TargetDescription& targetDescription, int* result)
     : description_(targetDescription)
 {
     initMeasurementSet(&set_);
-    const QByteArray path = QFile::encodeName(description_.referenceFile);
-    const ResultCode code = readMeasurementFile(path.constData(), &set_);
+    // Looked at before the reader opens it: a pipe or a device would hold the
+    // window in open() or read().
+    QByteArray text;
+    ResultCode code = errFile;
+    if (!readReferenceFile(description_.referenceFile, text).found()) {
+        const QByteArray path = QFile::encodeName(description_.referenceFile);
+        code = readMeasurementFile(path.constData(), &set_);
+        rowOfCell_ = rowsNamingTheCells(description_, text);
+    }
     const int outcome = code != resultSuccess ? int(code) : render();
     if (result)
         *result = outcome;
@@ -76,10 +98,12 @@ int k4_RenderTarget::render()
         QPainter painter(&picture);
         for (int i = 0; i < rows; ++i) {
             for (int j = 0; j < columns; ++j) {
-                // Cells past the reference's samples stay black.
-                const int sample = i * columns + j;
+                // Cells past the reference's samples, or whose patch no
+                // sample names, stay black.
+                const int cell = i * columns + j;
+                const int sample = rowOfCell_.empty() ? cell : cell < int(rowOfCell_.size()) ? rowOfCell_[size_t(cell)] : -1;
                 float labF[3];
-                if (sample >= set_.sampleCount || getSampleLab(&set_, sample, labF) != resultSuccess)
+                if (sample < 0 || sample >= set_.sampleCount || getSampleLab(&set_, sample, labF) != resultSuccess)
                     continue;
                 const double labD[3] = {labF[0], labF[1], labF[2]};
                 double rgb[3] = {0, 0, 0};

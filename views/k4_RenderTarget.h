@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class TargetDescription;
 
 class k4_RenderTarget {
@@ -33,4 +35,5 @@ private:
 
     const TargetDescription& description_;
     MeasurementSet set_;
+    std::vector<int> rowOfCell_; // empty: cell k shows sample k
 };

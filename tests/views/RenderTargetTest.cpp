@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -37,19 +39,22 @@ std::vector<Lab> labSamples(int count)
     return samples;
 }
 
-QString writeReference(const QTemporaryDir& dir, const std::vector<Lab>& samples)
+// Sample i is named names[i] where names are given, else numbered.
+QString writeReference(const QTemporaryDir& dir, const std::vector<Lab>& samples, const QStringList& names = {},
+                       const QString& fileName = QString())
 {
     QString text = QStringLiteral("CGATS.17\nORIGINATOR \"test\"\nNUMBER_OF_FIELDS 4\nBEGIN_DATA_FORMAT\n"
                                   "SAMPLE_ID LAB_L LAB_A LAB_B\nEND_DATA_FORMAT\nNUMBER_OF_SETS %1\nBEGIN_DATA\n")
                        .arg(samples.size());
     for (size_t i = 0; i < samples.size(); ++i)
         text += QStringLiteral("%1 %2 %3 %4\n")
-                    .arg(i + 1)
+                    .arg(names.isEmpty() ? QString::number(i + 1) : names[int(i)])
                     .arg(samples[i][0], 0, 'f', 4)
                     .arg(samples[i][1], 0, 'f', 4)
                     .arg(samples[i][2], 0, 'f', 4);
     text += QStringLiteral("END_DATA\n");
-    const QString path = dir.filePath(QStringLiteral("reference %1.txt").arg(samples.size()));
+    const QString path =
+        dir.filePath(fileName.isEmpty() ? QStringLiteral("reference %1.txt").arg(samples.size()) : fileName);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
         return QString();
@@ -161,4 +166,37 @@ TEST(RenderTarget, UnreadableReferenceWritesNothing)
         EXPECT_NE(result, k4_RenderTarget::kNotWritten);
         EXPECT_FALSE(QFileInfo::exists(output));
     }
+}
+
+// A reference naming the chart's patches gives each square the colour of
+// the sample naming it, in whatever order it lists them (here column by
+// column, as a strip reader writes); a pipe is refused without being opened.
+TEST(RenderTarget, EachSquareShowsTheSampleNamingItsPatch)
+{
+    QTemporaryDir dir;
+    const std::vector<Lab> inOrder = labSamples(24);
+    QStringList names;
+    std::vector<Lab> byColumn;
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 6; ++row) {
+            names << QStringLiteral("%1%2").arg(QChar('A' + row)).arg(column + 1);
+            byColumn.push_back(inOrder[size_t(row * 4 + column)]);
+        }
+    }
+    int result = 99;
+    k4_RenderTarget(chart(4, 6, writeReference(dir, inOrder)), &result);
+    ASSERT_EQ(result, 0);
+    const QImage expected(k4_RenderTarget::renderedTargetPath());
+    k4_RenderTarget(chart(4, 6, writeReference(dir, byColumn, names, QStringLiteral("by column.txt"))), &result);
+    ASSERT_EQ(result, 0);
+    const QImage got(k4_RenderTarget::renderedTargetPath());
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(got, expected);
+
+    const QString pipe = dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QFile::remove(k4_RenderTarget::renderedTargetPath());
+    k4_RenderTarget(chart(4, 6, pipe), &result);
+    EXPECT_NE(result, 0);
+    EXPECT_FALSE(QFileInfo::exists(k4_RenderTarget::renderedTargetPath()));
 }
