@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 #include <QThread>
 #include <QtQuickTest/quicktest.h>
 
@@ -162,7 +163,7 @@ bool Program::click(QQuickItem* item)
     return item && clickAt(item, QPointF(item->width() / 2, item->height() / 2));
 }
 
-bool Program::waitUntilPlaced(QQuickItem* placed, int ms) const
+bool Program::waitUntilPlaced(QQuickItem* placed, int ms, bool* gone) const
 {
     // A view may make its rows anew while we wait (a list reloading its
     // model): the item is then gone, and never placed.
@@ -186,6 +187,10 @@ bool Program::waitUntilPlaced(QQuickItem* placed, int ms) const
     QRectF last;
     QElapsedTimer still;
     while (clock.elapsed() <= ms && item) {
+        if (gone && !item->isVisible()) {
+            *gone = true;
+            return false;
+        }
         if (laidOut()) {
             const QRectF place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
             if (!still.isValid() || place != last) {
@@ -200,6 +205,8 @@ bool Program::waitUntilPlaced(QQuickItem* placed, int ms) const
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
+    if (gone && !item)
+        *gone = true;
     return false;
 }
 
@@ -207,11 +214,36 @@ bool Program::clickAt(QQuickItem* item, const QPointF& at)
 {
     if (!item || !window_ || !waitUntilPlaced(item))
         return false;
+    press(item, at);
+    return true;
+}
+
+void Program::press(QQuickItem* item, const QPointF& at)
+{
     const QPoint point = item->mapToScene(at).toPoint();
     QTest::mouseMove(window_, point);
     QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, point);
     settle(30);
-    return true;
+}
+
+bool Program::clickNamed(QQuickItem* scope, const QString& name)
+{
+    const QPointer<QQuickItem> below(scope);
+    QElapsedTimer clock;
+    clock.start();
+    while (below && clock.elapsed() <= kPatience) {
+        const QPointer<QQuickItem> item = find(below, name, int(kPatience - clock.elapsed()));
+        if (!item || !window_)
+            return false;
+        // Placed, unless it goes away first: hidden or deleted.
+        bool gone = false;
+        const bool placed = waitUntilPlaced(item, int(kPatience - clock.elapsed()), &gone);
+        if (placed && item) {
+            press(item, QPointF(item->width() / 2, item->height() / 2));
+            return true;
+        }
+    }
+    return false;
 }
 
 QQuickItem* Program::findLasting(QQuickItem* below, const QString& name, int ms)
@@ -245,16 +277,45 @@ QQuickItem* Program::openList(QQuickItem* scope, const QString& name)
     return nullptr;
 }
 
+bool Program::scrollIntoView(QQuickItem* item)
+{
+    QQuickItem* view = item ? item->parentItem() : nullptr;
+    while (view && !view->inherits("QQuickFlickable"))
+        view = view->parentItem();
+    if (!view || !window_)
+        return item != nullptr;
+    const QPointer<QQuickItem> watched(item);
+    for (int turn = 0; turn < 40 && watched; ++turn) {
+        if (!waitUntilPlaced(watched) || !watched)
+            return false;
+        const QRectF place = watched->mapRectToItem(view, QRectF(0, 0, watched->width(), watched->height()));
+        if (place.top() >= -0.5 && place.bottom() <= view->height() + 0.5)
+            return true;
+        // One notch of the wheel over the list, towards the item.
+        const QPointF over = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+        QTest::mouseMove(window_, over.toPoint());
+        QWheelEvent wheel(over, window_->mapToGlobal(over.toPoint()), QPoint(), QPoint(0, place.top() < 0 ? 120 : -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window_, &wheel);
+    }
+    return false;
+}
+
+bool Program::pickEntry(QQuickItem* combo, int entry)
+{
+    QQuickItem* item = find(find(combo, QStringLiteral("popup")), QStringLiteral("entry%1").arg(entry));
+    return scrollIntoView(item) && click(item);
+}
+
 bool Program::pick(QQuickItem* combo, int entry)
 {
-    return combo && click(find(combo, QStringLiteral("box")))
-           && click(find(find(combo, QStringLiteral("popup")), QStringLiteral("entry%1").arg(entry)));
+    return combo && click(find(combo, QStringLiteral("box"))) && pickEntry(combo, entry);
 }
 
 bool Program::pick(QQuickItem* scope, const QString& name, int entry)
 {
     QQuickItem* combo = openList(scope, name);
-    return combo && click(find(find(combo, QStringLiteral("popup")), QStringLiteral("entry%1").arg(entry)));
+    return combo && pickEntry(combo, entry);
 }
 
 bool Program::clickAt(const QString& name, double x, double y)
