@@ -39,16 +39,23 @@ protected:
     }
 
     // The texts of this moment, and the alerts' texts, looked at; a picture
-    // of the step.
-    void look(const QString& step)
+    // of the step. A text the user gave (a name) may be cut short with an
+    // ellipsis where it has no room; no text may run out of its place.
+    void look(const QString& step, const QStringList& usersTexts = {})
     {
         program.settle(300);
         program.picture(step);
         QStringList texts, cut;
         for (const road::ShownText& shown : road::shownTexts(program.window())) {
             texts << shown.text;
-            if (shown.cut)
-                cut << shown.item + QStringLiteral(": ") + shown.text;
+            if (shown.overflows || (shown.elided && !usersTexts.contains(shown.text)))
+                cut << QStringLiteral("%1 (%2, at %3,%4 %5x%6): %7")
+                           .arg(shown.item, shown.overflows ? QStringLiteral("runs out") : QStringLiteral("cut short"))
+                           .arg(shown.painted.x())
+                           .arg(shown.painted.y())
+                           .arg(shown.painted.width())
+                           .arg(shown.painted.height())
+                           .arg(shown.text);
         }
         for (const QString& alert : program.alerts())
             texts << alert.split(QLatin1Char('|'));
@@ -175,4 +182,15 @@ TEST_F(RoadLanguage, EveryPageOfTheRoadSpeaksTheLanguageAndFitsItsPlace)
         look(QLatin1String(panel) + QStringLiteral("-panel"));
         ASSERT_TRUE(program.click(program.find(toolBar, QLatin1String(panel) + QStringLiteral("Button"))));
     }
+
+    // The front page of a job with the longest name a job may have, without
+    // a blank to break it at: cut short where it has no room.
+    ASSERT_TRUE(program.click(program.find(qaBar, QStringLiteral("startButton"))));
+    QString longest;
+    while (longest.size() < 244)
+        longest += QStringLiteral("Gemaeldegalerie_Reproduktion_");
+    longest.truncate(244);
+    ASSERT_TRUE(program.newJobUpToSave(road::colorChecker24().name, longest));
+    ASSERT_TRUE(program.saveAndStartProfiling()) << program.alertsText().toStdString();
+    look(QStringLiteral("front-page-longest-name"), {longest});
 }
