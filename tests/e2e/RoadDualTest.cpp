@@ -138,9 +138,12 @@ protected:
             const auto onTheChart = [&] {
                 return selector->property("targetCount").toInt() == 2 && selector->property("selectedIndex").toInt() == 0;
             };
-            ASSERT_TRUE(program.waitFor(onTheChart));
-            program.settle(500);
-            ASSERT_TRUE(program.waitFor(onTheChart));
+            // Selected for good: the selector has made the controller's
+            // latest list of targets into rows, and marks the chart.
+            ASSERT_TRUE(program.waitFor([&] {
+                return program.listsLoaded() && program.controller().currentJob()->currentTargetIndex() == 0
+                       && onTheChart();
+            }));
             ASSERT_TRUE(program.click(right));
             ASSERT_TRUE(program.waitFor([&] { return selector->property("selectedIndex").toInt() == 1; })) << "the clone";
         }

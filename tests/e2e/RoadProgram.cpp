@@ -246,33 +246,68 @@ bool Program::clickNamed(QQuickItem* scope, const QString& name)
     return false;
 }
 
-QQuickItem* Program::findLasting(QQuickItem* below, const QString& name, int ms)
+namespace {
+
+// Every list model of the pages (XmlListModel) below `object`: the models
+// lie among an item's object children, the rows a view made among its
+// visual children.
+void collectLists(QObject* object, QList<QObject*>& lists)
 {
-    const QPointer<QQuickItem> scope(below);
-    QElapsedTimer clock;
-    clock.start();
-    while (scope && clock.elapsed() <= kPatience) {
-        const QPointer<QQuickItem> item = find(scope, name, int(kPatience - clock.elapsed()));
-        if (!item)
-            return nullptr;
-        settle(ms);
-        if (item && item->isVisible())
-            return item;
-    }
-    return nullptr;
+    if (!object)
+        return;
+    if (object->inherits("QQuickXmlListModel"))
+        lists.append(object);
+    QList<QObject*> children = object->children();
+    if (auto* item = qobject_cast<QQuickItem*>(object))
+        for (QQuickItem* child : item->childItems())
+            if (!children.contains(child))
+                children.append(child);
+    for (QObject* child : children)
+        collectLists(child, lists);
+}
+
+} // namespace
+
+bool Program::listsLoaded() const
+{
+    if (!window_)
+        return false;
+    QList<QObject*> lists;
+    collectLists(window_, lists);
+    collectLists(window_->contentItem(), lists);
+    constexpr int kLoading = 2; // XmlListModel.Loading
+    for (QObject* list : lists)
+        if (list->property("status").toInt() == kLoading)
+            return false;
+    return true;
 }
 
 QQuickItem* Program::openList(QQuickItem* scope, const QString& name)
 {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const QPointer<QQuickItem> combo = findLasting(scope, name);
-        if (!combo)
+    const QPointer<QQuickItem> below(scope);
+    QElapsedTimer clock;
+    clock.start();
+    while (below && clock.elapsed() <= kPatience) {
+        // The rows as the list's latest document makes them (a tab or a
+        // choice makes them anew, on a thread of the list's own).
+        if (!waitFor([this] { return listsLoaded(); }, int(kPatience - clock.elapsed())))
             return nullptr;
-        const QPointer<QQuickItem> box = find(combo, QStringLiteral("box"));
-        if (click(box) && combo)
+        const QPointer<QQuickItem> combo = find(below, name, int(kPatience - clock.elapsed()));
+        const QPointer<QQuickItem> box = combo ? find(combo, QStringLiteral("box"), 0) : nullptr;
+        if (!box)
+            return nullptr;
+        bool gone = false;
+        if (!waitUntilPlaced(box, int(kPatience - clock.elapsed()), &gone)) {
+            if (gone)
+                continue; // made anew meanwhile: looked for again
+            return nullptr;
+        }
+        press(box, QPointF(box->width() / 2, box->height() / 2));
+        // Its list shows, unless the row went away with the click.
+        QQuickItem* popup = combo ? find(combo, QStringLiteral("popup"), 0) : nullptr;
+        if (waitFor([&] { return !combo || !combo->isVisible() || (popup && popup->isVisible()); }) && combo
+            && combo->isVisible())
             return combo;
-        if (box && combo)
-            return nullptr; // there, but it took no click
     }
     return nullptr;
 }

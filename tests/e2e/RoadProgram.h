@@ -78,15 +78,14 @@ public:
     // in, a carousel turning to its job); false when it did not. With
     // `gone`, it stops as soon as the item is hidden or deleted, and says so there.
     bool waitUntilPlaced(QQuickItem* item, int ms = kPatience, bool* gone = nullptr) const;
-    // The first visible item of that name below `below` that is still there
-    // after `ms` of the event loop: a view that makes its rows anew after a
-    // change (a list reloading its model) has done so by then; looked for
-    // again when it has not.
-    QQuickItem* findLasting(QQuickItem* below, const QString& name, int ms = 300);
+    // No list of the pages is still loading its document (an XmlListModel
+    // makes its rows on a thread of its own, after each change of the
+    // document the controller publishes).
+    bool listsLoaded() const;
     // The named combo box below `scope` with its list opened by a click on
-    // its box, or null. A row a view made anew before it took the click (a
-    // while after a tab or a choice, later still on a loaded machine) is
-    // looked for again.
+    // its box, or null; clicked once the lists have loaded their documents,
+    // and looked for again when a view made its row anew before it took the
+    // click.
     QQuickItem* openList(QQuickItem* scope, const QString& name);
     // An entry of a combo box's list, as a user picks it: its box clicked,
     // the list scrolled to the entry, then the entry; the second form opens

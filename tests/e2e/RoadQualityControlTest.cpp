@@ -103,10 +103,17 @@ protected:
             << program.alertsText().toStdString();
         QQuickItem* gridBar = program.find(page, QStringLiteral("gridBar"));
         QQuickItem* right = program.find(gridBar, QStringLiteral("rightButton"));
-        // NEXT from one chart to the next once the page has shown them.
+        QQuickItem* list = program.find(program.find(page, QStringLiteral("gridTopBar")), QStringLiteral("selectorList"));
+        QQuickItem* selector = list ? list->parentItem() : nullptr;
+        ASSERT_TRUE(selector);
+        // NEXT from one chart to the next once the page shows the chart as
+        // chosen: its selector marks the target of the controller's latest
+        // list of targets, once it has made that list into rows.
         for (int i = 1; i < shots.size(); ++i) {
-            ASSERT_TRUE(program.waitFor([&] { return job->currentTargetIndex() == i - 1; }));
-            program.settle(500);
+            ASSERT_TRUE(program.waitFor([&] {
+                return program.listsLoaded() && job->currentTargetIndex() == i - 1
+                       && selector->property("selectedIndex").toInt() == i - 1;
+            }));
             ASSERT_TRUE(program.click(right));
             ASSERT_TRUE(program.waitFor([&] { return job->currentTargetIndex() == i; }));
         }

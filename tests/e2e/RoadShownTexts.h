@@ -21,6 +21,12 @@ struct ShownText {
     // round button's circle).
     bool overflows = false;
     bool elided = false; // cut short with an ellipsis
+
+    bool operator==(const ShownText& o) const
+    {
+        return text == o.text && item == o.item && painted == o.painted && overflows == o.overflows
+               && elided == o.elided;
+    }
 };
 
 // Every text a visible item on the window shows (Text, text fields, the
