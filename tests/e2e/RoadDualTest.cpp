@@ -332,7 +332,7 @@ void RoadDual::walkTheDualRoad(const QString& job, bool autoExposure)
     const tSRO_ColorProfileDCP openedDcp(opened);
     QQuickItem* selector = program.find(program.find(page, QStringLiteral("qaTopBar")), QStringLiteral("selectorList"));
     QSignalSpy rewritten(&program.controller().colorCorrections(), &k4_QaColorCorrections::signalEditedProfilePath);
-    ASSERT_TRUE(program.click(program.find(selector, QStringLiteral("target1"))));
+    ASSERT_TRUE(program.clickNamed(selector, QStringLiteral("target1")));
     ASSERT_TRUE(program.waitFor([&] { return !rewritten.isEmpty(); })) << "the tungsten shot's correction";
     ASSERT_NO_FATAL_FAILURE(waitForVerdict());
     program.picture(QStringLiteral("quality-control-tungsten"));
@@ -343,7 +343,7 @@ void RoadDual::walkTheDualRoad(const QString& job, bool autoExposure)
     EXPECT_NE(tungstenDcp.hueSatMap1(), openedDcp.hueSatMap1()) << "the tungsten map corrects its shot";
     EXPECT_LE(figures[kTungsten].mean, runFigures[kTungsten].mean + 0.01) << "and makes it no worse";
 
-    ASSERT_TRUE(program.click(program.find(selector, QStringLiteral("target0"))));
+    ASSERT_TRUE(program.clickNamed(selector, QStringLiteral("target0")));
     ASSERT_NO_FATAL_FAILURE(waitForVerdict());
     program.picture(QStringLiteral("quality-control-daylight-again"));
     const QByteArray again = judgeProfile("daylight shot clicked", true);

@@ -226,20 +226,30 @@ void Program::press(QQuickItem* item, const QPointF& at)
     settle(30);
 }
 
-bool Program::clickNamed(QQuickItem* scope, const QString& name)
+bool Program::clickNamed(QQuickItem* scope, const QString& name, double x, double y)
 {
     const QPointer<QQuickItem> below(scope);
     QElapsedTimer clock;
     clock.start();
+    const auto left = [&clock] { return int(std::max<qint64>(0, kPatience - clock.elapsed())); };
     while (below && clock.elapsed() <= kPatience) {
-        const QPointer<QQuickItem> item = find(below, name, int(kPatience - clock.elapsed()));
+        // The rows as the lists' latest documents make them.
+        if (!waitFor([this] { return listsLoaded(); }, left()))
+            return false;
+        const QPointer<QQuickItem> item = find(below, name, left());
         if (!item || !window_)
             return false;
-        // Placed, unless it goes away first: hidden or deleted.
+        // Placed, unless it goes away first (hidden or deleted): then looked for again.
         bool gone = false;
-        const bool placed = waitUntilPlaced(item, int(kPatience - clock.elapsed()), &gone);
-        if (placed && item) {
-            press(item, QPointF(item->width() / 2, item->height() / 2));
+        if (!waitUntilPlaced(item, left(), &gone) || !item) {
+            if (gone)
+                continue;
+            return false;
+        }
+        const QPointF at(item->width() * x, item->height() * y);
+        hover(item, at);
+        if (item && item->isVisible()) {
+            press(item, at);
             return true;
         }
     }
@@ -355,19 +365,7 @@ bool Program::pick(QQuickItem* scope, const QString& name, int entry)
 
 bool Program::clickAt(const QString& name, double x, double y)
 {
-    // Looked for again when the page makes the item anew on the way.
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() <= kPatience) {
-        const QPointer<QQuickItem> item = find(name, int(kPatience - clock.elapsed()));
-        if (!item)
-            return false;
-        const QPointF at(item->width() * x, item->height() * y);
-        hover(item, at);
-        if (item)
-            return clickAt(item, at);
-    }
-    return false;
+    return window_ && clickNamed(window_->contentItem(), name, x, y);
 }
 
 void Program::hover(QQuickItem* item, const QPointF& at)
@@ -484,7 +482,21 @@ QQuickItem* Program::currentJobDrop()
         target = find(job, QStringLiteral("dropOverlay"), 0);
         return target && target->isVisible();
     });
-    return ready && waitUntilPlaced(target) ? target : nullptr;
+    if (ready && waitUntilPlaced(target))
+        return target;
+    // Why not, for the test's failure.
+    auto* jobs = front->property("jobsModel").value<QObject*>();
+    auto* carousel = front->property("carousel").value<QQuickItem*>();
+    auto* job = carousel ? carousel->property("currentItem").value<QQuickItem*>() : nullptr;
+    qWarning("road: no drop target: front page %s, jobs list status %d of %d rows, carousel at %d on \"%s\", "
+             "current job \"%s\" at %d, drop target %s",
+             front->isVisible() ? "shown" : "hidden", jobs ? jobs->property("status").toInt() : -1,
+             jobs ? jobs->property("count").toInt() : -1, carousel ? carousel->property("currentIndex").toInt() : -1,
+             job ? qPrintable(job->property("jobName").toString()) : "",
+             qPrintable(program_->controller().currentJobMap().value(QStringLiteral("name")).toString()),
+             program_->controller().allEnabledJobs().value(QStringLiteral("currentIndex")).toInt(),
+             !target ? "none" : target->isVisible() ? "shown, never at rest" : "hidden");
+    return nullptr;
 }
 
 bool Program::saveAndStartProfiling()

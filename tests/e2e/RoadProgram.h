@@ -99,14 +99,14 @@ public:
     // coordinates), once it is placed.
     bool click(QQuickItem* item);
     bool clickAt(QQuickItem* item, const QPointF& at);
-    // A click in the middle of the named item below `scope`, looked for
-    // again when the item goes away before it is placed (a view making its
-    // rows anew after a change: the old row is hidden, then deleted).
-    bool clickNamed(QQuickItem* scope, const QString& name);
+    // A click on the named item below `scope` (at the fractions `x` and `y`
+    // of its width and height, the mouse showing it first), once the lists
+    // have loaded their documents; looked for again when the item goes away
+    // before it is placed (a view making its rows anew after a change: the
+    // old row is hidden, then deleted).
+    bool clickNamed(QQuickItem* scope, const QString& name, double x = 0.5, double y = 0.5);
     void hover(QQuickItem* item, const QPointF& at);
-    // The mouse over the named item, then a click, at the fractions `x`
-    // and `y` of its width and height; the item is looked for again when
-    // the page makes it anew meanwhile (a list reloading its rows).
+    // clickNamed anywhere on the window.
     bool clickAt(const QString& name, double x, double y);
     // Presses the left button at `from` (the item's own coordinates), moves
     // the mouse to `to` in a few steps and lets go there, once the item is placed.
