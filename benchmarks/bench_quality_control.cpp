@@ -74,14 +74,13 @@ static void BM_StatisticsAndVerdict140(benchmark::State& state)
     inputs.labToDefaultRgb = toRgb.get();
     QcStatistics statistics(2);
     DeltaEHistogram histogram;
-    bool verdict = true;
     for (auto _ : state) {
         // What one repaint does: seeds, the statistics build, then the paint pass's judging.
         QcPatchEvaluator evaluator(QcJobFacts(), *target, view);
         const QcPaintSeeds seeds = qcPaintSeeds(histogram);
         statistics.reset(2);
         histogram.clear();
-        runQcStatisticsPass(evaluator, *target, QcPatchSampler(), inputs, statistics, histogram, verdict);
+        runQcStatisticsPass(evaluator, *target, QcPatchSampler(), inputs, statistics, histogram);
         QcPaintPass pass(evaluator, *target, inputs.limits, inputs.qcMethod, seeds);
         for (int r = 0; r < kRows; ++r)
             for (int c = 0; c < kColumns; ++c) {
@@ -89,7 +88,7 @@ static void BM_StatisticsAndVerdict140(benchmark::State& state)
                 evaluator.fillDeviceImage(p);
                 pass.testPatch(pass.evaluateFilled(p), p.type() == patchGrayStep);
             }
-        verdict = pass.verdict();
+        const bool verdict = pass.verdict();
         benchmark::DoNotOptimize(verdict);
     }
     if (statistics.patches.size() != kColumns * kRows)

@@ -63,7 +63,7 @@ bool QcPaintPass::isWorstPatch(const QcPaintPatch& patch) const
     return std::fabs(maximum_ - patch.deltaE) <= 0.1;
 }
 
-bool qcPaintVerdict(bool anyPatchFailed, int32_t method, const QVector<GainModPair>& pairs, int convertedCount,
+bool qcChartVerdict(bool anyPatchFailed, int32_t method, const QVector<GainModPair>& pairs, int convertedCount,
                     double meanDeltaE, const QcThresholds& limits)
 {
     if (anyPatchFailed)
@@ -75,5 +75,5 @@ bool qcPaintVerdict(bool anyPatchFailed, int32_t method, const QVector<GainModPa
 
 bool QcPaintPass::verdict() const
 {
-    return qcPaintVerdict(patchFailed_, method_, pairs_, count_, mean(), limits_);
+    return qcChartVerdict(patchFailed_, method_, pairs_, count_, mean(), limits_);
 }

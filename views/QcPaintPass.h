@@ -22,10 +22,11 @@ struct QcPaintSeeds {
 
 QcPaintSeeds qcPaintSeeds(const DeltaEHistogram& before);
 
-// The verdict of a paint pass: no tested patch failed; unless the method is
-// custom, no gain-modulation pair failed; with converted patches, their mean
-// delta-E within the overall limit.
-bool qcPaintVerdict(bool anyPatchFailed, int32_t method, const QVector<GainModPair>& pairs, int convertedCount,
+// The verdict of one chart, as the window's square shows it and a report's
+// statistics record it: no tested patch failed; unless the method is custom,
+// no gain-modulation pair failed; with converted patches, their mean delta-E
+// within the overall limit.
+bool qcChartVerdict(bool anyPatchFailed, int32_t method, const QVector<GainModPair>& pairs, int convertedCount,
                     double meanDeltaE, const QcThresholds& limits);
 
 struct QcPaintPatch {

@@ -55,12 +55,11 @@ QcPatchEvaluation qcReadPatch(QcPatchEvaluator& evaluator, PatchIF& patch, int32
 }
 
 void runQcStatisticsPass(QcPatchEvaluator& evaluator, const TargetIF& target, const QcPatchSampler& sample,
-                         const QcStatisticsPassInputs& inputs, QcStatistics& statistics, DeltaEHistogram& histogram,
-                         bool& qcVerdict)
+                         const QcStatisticsPassInputs& inputs, QcStatistics& statistics, DeltaEHistogram& histogram)
 {
     QVector<GainModPair> pairs = evaluator.gainModPairs(target);
     int32_t index = 0;
-    bool everyRowPassed = true;
+    bool anyRowFailed = false;
     for (int32_t r = 0; r < target.rows(); ++r) {
         for (int32_t c = 0; c < target.columns(); ++c) {
             PatchIF* patch = target.patchAt(c, r);
@@ -89,7 +88,7 @@ void runQcStatisticsPass(QcPatchEvaluator& evaluator, const TargetIF& target, co
                 }
             }
             row.passed = passed;
-            everyRowPassed = everyRowPassed && passed;
+            anyRowFailed = anyRowFailed || !passed;
             row.toleranceColor = passed ? qcPassColor() : qcFailColor();
             statistics.patches.append(row);
 
@@ -101,11 +100,9 @@ void runQcStatisticsPass(QcPatchEvaluator& evaluator, const TargetIF& target, co
             histogramAdd(histogram, e.deltaE, 1);
         }
     }
-    if (!histogramIsEmpty(histogram) && !isMeanWithinOverallLimit(inputs.limits, histogramMean(histogram)))
-        qcVerdict = false;
     statistics.finishSummaries();
-    // Also when the view painted another chart last: a failed row fails the shot.
-    statistics.qcPassed = qcVerdict && everyRowPassed;
+    statistics.qcPassed = qcChartVerdict(anyRowFailed, inputs.qcMethod, pairs, statistics.allSummary.count,
+                                         statistics.allSummary.mean, inputs.limits);
     statistics.qcShown = true;
     statistics.qcMethod = inputs.qcMethod;
 }

@@ -46,10 +46,9 @@ struct QcStatisticsPassInputs {
 // entries (the caller has reset `statistics` and emptied `histogram`). A row
 // passes as its patch does in the view (the same test on the same rounded
 // values) and as its gain-modulation pair does, so a report's rows show what
-// the window shows. Then clears `qcVerdict` when the mean delta-E exceeds
-// the overall limit, finishes the summaries and sets the verdict fields of
-// `statistics`: passed when `qcVerdict` (the verdict of the previous paint
-// pass) holds and every row passed, so a verdict never passes a failed row.
+// the window shows. Then finishes the summaries and sets the verdict fields
+// of `statistics`: the chart's verdict by the rule the window's square
+// follows (qcChartVerdict) over this chart's rows, pairs and mean alone, so
+// the verdict of whatever chart the view painted before never enters it.
 void runQcStatisticsPass(QcPatchEvaluator& evaluator, const TargetIF& target, const QcPatchSampler& sample,
-                         const QcStatisticsPassInputs& inputs, QcStatistics& statistics, DeltaEHistogram& histogram,
-                         bool& qcVerdict);
+                         const QcStatisticsPassInputs& inputs, QcStatistics& statistics, DeltaEHistogram& histogram);

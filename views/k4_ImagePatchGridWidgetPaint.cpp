@@ -271,7 +271,7 @@ void k4_ImagePatchGridWidget::buildStatistics()
     inputs.lightnessControlVisible = lightnessControlVisible_;
     inputs.labToDefaultRgb = labToDefaultRgbMatch();
     clearUpperVectorState();
-    runQcStatisticsPass(evaluator, *t, sampler, inputs, statistics_, histogram_, qcVerdict_);
+    runQcStatisticsPass(evaluator, *t, sampler, inputs, statistics_, histogram_);
 }
 
 void k4_ImagePatchGridWidget::applyQcMethod()

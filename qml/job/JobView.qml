@@ -55,13 +55,16 @@ Item {
         spacing: props.u10
 
         LabelDesc { text: qsTr("JOBNAME") }
+        // Made smaller to fit its place; a name longer still (or a word
+        // longer than a line) is broken where it must and cut short.
         Text {
             objectName: "jobNameText"
             width: props.u500 - props.u40
             height: props.u80
             text: jobView.jobName
             color: "#1C1F27"
-            wrapMode: Text.WordWrap
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+            elide: Text.ElideRight
             fontSizeMode: Text.Fit
             minimumPointSize: props.FT_14
             verticalAlignment: Text.AlignTop

@@ -2,7 +2,9 @@ import QtQuick 2.3
 import "Handlers.js" as Handlers
 
 // A dark button with a bold label and an optional icon before or after it;
-// round when isCircle. A click calls onClicked on parentItem unless disabled.
+// round when isCircle: a circle, stretched to a pill with round ends where
+// its label (a translation, say) needs more room than the circle holds. A
+// click calls onClicked on parentItem unless disabled.
 Rectangle {
     id: button
 
@@ -19,8 +21,14 @@ Rectangle {
     readonly property bool containsMouse: mouseArea.containsMouse
     readonly property bool hasIcon: icon.toString() !== ""
 
+    // The label's box within the circle: its corners no farther from the
+    // centre than the circle's edge.
+    readonly property bool labelFitsCircle: !caption.visible
+        || Math.pow(caption.implicitWidth / 2, 2) + Math.pow(caption.implicitHeight / 2, 2) <= Math.pow(height / 2, 2)
+
     height: props.u35
-    width: isCircle ? height : caption.implicitWidth + props.u35 + (hasIcon ? props.u25 : 0)
+    width: isCircle ? (labelFitsCircle ? height : caption.implicitWidth + props.u20)
+                    : caption.implicitWidth + props.u35 + (hasIcon ? props.u25 : 0)
     radius: isCircle ? height / 2 : 0
     color: nobackground ? "transparent" : (disabled ? "#D0D0D0" : buttonColor)
 
@@ -40,6 +48,7 @@ Rectangle {
 
     Text {
         id: caption
+        objectName: "caption"
         text: button.label
         visible: !(button.isCircle && button.hasIcon)
         color: button.textColor

@@ -314,7 +314,9 @@ TEST_F(RoadBadInput, AReferenceThatIsNoCgatsTextIsSaid)
         << road::readBytes(jobFile).toStdString();
     QQuickItem* page = program.dropShot(program.currentJobDrop(), shot);
     ASSERT_TRUE(page);
-    program.settle(300);
+    // The shot loaded, its page in place: a message would have come by now.
+    ASSERT_TRUE(program.waitFor([&] { return !program.controller().currentJob()->isChartLoading(); }));
+    ASSERT_TRUE(program.waitUntilPlaced(page));
     EXPECT_TRUE(program.alerts().isEmpty()) << program.alertsText().toStdString();
     program.picture(QStringLiteral("bad-reference-refused"));
     QFile after(installed);
@@ -492,7 +494,8 @@ TEST_F(RoadBadInput, AGridNobodyPlacedIsProfiledOnlyWhenTheUserSaysSo)
     ASSERT_TRUE(question && question->isVisible()) << "the user is asked before profiling";
     program.picture(QStringLiteral("unplaced-grid-question"));
     ASSERT_TRUE(program.click(program.find(question, QStringLiteral("cancelButton"))));
-    program.settle(500);
+    // The question answered: a run it let start would show its progress by now.
+    ASSERT_TRUE(program.waitFor([&] { return !question->isVisible(); }));
     EXPECT_FALSE(program.find(QStringLiteral("profilingProgress"), 0)->isVisible());
     EXPECT_TRUE(program.controller().jobProfilePath().isEmpty());
     EXPECT_FALSE(QFile::exists(profile));
@@ -505,8 +508,7 @@ TEST_F(RoadBadInput, AGridNobodyPlacedIsProfiledOnlyWhenTheUserSaysSo)
     ASSERT_TRUE(grid);
     const QPointF corner = view->gridWidget()->mapToItem(grid->point(0));
     ASSERT_TRUE(program.drag(chartItem, corner, corner + QPointF(20, 16)));
-    program.settle(100);
-    EXPECT_FALSE(view->hasUnplacedGrid());
+    EXPECT_TRUE(program.waitFor([&] { return !view->hasUnplacedGrid(); }));
 
     program.click(program.find(gridBar, QStringLiteral("rightButton")));
     EXPECT_FALSE(question->isVisible()) << "a grid the user moved is profiled without a question";

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,7 +49,7 @@ protected:
         QFileDialog* dialog = nullptr;
         program.waitFor([&] { return (dialog = road::shownFileDialog()) != nullptr; });
         if (dialog) {
-            program.settle(300);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, road::kPatience));
             dialog->grab().save(program.pictureFolder() + QStringLiteral("/desktop-") + picture + QStringLiteral(".png"));
         }
         return dialog;

@@ -138,9 +138,12 @@ protected:
             const auto onTheChart = [&] {
                 return selector->property("targetCount").toInt() == 2 && selector->property("selectedIndex").toInt() == 0;
             };
-            ASSERT_TRUE(program.waitFor(onTheChart));
-            program.settle(500);
-            ASSERT_TRUE(program.waitFor(onTheChart));
+            // Selected for good: the selector has made the controller's
+            // latest list of targets into rows, and marks the chart.
+            ASSERT_TRUE(program.waitFor([&] {
+                return program.listsLoaded() && program.controller().currentJob()->currentTargetIndex() == 0
+                       && onTheChart();
+            }));
             ASSERT_TRUE(program.click(right));
             ASSERT_TRUE(program.waitFor([&] { return selector->property("selectedIndex").toInt() == 1; })) << "the clone";
         }
@@ -329,7 +332,7 @@ void RoadDual::walkTheDualRoad(const QString& job, bool autoExposure)
     const tSRO_ColorProfileDCP openedDcp(opened);
     QQuickItem* selector = program.find(program.find(page, QStringLiteral("qaTopBar")), QStringLiteral("selectorList"));
     QSignalSpy rewritten(&program.controller().colorCorrections(), &k4_QaColorCorrections::signalEditedProfilePath);
-    ASSERT_TRUE(program.click(program.find(selector, QStringLiteral("target1"))));
+    ASSERT_TRUE(program.clickNamed(selector, QStringLiteral("target1")));
     ASSERT_TRUE(program.waitFor([&] { return !rewritten.isEmpty(); })) << "the tungsten shot's correction";
     ASSERT_NO_FATAL_FAILURE(waitForVerdict());
     program.picture(QStringLiteral("quality-control-tungsten"));
@@ -340,7 +343,7 @@ void RoadDual::walkTheDualRoad(const QString& job, bool autoExposure)
     EXPECT_NE(tungstenDcp.hueSatMap1(), openedDcp.hueSatMap1()) << "the tungsten map corrects its shot";
     EXPECT_LE(figures[kTungsten].mean, runFigures[kTungsten].mean + 0.01) << "and makes it no worse";
 
-    ASSERT_TRUE(program.click(program.find(selector, QStringLiteral("target0"))));
+    ASSERT_TRUE(program.clickNamed(selector, QStringLiteral("target0")));
     ASSERT_NO_FATAL_FAILURE(waitForVerdict());
     program.picture(QStringLiteral("quality-control-daylight-again"));
     const QByteArray again = judgeProfile("daylight shot clicked", true);

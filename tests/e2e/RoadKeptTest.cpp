@@ -93,9 +93,10 @@ protected:
     // Drags grid point `index` by `by` pixels of the chart view with the mouse.
     void drag(int index, const QPointF& by)
     {
-        const QPointF from = chart->gridWidget()->mapToItem(grid()->point(index));
+        const QPoint before = grid()->point(index);
+        const QPointF from = chart->gridWidget()->mapToItem(before);
         ASSERT_TRUE(program->drag(chart, from, from + by));
-        road::Program::settle(70);
+        ASSERT_TRUE(program->waitFor([&] { return grid()->point(index) != before; })) << "the grid point moved";
     }
 
     std::unique_ptr<road::Program> program;

@@ -14,6 +14,7 @@
 #include "app/k4_Application.h"
 #include "app/k4_Settings.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -34,21 +35,31 @@ protected:
         }
         ASSERT_TRUE(program.start());
         // As wide as a user's screen gives it: the pages' places grow with it.
-        program.window()->resize(1400, 950);
-        program.settle(300);
+        QQuickWindow* window = program.window();
+        window->resize(1400, 950);
+        ASSERT_TRUE(program.waitFor([window] {
+            return window->width() == 1400 && window->height() == 950 && window->contentItem()->width() == 1400;
+        })) << "the window took its size";
     }
 
     // The texts of this moment, and the alerts' texts, looked at; a picture
-    // of the step.
-    void look(const QString& step)
+    // of the step. A text the user gave (a name) may be cut short with an
+    // ellipsis where it has no room; no text may run out of its place.
+    void look(const QString& step, const QStringList& usersTexts = {})
     {
-        program.settle(300);
+        const QList<road::ShownText> shown = textsAtRest();
         program.picture(step);
         QStringList texts, cut;
-        for (const road::ShownText& shown : road::shownTexts(program.window())) {
+        for (const road::ShownText& shown : shown) {
             texts << shown.text;
-            if (shown.cut)
-                cut << shown.item + QStringLiteral(": ") + shown.text;
+            if (shown.overflows || (shown.elided && !usersTexts.contains(shown.text)))
+                cut << QStringLiteral("%1 (%2, at %3,%4 %5x%6): %7")
+                           .arg(shown.item, shown.overflows ? QStringLiteral("runs out") : QStringLiteral("cut short"))
+                           .arg(shown.painted.x())
+                           .arg(shown.painted.y())
+                           .arg(shown.painted.width())
+                           .arg(shown.painted.height())
+                           .arg(shown.text);
         }
         for (const QString& alert : program.alerts())
             texts << alert.split(QLatin1Char('|'));
@@ -59,6 +70,30 @@ protected:
             EXPECT_TRUE(english.isEmpty()) << step.toStdString() << ": English under German\n"
                                            << english.join(QLatin1Char('\n')).toStdString();
         }
+    }
+
+    // The texts once the window has come to rest: the lists have loaded
+    // their documents and every text has stayed as it is, where it is, over
+    // a few turns of the event loop (a page sliding in, a list opening, a
+    // repaint after a choice have ended).
+    QList<road::ShownText> textsAtRest()
+    {
+        QList<road::ShownText> last;
+        int alike = 0;
+        QElapsedTimer still;
+        const bool rested = program.waitFor([&] {
+            road::Program::settle(40);
+            const QList<road::ShownText> now = road::shownTexts(program.window());
+            if (!program.listsLoaded() || now != last) {
+                last = now;
+                alike = 0;
+                still.start();
+                return false;
+            }
+            return ++alike >= 3 && still.elapsed() >= 200;
+        });
+        EXPECT_TRUE(rested) << "the window never came to rest";
+        return last;
     }
 
     bool german = false;
@@ -113,7 +148,8 @@ TEST_F(RoadLanguage, EveryPageOfTheRoadSpeaksTheLanguageAndFitsItsPlace)
     look(QStringLiteral("expert-settings"));
     // Every kind of profile's settings, each with its lists open one by one.
     for (const char* kind : {"tabINFO", "tabC1", "tabICC", "tabCAMERA"}) {
-        QQuickItem* tab = program.find(expert, QLatin1String(kind), 500);
+        // The page at rest since the last look: its tabs are there, or not.
+        QQuickItem* tab = program.find(expert, QLatin1String(kind), 0);
         if (!tab || !tab->isVisible())
             continue;
         ASSERT_TRUE(program.click(tab));
@@ -175,4 +211,15 @@ TEST_F(RoadLanguage, EveryPageOfTheRoadSpeaksTheLanguageAndFitsItsPlace)
         look(QLatin1String(panel) + QStringLiteral("-panel"));
         ASSERT_TRUE(program.click(program.find(toolBar, QLatin1String(panel) + QStringLiteral("Button"))));
     }
+
+    // The front page of a job with the longest name a job may have, without
+    // a blank to break it at: cut short where it has no room.
+    ASSERT_TRUE(program.click(program.find(qaBar, QStringLiteral("startButton"))));
+    QString longest;
+    while (longest.size() < 244)
+        longest += QStringLiteral("Gemaeldegalerie_Reproduktion_");
+    longest.truncate(244);
+    ASSERT_TRUE(program.newJobUpToSave(road::colorChecker24().name, longest));
+    ASSERT_TRUE(program.saveAndStartProfiling()) << program.alertsText().toStdString();
+    look(QStringLiteral("front-page-longest-name"), {longest});
 }

@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QImage>
 #include <QQuickItem>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTransform>
 #include <gtest/gtest.h>
@@ -68,6 +67,34 @@ road::Chart colorCheckerSGWithPrimaries()
     return chart;
 }
 
+// The profile written again from the corrections, and quality control
+// judging by it: the controller takes the rewritten profile into the chart
+// (a queued call after the rewrite) and says so.
+class RewriteShown {
+public:
+    RewriteShown(k4_QaColorCorrections& corrections, ombrelQt& controller)
+        : rewrite_(QObject::connect(&corrections, &k4_QaColorCorrections::signalEditedProfilePath,
+                                    [this] { rewritten_ = true; })),
+          shown_(QObject::connect(&controller, &ombrelQt::hasImageProfileChanged, [this] { shown = rewritten_; }))
+    {
+    }
+    ~RewriteShown()
+    {
+        QObject::disconnect(rewrite_);
+        QObject::disconnect(shown_);
+    }
+    RewriteShown(const RewriteShown&) = delete;
+    RewriteShown& operator=(const RewriteShown&) = delete;
+
+    bool rewritten() const { return rewritten_; }
+    bool shown = false;
+
+private:
+    bool rewritten_ = false;
+    QMetaObject::Connection rewrite_;
+    QMetaObject::Connection shown_;
+};
+
 class RoadPanels : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,10 +120,10 @@ protected:
         expert->applyChange(QStringLiteral("primCorrection"), QStringLiteral("On"), false);
         page = program.dropShot(program.currentJobDrop(), shot);
         ASSERT_TRUE(page) << program.alertsText().toStdString();
-        QSignalSpy rewritten(&model(), &k4_QaColorCorrections::signalEditedProfilePath);
+        RewriteShown rewrite(model(), program.controller());
         ASSERT_TRUE(program.profile(page)) << program.alertsText().toStdString();
-        ASSERT_TRUE(program.waitFor([&] { return !rewritten.isEmpty(); })) << "the corrections write the profile";
-        program.settle(200);
+        ASSERT_TRUE(program.waitFor([&] { return rewrite.rewritten(); })) << "the corrections write the profile";
+        ASSERT_TRUE(program.waitFor([&] { return rewrite.shown; })) << "quality control judges by it";
         chartItem = qobject_cast<CppImageWidget*>(program.find(page, QStringLiteral("chartItem")));
         ASSERT_TRUE(chartItem && chartItem->gridWidget());
         key = model().items(1).isEmpty() ? 3 : 1;
@@ -165,14 +192,14 @@ protected:
     // and waits for the profile to be written again.
     void typeDelta(QQuickItem* panel, int row, const char* field, double delta)
     {
-        QSignalSpy rewritten(&model(), &k4_QaColorCorrections::signalEditedProfilePath);
+        RewriteShown rewrite(model(), program.controller());
         QQuickItem* rowItem = program.find(panel, QStringLiteral("correctionRow") + QString::number(row));
         ASSERT_TRUE(rowItem);
         ASSERT_TRUE(program.click(program.find(program.find(rowItem, QLatin1String(field)), QStringLiteral("deltaInput"))));
         program.type(ombrelQt::oneDecimalText(delta));
         program.pressKey(Qt::Key_Return);
-        ASSERT_TRUE(program.waitFor([&] { return !rewritten.isEmpty(); })) << "the profile is written again";
-        program.settle(200);
+        ASSERT_TRUE(program.waitFor([&] { return rewrite.rewritten(); })) << "the profile is written again";
+        ASSERT_TRUE(program.waitFor([&] { return rewrite.shown; })) << "quality control judges by it";
     }
 
     // Quality control's figure of the entry's patch: L*, a*, b* (0 to 2) or C* (3).

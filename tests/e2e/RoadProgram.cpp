@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 #include <QThread>
 #include <QtQuickTest/quicktest.h>
 
@@ -167,7 +168,7 @@ bool Program::click(QQuickItem* item)
     return item && clickAt(item, QPointF(item->width() / 2, item->height() / 2));
 }
 
-bool Program::waitUntilPlaced(QQuickItem* placed, int ms) const
+bool Program::waitUntilPlaced(QQuickItem* placed, int ms, bool* gone) const
 {
     // A view may make its rows anew while we wait (a list reloading its
     // model): the item is then gone, and never placed.
@@ -191,6 +192,10 @@ bool Program::waitUntilPlaced(QQuickItem* placed, int ms) const
     QRectF last;
     QElapsedTimer still;
     while (clock.elapsed() <= ms && item) {
+        if (gone && !item->isVisible()) {
+            *gone = true;
+            return false;
+        }
         if (laidOut()) {
             const QRectF place = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
             if (!still.isValid() || place != last) {
@@ -205,6 +210,8 @@ bool Program::waitUntilPlaced(QQuickItem* placed, int ms) const
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
+    if (gone && !item)
+        *gone = true;
     return false;
 }
 
@@ -212,71 +219,158 @@ bool Program::clickAt(QQuickItem* item, const QPointF& at)
 {
     if (!item || !window_ || !waitUntilPlaced(item))
         return false;
+    press(item, at);
+    return true;
+}
+
+void Program::press(QQuickItem* item, const QPointF& at)
+{
     const QPoint point = item->mapToScene(at).toPoint();
     QTest::mouseMove(window_, point);
     QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, point);
     settle(30);
-    return true;
 }
 
-QQuickItem* Program::findLasting(QQuickItem* below, const QString& name, int ms)
+bool Program::clickNamed(QQuickItem* scope, const QString& name, double x, double y)
 {
-    const QPointer<QQuickItem> scope(below);
+    const QPointer<QQuickItem> below(scope);
     QElapsedTimer clock;
     clock.start();
-    while (scope && clock.elapsed() <= kPatience) {
-        const QPointer<QQuickItem> item = find(scope, name, int(kPatience - clock.elapsed()));
-        if (!item)
-            return nullptr;
-        settle(ms);
-        if (item && item->isVisible())
-            return item;
+    const auto left = [&clock] { return int(std::max<qint64>(0, kPatience - clock.elapsed())); };
+    while (below && clock.elapsed() <= kPatience) {
+        // The rows as the lists' latest documents make them.
+        if (!waitFor([this] { return listsLoaded(); }, left()))
+            return false;
+        const QPointer<QQuickItem> item = find(below, name, left());
+        if (!item || !window_)
+            return false;
+        // Placed, unless it goes away first (hidden or deleted): then looked for again.
+        bool gone = false;
+        if (!waitUntilPlaced(item, left(), &gone) || !item) {
+            if (gone)
+                continue;
+            return false;
+        }
+        const QPointF at(item->width() * x, item->height() * y);
+        hover(item, at);
+        if (item && item->isVisible()) {
+            press(item, at);
+            return true;
+        }
     }
-    return nullptr;
+    return false;
+}
+
+namespace {
+
+// Every list model of the pages (XmlListModel) below `object`: the models
+// lie among an item's object children, the rows a view made among its
+// visual children.
+void collectLists(QObject* object, QList<QObject*>& lists)
+{
+    if (!object)
+        return;
+    if (object->inherits("QQuickXmlListModel"))
+        lists.append(object);
+    QList<QObject*> children = object->children();
+    if (auto* item = qobject_cast<QQuickItem*>(object))
+        for (QQuickItem* child : item->childItems())
+            if (!children.contains(child))
+                children.append(child);
+    for (QObject* child : children)
+        collectLists(child, lists);
+}
+
+} // namespace
+
+bool Program::listsLoaded() const
+{
+    if (!window_)
+        return false;
+    QList<QObject*> lists;
+    collectLists(window_, lists);
+    collectLists(window_->contentItem(), lists);
+    constexpr int kLoading = 2; // XmlListModel.Loading
+    for (QObject* list : lists)
+        if (list->property("status").toInt() == kLoading)
+            return false;
+    return true;
 }
 
 QQuickItem* Program::openList(QQuickItem* scope, const QString& name)
 {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const QPointer<QQuickItem> combo = findLasting(scope, name);
-        if (!combo)
+    const QPointer<QQuickItem> below(scope);
+    QElapsedTimer clock;
+    clock.start();
+    while (below && clock.elapsed() <= kPatience) {
+        // The rows as the list's latest document makes them (a tab or a
+        // choice makes them anew, on a thread of the list's own).
+        if (!waitFor([this] { return listsLoaded(); }, int(kPatience - clock.elapsed())))
             return nullptr;
-        const QPointer<QQuickItem> box = find(combo, QStringLiteral("box"));
-        if (click(box) && combo)
+        const QPointer<QQuickItem> combo = find(below, name, int(kPatience - clock.elapsed()));
+        const QPointer<QQuickItem> box = combo ? find(combo, QStringLiteral("box"), 0) : nullptr;
+        if (!box)
+            return nullptr;
+        bool gone = false;
+        if (!waitUntilPlaced(box, int(kPatience - clock.elapsed()), &gone)) {
+            if (gone)
+                continue; // made anew meanwhile: looked for again
+            return nullptr;
+        }
+        press(box, QPointF(box->width() / 2, box->height() / 2));
+        // Its list shows, unless the row went away with the click.
+        QQuickItem* popup = combo ? find(combo, QStringLiteral("popup"), 0) : nullptr;
+        if (waitFor([&] { return !combo || !combo->isVisible() || (popup && popup->isVisible()); }) && combo
+            && combo->isVisible())
             return combo;
-        if (box && combo)
-            return nullptr; // there, but it took no click
     }
     return nullptr;
 }
 
+bool Program::scrollIntoView(QQuickItem* item)
+{
+    QQuickItem* view = item ? item->parentItem() : nullptr;
+    while (view && !view->inherits("QQuickFlickable"))
+        view = view->parentItem();
+    if (!view || !window_)
+        return item != nullptr;
+    const QPointer<QQuickItem> watched(item);
+    for (int turn = 0; turn < 40 && watched; ++turn) {
+        if (!waitUntilPlaced(watched) || !watched)
+            return false;
+        const QRectF place = watched->mapRectToItem(view, QRectF(0, 0, watched->width(), watched->height()));
+        if (place.top() >= -0.5 && place.bottom() <= view->height() + 0.5)
+            return true;
+        // One notch of the wheel over the list, towards the item.
+        const QPointF over = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+        QTest::mouseMove(window_, over.toPoint());
+        QWheelEvent wheel(over, window_->mapToGlobal(over.toPoint()), QPoint(), QPoint(0, place.top() < 0 ? 120 : -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window_, &wheel);
+    }
+    return false;
+}
+
+bool Program::pickEntry(QQuickItem* combo, int entry)
+{
+    QQuickItem* item = find(find(combo, QStringLiteral("popup")), QStringLiteral("entry%1").arg(entry));
+    return scrollIntoView(item) && click(item);
+}
+
 bool Program::pick(QQuickItem* combo, int entry)
 {
-    return combo && click(find(combo, QStringLiteral("box")))
-           && click(find(find(combo, QStringLiteral("popup")), QStringLiteral("entry%1").arg(entry)));
+    return combo && click(find(combo, QStringLiteral("box"))) && pickEntry(combo, entry);
 }
 
 bool Program::pick(QQuickItem* scope, const QString& name, int entry)
 {
     QQuickItem* combo = openList(scope, name);
-    return combo && click(find(find(combo, QStringLiteral("popup")), QStringLiteral("entry%1").arg(entry)));
+    return combo && pickEntry(combo, entry);
 }
 
 bool Program::clickAt(const QString& name, double x, double y)
 {
-    // Looked for again when the page makes the item anew on the way.
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() <= kPatience) {
-        const QPointer<QQuickItem> item = find(name, int(kPatience - clock.elapsed()));
-        if (!item)
-            return false;
-        const QPointF at(item->width() * x, item->height() * y);
-        hover(item, at);
-        if (item)
-            return clickAt(item, at);
-    }
-    return false;
+    return window_ && clickNamed(window_->contentItem(), name, x, y);
 }
 
 void Program::hover(QQuickItem* item, const QPointF& at)
@@ -393,7 +487,21 @@ QQuickItem* Program::currentJobDrop()
         target = find(job, QStringLiteral("dropOverlay"), 0);
         return target && target->isVisible();
     });
-    return ready && waitUntilPlaced(target) ? target : nullptr;
+    if (ready && waitUntilPlaced(target))
+        return target;
+    // Why not, for the test's failure.
+    auto* jobs = front->property("jobsModel").value<QObject*>();
+    auto* carousel = front->property("carousel").value<QQuickItem*>();
+    auto* job = carousel ? carousel->property("currentItem").value<QQuickItem*>() : nullptr;
+    qWarning("road: no drop target: front page %s, jobs list status %d of %d rows, carousel at %d on \"%s\", "
+             "current job \"%s\" at %d, drop target %s",
+             front->isVisible() ? "shown" : "hidden", jobs ? jobs->property("status").toInt() : -1,
+             jobs ? jobs->property("count").toInt() : -1, carousel ? carousel->property("currentIndex").toInt() : -1,
+             job ? qPrintable(job->property("jobName").toString()) : "",
+             qPrintable(program_->controller().currentJobMap().value(QStringLiteral("name")).toString()),
+             program_->controller().allEnabledJobs().value(QStringLiteral("currentIndex")).toInt(),
+             !target ? "none" : target->isVisible() ? "shown, never at rest" : "hidden");
+    return nullptr;
 }
 
 bool Program::saveAndStartProfiling()

@@ -77,30 +77,38 @@ public:
     static bool waitFor(const std::function<bool()>& condition, int ms = kPatience);
     // Waits until the item shows where it will stay: visible, the layout of
     // its views and positioners done, and no longer moving (a page sliding
-    // in, a carousel turning to its job); false when it did not.
-    bool waitUntilPlaced(QQuickItem* item, int ms = kPatience) const;
-    // The first visible item of that name below `below` that is still there
-    // after `ms` of the event loop: a view that makes its rows anew after a
-    // change (a list reloading its model) has done so by then; looked for
-    // again when it has not.
-    QQuickItem* findLasting(QQuickItem* below, const QString& name, int ms = 300);
+    // in, a carousel turning to its job); false when it did not. With
+    // `gone`, it stops as soon as the item is hidden or deleted, and says so there.
+    bool waitUntilPlaced(QQuickItem* item, int ms = kPatience, bool* gone = nullptr) const;
+    // No list of the pages is still loading its document (an XmlListModel
+    // makes its rows on a thread of its own, after each change of the
+    // document the controller publishes).
+    bool listsLoaded() const;
     // The named combo box below `scope` with its list opened by a click on
-    // its box, or null. A row a view made anew before it took the click (a
-    // while after a tab or a choice, later still on a loaded machine) is
-    // looked for again.
+    // its box, or null; clicked once the lists have loaded their documents,
+    // and looked for again when a view made its row anew before it took the
+    // click.
     QQuickItem* openList(QQuickItem* scope, const QString& name);
     // An entry of a combo box's list, as a user picks it: its box clicked,
-    // then the entry; the second form opens the list with openList.
+    // the list scrolled to the entry, then the entry; the second form opens
+    // the list with openList.
     bool pick(QQuickItem* combo, int entry);
     bool pick(QQuickItem* scope, const QString& name, int entry);
+    // Turns the mouse wheel over the list (a Flickable) that holds the item
+    // until the item lies wholly inside it; false when it did not come in.
+    bool scrollIntoView(QQuickItem* item);
     // A left click in the middle of the item (or at `at`, in its own
     // coordinates), once it is placed.
     bool click(QQuickItem* item);
     bool clickAt(QQuickItem* item, const QPointF& at);
+    // A click on the named item below `scope` (at the fractions `x` and `y`
+    // of its width and height, the mouse showing it first), once the lists
+    // have loaded their documents; looked for again when the item goes away
+    // before it is placed (a view making its rows anew after a change: the
+    // old row is hidden, then deleted).
+    bool clickNamed(QQuickItem* scope, const QString& name, double x = 0.5, double y = 0.5);
     void hover(QQuickItem* item, const QPointF& at);
-    // The mouse over the named item, then a click, at the fractions `x`
-    // and `y` of its width and height; the item is looked for again when
-    // the page makes it anew meanwhile (a list reloading its rows).
+    // clickNamed anywhere on the window.
     bool clickAt(const QString& name, double x, double y);
     // Presses the left button at `from` (the item's own coordinates), moves
     // the mouse to `to` in a few steps and lets go there, once the item is placed.
@@ -157,6 +165,10 @@ public:
     static QString logText();
 
 private:
+    bool pickEntry(QQuickItem* combo, int entry);
+    // The mouse to `at` (the item's own coordinates) and a left click there.
+    void press(QQuickItem* item, const QPointF& at);
+
     RecordingDesktop desktop_;
     std::unique_ptr<ombrelProgram> program_;
     QQuickWindow* window_ = nullptr;

@@ -10,6 +10,7 @@
 #include "RoadShots.h"
 
 #include "TestSupport.h"
+#include "tests/engine/CameraSimChart.h"
 #include "app/k4_Application.h"
 #include "framework/tSRO_ColorProfileIF.h"
 #include "jobs/k4_Job.h"
@@ -17,6 +18,7 @@
 #include "views/k4_ImagePatchGridWidget.h"
 #include "views/k4_QaColorCorrections.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -101,10 +103,17 @@ protected:
             << program.alertsText().toStdString();
         QQuickItem* gridBar = program.find(page, QStringLiteral("gridBar"));
         QQuickItem* right = program.find(gridBar, QStringLiteral("rightButton"));
-        // NEXT from one chart to the next once the page has shown them.
+        QQuickItem* list = program.find(program.find(page, QStringLiteral("gridTopBar")), QStringLiteral("selectorList"));
+        QQuickItem* selector = list ? list->parentItem() : nullptr;
+        ASSERT_TRUE(selector);
+        // NEXT from one chart to the next once the page shows the chart as
+        // chosen: its selector marks the target of the controller's latest
+        // list of targets, once it has made that list into rows.
         for (int i = 1; i < shots.size(); ++i) {
-            ASSERT_TRUE(program.waitFor([&] { return job->currentTargetIndex() == i - 1; }));
-            program.settle(500);
+            ASSERT_TRUE(program.waitFor([&] {
+                return program.listsLoaded() && job->currentTargetIndex() == i - 1
+                       && selector->property("selectedIndex").toInt() == i - 1;
+            }));
             ASSERT_TRUE(program.click(right));
             ASSERT_TRUE(program.waitFor([&] { return job->currentTargetIndex() == i; }));
         }
@@ -132,11 +141,36 @@ protected:
         EXPECT_TRUE(program.click(program.find(qaTopBar, QStringLiteral("reportButton"))));
         EXPECT_TRUE(program.waitFor([&] { return !program.desktop().openedUrls.isEmpty(); }))
             << program.alertsText().toStdString();
+        // Kept beside the pictures, to be read whole.
+        const QString kept = program.pictureFolder() + QStringLiteral("/qc-") + name + QStringLiteral("-report");
+        QFile::remove(kept + QStringLiteral(".html"));
+        QFile::copy(program.desktop().savePath, kept + QStringLiteral(".html"));
         const QString chromium = testsupport::findTool(QStringLiteral("chromium"));
         if (!chromium.isEmpty())
-            road::renderInChromium(chromium, program.desktop().savePath,
-                                   program.pictureFolder() + QStringLiteral("/qc-") + name + QStringLiteral("-report.png"));
+            road::renderInChromium(chromium, program.desktop().savePath, kept + QStringLiteral(".png"));
         return QString::fromUtf8(road::readBytes(program.desktop().savePath));
+    }
+
+    // The verdict the window gives the job: each chart chosen in quality
+    // control's chart selector and painted, its square read; passed when
+    // every chart's square is green.
+    bool windowVerdict()
+    {
+        k4_Job* job = program.controller().currentJob();
+        QQuickItem* list = program.find(qaTopBar, QStringLiteral("selectorList"));
+        EXPECT_TRUE(list);
+        bool passed = true;
+        for (int i = 0; list && i < int(job->targets().size()); ++i) {
+            // The selector makes its cells anew after each choice.
+            EXPECT_TRUE(program.clickNamed(list, QStringLiteral("target%1").arg(i)));
+            EXPECT_TRUE(program.waitFor([&] { return job->currentTargetIndex() == i; }));
+            QSignalSpy judged(chartItem, SIGNAL(signalQualityControlPassedChanged()));
+            chartItem->update();
+            EXPECT_TRUE(program.waitFor([&] { return !judged.isEmpty(); })) << "chart " << i << " painted";
+            program.picture(QStringLiteral("chart-%1-judged").arg(i));
+            passed = passed && chartItem->qualityControlPassed();
+        }
+        return passed;
     }
 
     QString shownText(QQuickItem* combo) const
@@ -156,6 +190,29 @@ protected:
 QString reportVerdict(const QString& report)
 {
     return QRegularExpression(QStringLiteral("<h3 align=\"left\">([^<$]*(passed|failed))</h3>")).match(report).captured(1);
+}
+
+// The rows a report shows red (failed).
+int redRows(const QString& report)
+{
+    return report.count(QRegularExpression(QStringLiteral("<td class=\"(odd|even)failed\">(\\d+)</td>")));
+}
+
+// The ColorChecker 24 as the camera of the simulation sees it, the camera
+// the SG's shots are made with: a job of both charts is then one camera's,
+// and its profile fits both.
+road::Chart colorChecker24OfTheSimulatedCamera()
+{
+    road::Chart chart = road::colorChecker24();
+    const SyntheticChart sim = camsim::loadCameraSimChart(
+        testsupport::sharedDataPath(QStringLiteral("camera-sim")).toStdString(), camsim::Chart::CC24);
+    if (!chart.isValid() || sim.count() != 24)
+        return road::Chart();
+    for (size_t i = 0; i < 24; ++i)
+        chart.camera[i] = {sim.rgb[3 * i] / 255, sim.rgb[3 * i + 1] / 255, sim.rgb[3 * i + 2] / 255};
+    chart.frame = {0.5 * chart.camera[23][0], 0.5 * chart.camera[23][1], 0.5 * chart.camera[23][2]};
+    chart.card = chart.camera[20];
+    return chart;
 }
 
 TEST_F(RoadQualityControl, TheNextJobOpensOnItsOwnMethodAndComparesWithWhatItsBoxNames)
@@ -182,6 +239,12 @@ TEST_F(RoadQualityControl, TheNextJobOpensOnItsOwnMethodAndComparesWithWhatItsBo
     const QRegularExpression rowIndex(QStringLiteral("<td class=\"\\w+\">(\\d+)</td>\\n<td class=\"\\w+\">"));
     EXPECT_EQ(twoCharts.mid(first, second - first).count(rowIndex), small.rows * small.columns);
     EXPECT_EQ(twoCharts.mid(second).count(rowIndex), large.rows * large.columns);
+    // Its headline is the window's verdict over both charts: failed, with
+    // the rows that failed shown red.
+    const bool window = windowVerdict();
+    EXPECT_FALSE(window) << "one profile fits the shots of two cameras poorly";
+    EXPECT_EQ(reportVerdict(twoCharts).toStdString(), window ? "Custom QC passed" : "Custom QCfailed");
+    EXPECT_GT(redRows(twoCharts), 0);
 
     // A method and a compare profile chosen in its quality control.
     QQuickItem* methodCombo = program.find(qaTopBar, QStringLiteral("methodCombo"));
@@ -226,6 +289,50 @@ TEST_F(RoadQualityControl, TheNextJobOpensOnItsOwnMethodAndComparesWithWhatItsBo
     ASSERT_TRUE(program.waitFor([&] { return chartItem->gridWidget()->imageProfile() != nullptr; }));
     program.picture(QStringLiteral("gray-compared"));
     EXPECT_EQ(chartItem->gridWidget()->imageProfile()->description(), shownText(compareCombo));
+}
+
+// A job of two charts shot by one camera: quality control shows both
+// charts' squares green, whatever method the user picks, and the report
+// says what the window says, with no row red under "passed".
+TEST_F(RoadQualityControl, AReportOfSeveralChartsSaysTheWindowsVerdict)
+{
+    const road::Chart small = colorChecker24OfTheSimulatedCamera();
+    const road::Chart large = road::colorCheckerSG(testsupport::sharedDataPath(QStringLiteral("camera-sim")));
+    ASSERT_TRUE(small.isValid() && large.isValid());
+    const QString smallShot = dir.filePath(QStringLiteral("One camera 24.tif"));
+    const QString largeShot = dir.filePath(QStringLiteral("One camera SG.tif"));
+    ASSERT_TRUE(road::writeTiff16(smallShot, small, road::Placement()));
+    ASSERT_TRUE(road::writeTiff16(largeShot, large, road::Placement()));
+    ASSERT_NO_FATAL_FAILURE(createJob(QStringLiteral("Two"), {small.name, large.name}));
+    ASSERT_NO_FATAL_FAILURE(profile({smallShot, largeShot}));
+
+    // The job's own method (Custom), then others picked in the method box.
+    struct Method {
+        int entry; // in the method box; -1: as the job opens
+        const char* name;
+        const char* passed;
+        const char* failed;
+    };
+    const Method methods[] = {{-1, "Custom", "Custom QC passed", "Custom QCfailed"},
+                              {5, "ISO/TS 19264 Level B", "ISO/TS19264 Level B passed", "ISO/TS19264 Level B failed"},
+                              {3, "FADGI", "FADGI passed", "FADGI failed"},
+                              {9, "Metamorfoze Full", "Metamorfoze Full passed", "Metamorfoze Full failed"}};
+    QQuickItem* methodCombo = program.find(qaTopBar, QStringLiteral("methodCombo"));
+    ASSERT_TRUE(methodCombo);
+    for (const Method& m : methods) {
+        SCOPED_TRACE(m.name);
+        if (m.entry >= 0) {
+            ASSERT_TRUE(program.pick(methodCombo, m.entry));
+        }
+        ASSERT_EQ(chartItem->qcMethodValue().toStdString(), m.name);
+        const bool window = windowVerdict();
+        EXPECT_TRUE(window) << "one camera's profile fits both charts";
+        const QString report = writeReport(QStringLiteral("One camera %1").arg(m.entry + 1));
+        EXPECT_EQ(reportVerdict(report).toStdString(), window ? m.passed : m.failed);
+        EXPECT_EQ(redRows(report), 0);
+        EXPECT_EQ(report.count(QRegularExpression(QStringLiteral("<td class=\"(odd|even)(failed)?\">\\d+</td>"))),
+                  small.rows * small.columns + large.rows * large.columns);
+    }
 }
 
 } // namespace

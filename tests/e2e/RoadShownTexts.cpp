@@ -1,5 +1,6 @@
 #include "RoadShownTexts.h"
 
+#include <QColor>
 #include <QDomDocument>
 #include <QFile>
 #include <QQuickItem>
@@ -8,6 +9,9 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
+#include <cmath>
+
 namespace road {
 
 namespace {
@@ -15,6 +19,60 @@ namespace {
 QString plain(const QString& text)
 {
     return Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+}
+
+// Where a text item's letters lie, in its own coordinates: its content
+// placed in the item by its alignment.
+QRectF paintedRect(const QQuickItem* item)
+{
+    const double width = item->property("contentWidth").toDouble();
+    const double height = item->property("contentHeight").toDouble();
+    const int horizontal = item->property("effectiveHorizontalAlignment").toInt();
+    const int vertical = item->property("verticalAlignment").toInt();
+    double x = 0, y = 0;
+    if (horizontal == Qt::AlignRight)
+        x = item->width() - width;
+    else if (horizontal == Qt::AlignHCenter)
+        x = (item->width() - width) / 2;
+    if (vertical == Qt::AlignBottom)
+        y = item->height() - height;
+    else if (vertical == Qt::AlignVCenter)
+        y = (item->height() - height) / 2;
+    return QRectF(x, y, width, height);
+}
+
+// The painted shape a text is drawn on: the nearest enclosing rectangle with
+// a colour of its own (a button, a bar, a panel), or null.
+const QQuickItem* groundOf(const QQuickItem* item)
+{
+    for (const QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
+        if (!up->inherits("QQuickRectangle") || up->width() < 1 || up->height() < 1)
+            continue;
+        if (up->property("color").value<QColor>().alpha() > 0)
+            return up;
+    }
+    return nullptr;
+}
+
+// Whether `rect` (scene) lies inside the ground's shape: its rectangle with
+// rounded corners of its radius (a round button's circle).
+bool insideShape(const QRectF& rect, const QQuickItem* ground)
+{
+    const QRectF shape = ground->mapRectToScene(QRectF(0, 0, ground->width(), ground->height()));
+    constexpr double kSlack = 1;
+    if (!shape.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(rect))
+        return false;
+    const double radius = std::min(ground->property("radius").toDouble(), std::min(shape.width(), shape.height()) / 2);
+    if (radius <= kSlack)
+        return true;
+    // Each corner of the text against the circle of the shape's corner it lies in.
+    for (const QPointF& p : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
+        const double cx = std::clamp(p.x(), shape.left() + radius, shape.right() - radius);
+        const double cy = std::clamp(p.y(), shape.top() + radius, shape.bottom() - radius);
+        if (std::hypot(p.x() - cx, p.y() - cy) > radius + kSlack)
+            return false;
+    }
+    return true;
 }
 
 // Below an item hidden or transparent nothing shows: the walk stops there.
@@ -31,10 +89,22 @@ void collect(QQuickItem* item, const QRectF& window, QList<ShownText>& out)
             ShownText shown;
             shown.text = text;
             shown.item = item->objectName().isEmpty() ? kind : item->objectName();
-            const double contentWidth = item->property("contentWidth").toDouble();
-            const bool wraps = item->property("wrapMode").toInt() != 0;
-            shown.cut = item->property("truncated").toBool() || (!wraps && contentWidth > item->width() + 1)
-                        || rect.right() > window.right() + 1;
+            shown.elided = item->property("truncated").toBool();
+            if (item->inherits("QQuickText")) {
+                // A label: its letters within its item (a word too long for
+                // its line runs out of it too), the window and its ground.
+                const QRectF letters = paintedRect(item);
+                shown.painted = item->mapRectToScene(letters);
+                const QQuickItem* ground = groundOf(item);
+                shown.overflows = letters.width() > item->width() + 1 || letters.height() > item->height() + 1
+                                  || !window.adjusted(0, 0, 1, 1).contains(shown.painted)
+                                  || (ground && !insideShape(shown.painted, ground));
+            } else {
+                // A text field scrolls its text within its own width.
+                shown.painted = rect;
+                shown.overflows = item->property("contentWidth").toDouble() > item->width() + 1
+                                  || rect.right() > window.right() + 1;
+            }
             out.append(shown);
         }
     }

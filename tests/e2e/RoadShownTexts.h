@@ -4,6 +4,7 @@
 // running out of the place the page gives them.
 
 #include <QHash>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -12,9 +13,20 @@ class QQuickWindow;
 namespace road {
 
 struct ShownText {
-    QString text;
-    QString item;  // object name, else class name, of the item showing it
-    bool cut = false; // elided, or wider than its place
+    QString text;     // whole, as the item holds it (before any eliding)
+    QString item;     // object name, else class name, of the item showing it
+    QRectF painted;   // where its letters lie on the window
+    // Runs out of its place: wider or taller than its item, past the
+    // window's edge, or past the shape it is drawn on (a button, a bar, a
+    // round button's circle).
+    bool overflows = false;
+    bool elided = false; // cut short with an ellipsis
+
+    bool operator==(const ShownText& o) const
+    {
+        return text == o.text && item == o.item && painted == o.painted && overflows == o.overflows
+               && elided == o.elided;
+    }
 };
 
 // Every text a visible item on the window shows (Text, text fields, the

@@ -25,7 +25,6 @@
 #include <QQuickItem>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -59,6 +58,12 @@ struct OwnHome {
     QString workingFolder(qint64 pid) const
     {
         return temporary() + QStringLiteral("/ombrel-%1-%2").arg(::geteuid()).arg(pid);
+    }
+    // The grid tag file the program keeps for a shot once it has placed the grid on it.
+    QString tagFile(const QString& shot) const
+    {
+        return dir.filePath(QStringLiteral(".cache/Tessaro/ombrel6/")) + QFileInfo(shot).completeBaseName()
+               + QStringLiteral(".rst");
     }
 
     QProcessEnvironment environment() const
@@ -182,6 +187,9 @@ TEST(RoadProgramEnd, EndedByTheSystemOrItsTerminalTheProgramEndsAsACloseDoes)
                 return false;
             if (!c.windowShown)
                 return QFileInfo(working).isDir();
+            // The window shown, with the shot loaded and its grid placed.
+            if (!QFileInfo::exists(home.tagFile(shot)))
+                return false;
             for (const road::XWindow& window : display.windowsOf(uint32_t(pid)))
                 if (window.viewable && window.name.startsWith(QLatin1String("Tessaro ombrel")))
                     return true;
@@ -192,8 +200,6 @@ TEST(RoadProgramEnd, EndedByTheSystemOrItsTerminalTheProgramEndsAsACloseDoes)
             FAIL() << "the program did not come so far: " << ombrel.readAll().toStdString();
         }
         ASSERT_TRUE(QFileInfo(working).isDir()) << working.toStdString();
-        if (c.windowShown)
-            QThread::msleep(1500); // the shot loaded and placed
 
         ASSERT_EQ(::kill(pid_t(pid), c.signalNumber), 0);
         const bool ended = ombrel.waitForFinished(30000);

@@ -288,6 +288,19 @@ Item {
             compare(b.clicks, 1, "a disabled button calls nothing");
             b.isCircle = true;
             compare(b.width, b.height);
+            // A round button's label: inside its circle, or in a pill with
+            // round ends when the circle is too small for it (a translation).
+            b.icon = "";
+            b.height = 40;
+            b.fontSize = 7;
+            b.label = "RESET";
+            compare(b.width, b.height, "a short label keeps the circle");
+            b.label = "ZURÜCKSETZEN";
+            var caption = findChild(b, "caption");
+            verify(b.width > caption.implicitWidth, "the pill holds its label: " + b.width);
+            compare(b.radius, b.height / 2);
+            verify(caption.x >= b.height / 4 && caption.x + caption.implicitWidth <= b.width - b.height / 4,
+                   "the label clear of the round ends");
         }
 
         // Which tab the expert page opens on, by the job's locks and the kind of

@@ -309,6 +309,34 @@ Item {
             compare(findChild(findChild(page.strip, "cell1"), "name").text, "<x>");
         }
 
+        // A name as long as a job's may be stays in its place: broken where
+        // it must (also within a word) and, where even the smallest letters
+        // leave no room, cut short.
+        function test_jobViewKeepsTheLongestNameInItsPlace_data() {
+            var words = "", blankless = "", widest = "";
+            while (words.length < 244)
+                words += "Gemäldegalerie Reproduktion ";
+            while (blankless.length < 244)
+                blankless += "Gemaeldegalerie_Reproduktion_";
+            while (widest.length < 244)
+                widest += "W";
+            return [{ tag: "short", name: "Studio", cut: false },
+                    { tag: "words", name: words.substring(0, 244) },
+                    { tag: "one word", name: blankless.substring(0, 244) },
+                    { tag: "widest letters", name: widest.substring(0, 244), cut: true }];
+        }
+
+        function test_jobViewKeepsTheLongestNameInItsPlace(data) {
+            var view = createTemporaryObject(jobViewComponent, scene, { jobName: data.name });
+            var text = findChild(view, "jobNameText");
+            verify(text.contentWidth <= text.width + 1, "as wide as its place: " + text.contentWidth);
+            verify(text.contentHeight <= text.height + 1, "as high as its place: " + text.contentHeight);
+            if (data.cut !== undefined)
+                compare(text.truncated, data.cut);
+            var right = text.mapToItem(scene, text.width, 0).x;
+            verify(right <= scene.width, "inside the page");
+        }
+
         function test_jobViewCountsTargetsStillToShoot() {
             var page = frontPage();
             allEnabledJobs.put("currentIndex", 0);

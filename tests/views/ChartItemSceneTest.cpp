@@ -9,9 +9,11 @@
 #include "tests/jobs/ProfilingFixtures.h"
 
 #include "views/CppImageWidget.h"
+#include "views/QualityControl.h"
 #include "views/k4_ImagePatchGridWidget.h"
 
 #include "app/k4_Application.h"
+#include "app/k4_Settings.h"
 #include "charts/Patch.h"
 #include "charts/PatchGrid.h"
 #include "charts/Target.h"
@@ -314,4 +316,99 @@ TEST_F(ChartItemScene, ReportCountsEachShotOnce)
     EXPECT_EQ(html.count(patchRow), rows);
     EXPECT_TRUE(host.calls.contains(QStringLiteral("selectTarget4Profiling(1)")));
     EXPECT_EQ(desktop.shown, (QStringList{desktop.answer, QUrl::fromLocalFile(desktop.answer).toString()}));
+}
+
+// A job of three charts, each with its shot (the first on its side, the
+// others upright), profiled: quality control judges each chart as it shows
+// it, and the report's headline is the verdict over all of them - passed
+// when every chart passed, else failed with exactly the rows over the limit
+// red - whatever chart the window showed last.
+TEST_F(ChartItemScene, ReportGivesTheWindowsVerdictOverEveryChart)
+{
+    DrawnChart upright;
+    const QString uprightShot = dir.filePath(QStringLiteral("ColorChecker upright.tif"));
+    ASSERT_TRUE(drawColorCheckerShot(uprightShot, upright));
+    for (const char* name : {"ColorChecker 2", "ColorChecker 3"}) {
+        std::unique_ptr<TargetDescription> more = profiling::colorCheckerDescription(QLatin1String(name));
+        more->patchWidth = more->patchHeight = float(upright.patch);
+        more->horizontalGap = more->verticalGap = float(upright.gap);
+        more->setReferenceFile(more->referenceFile);
+        job->targets().push_back(std::move(more));
+    }
+    for (const QString& shot : {shotPath, uprightShot, uprightShot})
+        ASSERT_TRUE(dropShotAndWait(*job, *item, shot));
+    EXPECT_TRUE(item->isLastShot());
+    QQmlProperty::write(item, QStringLiteral("action"), QStringLiteral("startProfiling"));
+    ASSERT_TRUE(waitUntil([&] { return host.count(QStringLiteral("profilingSucceeded()")) == 1 || !host.criticals.isEmpty(); }));
+    ASSERT_TRUE(host.criticals.isEmpty()) << host.criticals.join('\n').toStdString();
+    ASSERT_TRUE(item->hasImageProfile());
+
+    ReportDesktop desktop;
+    host.desktop = &desktop;
+    // The verdict of the window: each chart shown and painted, its square read.
+    const auto windowVerdict = [&] {
+        bool passed = true;
+        for (int i = 0; i < 3; ++i) {
+            host.selectTarget4Profiling(i);
+            grab();
+            passed = passed && item->qualityControlPassed();
+        }
+        return passed;
+    };
+    const auto report = [&](const QString& name) {
+        desktop.answer = dir.filePath(name + QStringLiteral(".html"));
+        QQmlProperty::write(item, QStringLiteral("action"), QStringLiteral("writeReport"));
+        QFile file(desktop.answer);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QRegularExpression row(QStringLiteral("<td class=\"(odd|even)(failed)?\">\\d+</td>\\s*<td class=\"\\w+\">[A-D]\\d\\d</td>"
+                                                "(\\s*<td class=\"\\w+\">[^<]*</td>){9}\\s*<td class=\"\\w+\">([\\d.]+)</td>"));
+
+    k4_Settings* settings = k4_Settings::instance();
+    const QcThresholds kept = settings->qcThresholdsOfMethod(qcCustom);
+    struct Case {
+        const char* method;
+        double maxDeltaE; // the Custom limit of a colour patch; else unused
+    };
+    int number = 0;
+    for (const Case& c : {Case{"ISO/TS 19264 Level B", 0}, Case{"Custom", 100}, Case{"Custom", 0.2}}) {
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.maxDeltaE));
+        // Only the colour patches' limit decides under Custom.
+        settings->setMaxDeltaEThreshold(c.maxDeltaE);
+        settings->setOverallDeltaEThreshold(100);
+        settings->setNeutralLightThreshold(100);
+        settings->setNeutralChromaThreshold(100);
+        settings->setNeutralDeltaEThreshold(100);
+        item->setQcMethodValue(QLatin1String(c.method));
+        const bool window = windowVerdict();
+        EXPECT_EQ(window, c.maxDeltaE != 0.2) << "the profile fits the three shots, not within 0.2";
+        const QString html = report(QStringLiteral("report %1").arg(++number));
+        ASSERT_FALSE(html.isEmpty());
+        const QString verdict =
+            QRegularExpression(QStringLiteral("<h3 align=\"left\">([^<$]*(passed|failed))</h3>")).match(html).captured(1);
+        EXPECT_TRUE(verdict.endsWith(window ? QStringLiteral(" passed") : QStringLiteral("failed")))
+            << verdict.toStdString() << " while the window says " << (window ? "passed" : "failed");
+        int rows = 0, red = 0;
+        for (auto m = row.globalMatch(html); m.hasNext();) {
+            const QRegularExpressionMatch r = m.next();
+            ++rows;
+            const bool failed = !r.captured(2).isEmpty();
+            red += failed ? 1 : 0;
+            // A red row is over the limit at one decimal, as the window judges it.
+            if (failed && c.maxDeltaE > 0) {
+                EXPECT_GT(r.captured(4).toDouble(), c.maxDeltaE + 0.04) << r.captured(0).toStdString();
+            }
+        }
+        EXPECT_EQ(rows, 72);
+        if (window) {
+            EXPECT_EQ(red, 0) << "no row red under \"passed\"";
+        } else {
+            EXPECT_GT(red, 0) << "the rows that failed are red";
+        }
+    }
+    settings->setMaxDeltaEThreshold(kept.maxDeltaE);
+    settings->setOverallDeltaEThreshold(kept.overallDeltaE);
+    settings->setNeutralLightThreshold(kept.neutralLight);
+    settings->setNeutralChromaThreshold(kept.neutralChroma);
+    settings->setNeutralDeltaEThreshold(kept.neutralDeltaE);
 }

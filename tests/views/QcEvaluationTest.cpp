@@ -306,9 +306,8 @@ TEST(QcStatisticsPass, RowsSummariesHistogramAndVerdict)
     inputs.labToDefaultRgb = toRgb.get();
     QcStatistics statistics(kDE2000);
     DeltaEHistogram histogram;
-    bool verdict = true;
     QcPatchEvaluator evaluator(QcJobFacts(), *target, viewOver(oracle, toLab.get()));
-    runQcStatisticsPass(evaluator, *target, sampler, inputs, statistics, histogram, verdict);
+    runQcStatisticsPass(evaluator, *target, sampler, inputs, statistics, histogram);
 
     EXPECT_EQ(sampledCells.count({3, 0}), 0u); // the excluded patch is not sampled
     ASSERT_EQ(statistics.patches.size(), 6);   // neither excluded nor unsampled patches make rows
@@ -351,20 +350,10 @@ TEST(QcStatisticsPass, RowsSummariesHistogramAndVerdict)
     for (const auto& entry : histogram)
         counted += entry.second;
     EXPECT_EQ(counted, 6);
-    // Mean within the overall limit: the verdict of the last paint stays,
-    // but the shot's record fails with its failed row.
-    EXPECT_TRUE(verdict);
+    // Mean within the overall limit: the shot fails with its failed row.
     EXPECT_FALSE(statistics.qcPassed);
     EXPECT_TRUE(statistics.qcShown);
     EXPECT_EQ(statistics.qcMethod, qcMetamorfozeFull);
-
-    // A tight overall limit clears the verdict.
-    inputs.limits.overallDeltaE = 0.5;
-    statistics.reset(kDE2000);
-    histogram.clear();
-    runQcStatisticsPass(evaluator, *target, sampler, inputs, statistics, histogram, verdict);
-    EXPECT_FALSE(verdict);
-    EXPECT_FALSE(statistics.qcPassed);
 }
 
 // Just under and just over each kind of limit, a row of the statistics (a
@@ -420,8 +409,7 @@ TEST(QcStatisticsPass, RowsShowTheWindowsVerdictOfEachPatch)
         inputs.qcMethod = c.method;
         QcStatistics statistics(0);
         DeltaEHistogram histogram;
-        bool verdict = true;
-        runQcStatisticsPass(evaluator, *target, QcPatchSampler(), inputs, statistics, histogram, verdict);
+        runQcStatisticsPass(evaluator, *target, QcPatchSampler(), inputs, statistics, histogram);
         ASSERT_EQ(statistics.patches.size(), 1);
         const QcPatchRow& row = statistics.patches[0];
         const double length = std::hypot(c.offset[0], c.offset[1], c.offset[2]);
@@ -443,13 +431,12 @@ TEST(QcStatisticsPass, NoConversionNoRows)
     auto target = statisticsChart();
     QcStatistics statistics(kDE2000);
     DeltaEHistogram histogram;
-    bool verdict = false;
     QcPatchEvaluator evaluator(QcJobFacts(), *target, viewOver(oracle, nullptr));
     runQcStatisticsPass(evaluator, *target, [&](int32_t c, int32_t r, double) { oracle.sample(*target->patchAt(c, r)); },
-                        QcStatisticsPassInputs(), statistics, histogram, verdict);
+                        QcStatisticsPassInputs(), statistics, histogram);
     EXPECT_TRUE(statistics.patches.isEmpty());
     EXPECT_TRUE(histogram.empty());
-    EXPECT_FALSE(statistics.qcPassed); // the previous paint's verdict
+    EXPECT_TRUE(statistics.qcPassed); // as the window's square: nothing judged failed
 }
 
 TEST(QcPaintPass, RunningFiguresAndVerdict)
@@ -466,21 +453,31 @@ TEST(QcPaintPass, RunningFiguresAndVerdict)
         double shiftOfA3;    // L* offset of the colour patch A3
         double shiftOfA5;    // L* offset of the light neutral (gain pair partner)
         bool verdict;
+        int failedRows;      // rows a report shows red
+        double overallDeltaE = -1; // the method's own when negative
     };
     const Case cases[] = {
-        {"all patches reproduce their reference", qcMetamorfozeFull, 0, 0, true},
-        {"one colour patch beyond the max delta-E", qcMetamorfozeFull, 15, 0, false},
-        {"a collapsed neutral step fails its pair", qcMetamorfozeFull, 0, -18, false},
-        {"under the custom method the collapsed neutral fails by its lightness", qcCustom, 0, -18, false},
-        {"method beyond 10 tests no patch but pairs", 11, 0, -18, false},
+        {"all patches reproduce their reference", qcMetamorfozeFull, 0, 0, true, 0},
+        {"one colour patch beyond the max delta-E", qcMetamorfozeFull, 15, 0, false, 1},
+        {"a collapsed neutral step fails its pair", qcMetamorfozeFull, 0, -18, false, 1},
+        {"under the custom method the collapsed neutral fails by its lightness", qcCustom, 0, -18, false, 1},
+        {"method beyond 10 tests no patch but pairs", 11, 0, -18, false, 1},
+        {"the mean beyond the overall limit, every patch within its own", qcMetamorfozeFull, 6, 0, false, 0, 0.5},
     };
+    // One chart judged after another: the record says this chart's verdict,
+    // the window's, whatever the one before was.
+    QcStatistics statistics(kDE2000);
+    DeltaEHistogram histogram;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const DeltaEHistogram before{{0.25, 1}, {7.5, 2}};
         const QcPaintSeeds seeds = qcPaintSeeds(before);
         EXPECT_EQ(seeds.maximum, 7.5);
         EXPECT_EQ(seeds.minimum, 0.25);
-        QcPaintPass pass(evaluator, *target, testLimitsOfMethod(c.method), c.method, seeds);
+        QcThresholds limits = testLimitsOfMethod(c.method);
+        if (c.overallDeltaE >= 0)
+            limits.overallDeltaE = c.overallDeltaE;
+        QcPaintPass pass(evaluator, *target, limits, c.method, seeds);
         ASSERT_EQ(pass.gainModPairs().size(), 1);
         double largest = 0;
         for (int32_t r = 0; r < target->rows(); ++r)
@@ -499,7 +496,19 @@ TEST(QcPaintPass, RunningFiguresAndVerdict)
         EXPECT_EQ(pass.count(), 7);
         EXPECT_EQ(pass.maximum(), std::max(7.5, largest)); // seeded by the statistics before the pass
         EXPECT_LT(pass.minimum(), 0.05);                   // replaced by the first patch
-        EXPECT_EQ(pass.verdict(), c.verdict);
+        EXPECT_EQ(pass.verdict(), c.verdict) << "the window's square";
+
+        QcStatisticsPassInputs inputs;
+        inputs.limits = limits;
+        inputs.qcMethod = c.method;
+        statistics.reset(kDE2000);
+        histogram.clear();
+        runQcStatisticsPass(evaluator, *target, QcPatchSampler(), inputs, statistics, histogram);
+        EXPECT_EQ(statistics.qcPassed, c.verdict) << "the report's headline";
+        int failed = 0;
+        for (const QcPatchRow& row : statistics.patches)
+            failed += row.passed ? 0 : 1;
+        EXPECT_EQ(failed, c.failedRows) << "the report's red rows";
     }
 }
 

@@ -141,7 +141,7 @@ TEST(QualityControl, ToleranceAndVerdictOverAllMethods)
                                                c.patch.chroma1, c.patch.chroma2);
         EXPECT_EQ(ok, c.withinTolerance);
         const QVector<GainModPair> pairs = c.withPair ? measuredPair(c.pair, limits) : QVector<GainModPair>();
-        EXPECT_EQ(qcPaintVerdict(!ok, c.method, pairs, c.mean > 0 ? 10 : 0, c.mean, limits), c.verdict);
+        EXPECT_EQ(qcChartVerdict(!ok, c.method, pairs, c.mean > 0 ? 10 : 0, c.mean, limits), c.verdict);
     }
 }
 
