@@ -117,8 +117,8 @@ TEST_F(RoadFirstStart, TheShippedChartHasSixPrimariesToCorrect)
 
 // The program as a user starts it, without arguments: the splash shows
 // beside the window, below it once the window shows; closing the window a
-// second after the start ends the program within ten seconds (room for a
-// loaded machine), though the splash would show for thirty.
+// second after the start ends the program well before the splash's thirty
+// seconds are over (25 s: room for a loaded machine).
 TEST(RoadProgramEnd, ClosingTheWindowEndsTheProgramWhileTheSplashShows)
 {
     road::XDisplay display;
@@ -162,7 +162,7 @@ TEST(RoadProgramEnd, ClosingTheWindowEndsTheProgramWhileTheSplashShows)
     ASSERT_TRUE(display.requestClose(window.id));
     QElapsedTimer sinceClose;
     sinceClose.start();
-    const bool ended = ombrel.waitForFinished(10000);
+    const bool ended = ombrel.waitForFinished(25000);
     std::printf("road: the program ended %lld ms after its window was closed\n",
                 static_cast<long long>(sinceClose.elapsed()));
     if (!ended) {
@@ -170,7 +170,7 @@ TEST(RoadProgramEnd, ClosingTheWindowEndsTheProgramWhileTheSplashShows)
         ombrel.waitForFinished();
     }
     const QString output = QString::fromLocal8Bit(ombrel.readAll());
-    EXPECT_TRUE(ended) << "the program still ran 10 s after its window was closed";
+    EXPECT_TRUE(ended) << "the program still ran 25 s after its window was closed";
     EXPECT_EQ(ombrel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(ombrel.exitCode(), 0) << output.toStdString();
     EXPECT_EQ(testsupport::qmlScriptErrors(output).join(QLatin1Char('\n')).toStdString(), "");

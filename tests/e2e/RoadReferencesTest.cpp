@@ -524,10 +524,14 @@ TEST_F(RoadReferences, AnIgnoredPatchKeepsEveryOtherPairedAndAnotherChartsRefere
     ASSERT_TRUE(judged);
     program.hover(program.find(page, QStringLiteral("qaBar")), QPointF(5, 5));
     judged->update();
-    program.settle(500);
-    program.picture(QStringLiteral("ignored-quality-control"));
+    // The figures come with the chart's next paint.
     bool shown = false;
-    const double deltaE = judged->property("deltaEValue").toString().toDouble(&shown);
+    double deltaE = 0;
+    program.waitFor([&] {
+        deltaE = judged->property("deltaEValue").toString().toDouble(&shown);
+        return shown;
+    });
+    program.picture(QStringLiteral("ignored-quality-control"));
     EXPECT_TRUE(shown) << judged->property("deltaEValue").toString().toStdString();
     EXPECT_LT(deltaE, 3.0) << judged->property("deltaEStatistics").toString().toStdString();
     std::printf("road: %s\n",
