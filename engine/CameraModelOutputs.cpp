@@ -313,6 +313,7 @@ public:
         modelWhite(o, white_);
         shaped_ = CameraModelShapesOutputs(flags);
         risingRays_ = chart.white || chart.black;
+        blackKnown_ = chart.black != nullptr;
         if (chart.white) {
             const double toPerfect = chart.whiteY > 0.0 && chart.whiteY < 1.0 ? 1.0 / chart.whiteY : 1.0;
             for (int c = 0; c < 3; ++c) {
@@ -347,6 +348,13 @@ public:
         double t[3];
         for (int c = 0; c < 3; ++c)
             t[c] = linear(c, device[c]);
+        // Device black is no light, even where the model's offsets give some
+        // and no shadows below the chart's black could be had (a channel of
+        // the black patch without light in the values the model takes).
+        if (blackKnown_ && !(std::max({device[0], device[1], device[2]}) > 0.0)) {
+            out[0] = out[1] = out[2] = 0.0;
+            return false;
+        }
         if (!shadows_) {
             const bool clamped = modelXyz(t, out);
             keepRayRising(device, 0.0, out);
@@ -627,6 +635,7 @@ private:
     uint32_t flags_;
     bool shaped_ = false;
     bool risingRays_ = false;
+    bool blackKnown_ = false;
     double white_[3];
     double ceilings_[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
     double ceilingDevice_[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
