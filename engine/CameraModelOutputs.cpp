@@ -686,7 +686,7 @@ int FillMatrixClut(CameraOptimizer* o, LutRecord* lut, uint32_t space, uint32_t 
             for (int a = 0; a < anchorCount; ++a)
                 channelAnchors[a] = chart.anchors[3 * a + c];
             BuildGridShaper(table, entries, [o, c, flags](double d) { return CameraChannelValue(o, c, d, flags); },
-                            channelAnchors, anchorCount, points);
+                            channelAnchors, anchorCount, points, chart.white ? chart.white[c] : -1.0);
             ChannelResponse shadows;
             double below = 0.0;
             if (model.shadowResponse(c, shadows, below))
