@@ -156,6 +156,63 @@ double deltaE2000(const Lab& a, const Lab& b)
     return cmsCIE2000DeltaE(&x, &y, 1, 1, 1);
 }
 
+namespace {
+
+// The patches nearest the black in lightness, whose reading the black's is
+// held to, and by how much it may read worse than the worst of them.
+constexpr size_t kBlackNeighbours = 4;
+constexpr double kBlackBeyondNeighbours = 1.0;
+
+Lab referenceLab(const SampledPatch& patch)
+{
+    const cmsCIEXYZ xyz{patch.xyz[0] / 100.0, patch.xyz[1] / 100.0, patch.xyz[2] / 100.0};
+    cmsCIELab lab;
+    cmsXYZ2Lab(cmsD50_XYZ(), &lab, &xyz);
+    return {lab.L, lab.a, lab.b};
+}
+
+} // namespace
+
+ShotFigures figuresOf(const Reading& profile, const std::vector<SampledPatch>& patches)
+{
+    ShotFigures f;
+    f.ramp = largestFall(profile, kNeutral);
+    for (const Ray& ray : kColourRays) {
+        const Fall fall = largestFall(profile, ray);
+        if (fall.fall >= f.ray.fall) {
+            f.ray = fall;
+            f.rayName = ray.name;
+        }
+    }
+    std::vector<const SampledPatch*> byLightness;
+    for (const SampledPatch& p : patches)
+        byLightness.push_back(&p);
+    std::sort(byLightness.begin(), byLightness.end(),
+              [](const SampledPatch* a, const SampledPatch* b) { return a->lightness < b->lightness; });
+    auto error = [&profile](const SampledPatch& p) {
+        return deltaE2000(profile.at(p.device[0], p.device[1], p.device[2]), referenceLab(p));
+    };
+    if (byLightness.empty())
+        return f;
+    f.black = error(*byLightness.front());
+    for (size_t k = 1; k < byLightness.size(); ++k) {
+        const double e = error(*byLightness[k]);
+        f.others = std::max(f.others, e);
+        if (k <= kBlackNeighbours)
+            f.neighbours = std::max(f.neighbours, e);
+    }
+    return f;
+}
+
+testing::AssertionResult blackReadsAsItsNeighbours(const ShotFigures& f)
+{
+    if (f.black > std::max(f.neighbours + kBlackBeyondNeighbours, f.others))
+        return testing::AssertionFailure() << "the black patch reads " << f.black
+                                           << " CIEDE2000 from its reference, the patches nearest it at most "
+                                           << f.neighbours << " and all the others at most " << f.others;
+    return testing::AssertionSuccess();
+}
+
 QByteArray argyllProfile(const QString& colprof, const QString& folder, const std::vector<SampledPatch>& patches,
                          QByteArray* ti3Out)
 {
@@ -314,6 +371,9 @@ void ProgramProfiles::keep(const ProfiledShot& shot)
         if (!bytes.isEmpty() && f.open(QIODevice::WriteOnly))
             f.write(bytes);
     }
+    // The pixels the program read, to be looked at through the profiles.
+    if (!shot.pixels.isNull())
+        shot.pixels.save(QDir(folder).filePath(shot.name + QStringLiteral("-shot.png")));
 }
 
 } // namespace programprofiles

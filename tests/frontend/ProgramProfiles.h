@@ -96,6 +96,22 @@ Fall largestFall(const Reading& profile, const Ray& ray);
 
 double deltaE2000(const Lab& a, const Lab& b);
 
+// What a profile reads along the rays and at the chart's black.
+struct ShotFigures {
+    Fall ramp; // the neutral ramp's largest fall
+    Fall ray;  // the largest of the six colour rays'
+    const char* rayName = "";
+    double black = 0;      // the black patch's CIEDE2000 from its reference
+    double neighbours = 0; // the worst of the four patches nearest it in lightness
+    double others = 0;     // the worst of all the other patches
+};
+ShotFigures figuresOf(const Reading& profile, const std::vector<SampledPatch>& patches);
+
+// The chart's black reads no worse than the patches around it: within a
+// unit of CIEDE2000 of the worst of the four nearest it in lightness, or no
+// worse than the worst of all the others.
+testing::AssertionResult blackReadsAsItsNeighbours(const ShotFigures& f);
+
 // Argyll's shaper and matrix profile of the patches (colprof -as).
 QByteArray argyllProfile(const QString& colprof, const QString& folder, const std::vector<SampledPatch>& patches,
                          QByteArray* ti3Out = nullptr);
@@ -117,7 +133,8 @@ protected:
     // of `quality` (turned a quarter to the left when asked), as an editor
     // saves them; empty when it cannot be written.
     QString resaved(const ProfiledShot& shot, const QString& name, int quality, bool turned);
-    // Keeps the shot's profiles to look at.
+    // Keeps the shot's profiles, patches and pixels to look at, in
+    // $OMBREL_KEEP_REAL_PROFILES_DIR when it is set.
     static void keep(const ProfiledShot& shot);
 
     QTemporaryDir shots;

@@ -15,8 +15,13 @@
 // from the same sampled patches (and a point). Along the rays from device
 // black to the primaries and secondaries the lightness never falls, and
 // beyond the chart's white their colours keep the hue they have on the
-// white's level. The window's roads over a few of these photographs are
-// tests/e2e/RoadRealChartsTest.cpp.
+// white's level. The chart's black reads no worse than the patches around
+// it, and the photograph saved again as a JPEG of quality 90 gives profiles
+// that judge the chart within a tenth plus a quarter of their mean of what
+// the photograph's do (tests/frontend/ShotFamilyProfilesTest.cpp says why a
+// quarter). The window's roads over a few of these photographs are
+// tests/e2e/RoadRealChartsTest.cpp. Each photograph is a test of its own, so
+// that they run side by side.
 //
 // OMBREL_KEEP_REAL_PROFILES_DIR keeps each profile (and Argyll's, and the
 // patches it was made from) to look at (tests/frontend/ProgramProfiles.h).
@@ -29,6 +34,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cctype>
+#include <iterator>
+#include <string>
 #include <vector>
 
 using namespace programprofiles;
@@ -45,6 +53,9 @@ const char* const kPhotographs[] = {
 // What the ramp may fall by, and the share of a photograph's pixels (in
 // points) it may read black beyond Argyll's profile of the same patches.
 constexpr double kRampFall = 0.5;
+// How far the mean of a photograph's profiles may move when it is saved again.
+constexpr double kResaveChange = 0.1, kResaveShare = 0.25;
+constexpr int kResaveQuality = 90;
 constexpr double kMoreBlackPixels = 1.0;
 // Black in L*, and the device values' steps along the ramp below the chart's black.
 constexpr double kBlack = 1.0;
@@ -61,7 +72,9 @@ constexpr double kChromaWithHue = 15.0;
 // The photograph under 550 nm light: every patch lies along the device's
 // green axis, in no order of lightness (the red patch lighter than the blue
 // at the same green), and red and blue span no more than 11 levels; it has
-// no colours whose hue or order a ray could keep.
+// no colours whose hue or order a ray could keep, and its profiles miss the
+// chart by 20 whatever is done (the corrections of one save and the next
+// differ by a quarter of that).
 const char* const kWithoutColours = "bllanos_550_rgb01";
 
 // What a profile of the shot must give where the chart's colours end.
@@ -158,7 +171,7 @@ testing::AssertionResult raysKeepLightnessAndHue(const Reading& profile, const P
     return testing::AssertionSuccess();
 }
 
-class RealChartProfiles : public ProgramProfiles {
+class RealChartProfiles : public ProgramProfiles, public testing::WithParamInterface<size_t> {
 protected:
     void SetUp() override
     {
@@ -187,39 +200,65 @@ protected:
 // device blue, cyan and magenta turned through neutral into the white's
 // yellow (blue 100, 0.4, 15.7), and the corrections made the rays to red
 // and blue fall by up to 6 L*.
-TEST_F(RealChartProfiles, ShadowsAndStrongColoursOfEveryPhotographStaySound)
+TEST_P(RealChartProfiles, ShadowsAndStrongColoursStaySoundAndASaveAgainChangesLittle)
 {
     OMBREL_NEED_TOOL(colprof, "colprof", "argyll");
-    for (const char* file : kPhotographs) {
-        ProfiledShot original;
-        original.name = QFileInfo(QLatin1String(file)).completeBaseName();
-        ProfiledShot turnedShot;
-        turnedShot.name = original.name + QStringLiteral("-turned");
-        for (ProfiledShot* shot : {&original, &turnedShot}) {
-            SCOPED_TRACE(shot->name.toStdString());
-            ASSERT_NO_FATAL_FAILURE(profile(shot == &original ? photograph(file) : resaved(original, original.name + QStringLiteral(" turned"), 97, true), *shot));
-            shot->argyll = argyllProfile(colprof, shots.path(), shot->patches, &shot->patchesTi3);
-            ASSERT_FALSE(shot->argyll.isEmpty()) << "colprof made no profile";
-            keep(*shot);
-            const Reading argyll(shot->argyll), run(shot->run), corrected(shot->corrected);
-            ASSERT_TRUE(argyll.ok());
-            const double argyllShare = argyll.blackShare(shot->pixels, kBlack);
-            EXPECT_TRUE(soundBeyondTheChart(run, *shot, argyllShare)) << "the run's profile";
-            EXPECT_TRUE(soundBeyondTheChart(corrected, *shot, argyllShare)) << "the corrected profile";
-            if (original.name != QLatin1String(kWithoutColours)) {
-                EXPECT_TRUE(raysKeepLightnessAndHue(run, *shot)) << "the run's profile";
-                EXPECT_TRUE(raysKeepLightnessAndHue(corrected, *shot)) << "the corrected profile";
-            }
-            const Lab black = run.at(0, 0, 0);
-            std::printf("%-38s black %5.1f %6.1f %6.1f  black pixels %5.2f %% (Argyll %5.2f %%)  quality control "
-                        "%.4f, corrected %.4f\n ",
-                        qPrintable(shot->name), black[0], black[1], black[2], run.blackShare(shot->pixels, kBlack),
-                        argyllShare, shot->qcRun, shot->qcCorrected);
-            for (const Ray& ray : kColourRays) {
-                const Lab lab = run.at(255 * ray.toward[0], 255 * ray.toward[1], 255 * ray.toward[2]);
-                std::printf(" %s %.1f %.1f %.1f", ray.name, lab[0], lab[1], lab[2]);
-            }
-            std::printf("\n");
+    const char* file = kPhotographs[GetParam()];
+    ProfiledShot original, turnedShot, again;
+    original.name = QFileInfo(QLatin1String(file)).completeBaseName();
+    turnedShot.name = original.name + QStringLiteral("-turned");
+    again.name = original.name + QStringLiteral("-q%1").arg(kResaveQuality);
+    for (ProfiledShot* shot : {&original, &turnedShot, &again}) {
+        SCOPED_TRACE(shot->name.toStdString());
+        const QString path = shot == &original ? photograph(file)
+            : shot == &turnedShot              ? resaved(original, turnedShot.name, 97, true)
+                                               : resaved(original, again.name, kResaveQuality, false);
+        ASSERT_NO_FATAL_FAILURE(profile(path, *shot));
+        shot->argyll = argyllProfile(colprof, shots.path(), shot->patches, &shot->patchesTi3);
+        ASSERT_FALSE(shot->argyll.isEmpty()) << "colprof made no profile";
+        keep(*shot);
+        const Reading argyll(shot->argyll), run(shot->run), corrected(shot->corrected);
+        ASSERT_TRUE(argyll.ok());
+        const double argyllShare = argyll.blackShare(shot->pixels, kBlack);
+        EXPECT_TRUE(soundBeyondTheChart(run, *shot, argyllShare)) << "the run's profile";
+        EXPECT_TRUE(soundBeyondTheChart(corrected, *shot, argyllShare)) << "the corrected profile";
+        if (original.name != QLatin1String(kWithoutColours)) {
+            EXPECT_TRUE(raysKeepLightnessAndHue(run, *shot)) << "the run's profile";
+            EXPECT_TRUE(raysKeepLightnessAndHue(corrected, *shot)) << "the corrected profile";
         }
+        const ShotFigures r = figuresOf(run, shot->patches), c = figuresOf(corrected, shot->patches);
+        EXPECT_TRUE(blackReadsAsItsNeighbours(r)) << "the run's profile";
+        EXPECT_TRUE(blackReadsAsItsNeighbours(c)) << "the corrected profile";
+        const Lab black = run.at(0, 0, 0);
+        std::printf("%-38s black %5.1f %6.1f %6.1f  black pixels %5.2f %% (Argyll %5.2f %%)  quality control "
+                    "%.4f, corrected %.4f\n ",
+                    qPrintable(shot->name), black[0], black[1], black[2], run.blackShare(shot->pixels, kBlack),
+                    argyllShare, shot->qcRun, shot->qcCorrected);
+        for (const Ray& ray : kColourRays) {
+            const Lab lab = run.at(255 * ray.toward[0], 255 * ray.toward[1], 255 * ray.toward[2]);
+            std::printf(" %s %.1f %.1f %.1f", ray.name, lab[0], lab[1], lab[2]);
+        }
+        std::printf("\n  falls: ramp %.2f %.2f, rays %.2f %.2f; black patch %.2f (nearest %.2f) %.2f (%.2f)\n",
+                    r.ramp.fall, c.ramp.fall, r.ray.fall, c.ray.fall, r.black, r.neighbours, c.black,
+                    c.neighbours);
     }
+    // The photograph without colours misses the chart by 20 whatever is
+    // done; its corrections swing by a quarter of that from one save to the next.
+    if (original.name == QLatin1String(kWithoutColours))
+        return;
+    EXPECT_NEAR(again.qcRun, original.qcRun, kResaveChange + kResaveShare * original.qcRun)
+        << "the run's profile, saved again at quality 90";
+    EXPECT_NEAR(again.qcCorrected, original.qcCorrected, kResaveChange + kResaveShare * original.qcCorrected)
+        << "the corrected profile, saved again at quality 90";
 }
+
+INSTANTIATE_TEST_SUITE_P(Photographs, RealChartProfiles, testing::Range(size_t(0), std::size(kPhotographs)),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                             std::string name = QFileInfo(QLatin1String(kPhotographs[info.param]))
+                                                    .completeBaseName()
+                                                    .toStdString();
+                             name.erase(std::remove_if(name.begin(), name.end(),
+                                                       [](char c) { return !std::isalnum(uint8_t(c)); }),
+                                        name.end());
+                             return name;
+                         });
