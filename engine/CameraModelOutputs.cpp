@@ -16,6 +16,7 @@
 #include "engine/GridShaper.h"
 #include "engine/PcsEncoding.h"
 #include "engine/PolyModel.h"
+#include "engine/RisingRays.h"
 #include "framework/tSRO_DngColourRules.h"
 
 namespace {
@@ -23,12 +24,14 @@ constexpr uint32_t sigGRAY = iccSignature("GRAY");
 constexpr int kMaxGridAnchors = 4;
 // An anchor this close to a node (in cells) lies on it.
 constexpr double kOnNode = 1e-3;
-// The device's neutral ramp in steps of one 8-bit level.
-constexpr int kRampSteps = 256;
 // The grid is fitted to the model within this many cells of the chart's
 // colours, where the chart holds the model; beyond, where the model only
 // extrapolates, its nodes keep the model's colours.
 constexpr double kFitReachCells = 2.0;
+// How much more the nodes of the cells holding the chart's colours, and the
+// anchors, resist a change that keeps the rays rising than other nodes do.
+constexpr float kChartNodeWeight = 25.0f;
+constexpr float kAnchorNodeWeight = 1000.0f;
 }
 
 namespace {
@@ -310,6 +313,7 @@ public:
         modelWhite(o, white_);
         shaped_ = CameraModelShapesOutputs(flags);
         risingRays_ = chart.white || chart.black;
+        blackKnown_ = chart.black != nullptr;
         if (chart.white) {
             const double toPerfect = chart.whiteY > 0.0 && chart.whiteY < 1.0 ? 1.0 / chart.whiteY : 1.0;
             for (int c = 0; c < 3; ++c) {
@@ -344,6 +348,13 @@ public:
         double t[3];
         for (int c = 0; c < 3; ++c)
             t[c] = linear(c, device[c]);
+        // Device black is no light, even where the model's offsets give some
+        // and no shadows below the chart's black could be had (a channel of
+        // the black patch without light in the values the model takes).
+        if (blackKnown_ && !(std::max({device[0], device[1], device[2]}) > 0.0)) {
+            out[0] = out[1] = out[2] = 0.0;
+            return false;
+        }
         if (!shadows_) {
             const bool clamped = modelXyz(t, out);
             keepRayRising(device, 0.0, out);
@@ -624,6 +635,7 @@ private:
     uint32_t flags_;
     bool shaped_ = false;
     bool risingRays_ = false;
+    bool blackKnown_ = false;
     double white_[3];
     double ceilings_[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
     double ceilingDevice_[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
@@ -674,7 +686,7 @@ int FillMatrixClut(CameraOptimizer* o, LutRecord* lut, uint32_t space, uint32_t 
             for (int a = 0; a < anchorCount; ++a)
                 channelAnchors[a] = chart.anchors[3 * a + c];
             BuildGridShaper(table, entries, [o, c, flags](double d) { return CameraChannelValue(o, c, d, flags); },
-                            channelAnchors, anchorCount, points);
+                            channelAnchors, anchorCount, points, chart.white ? chart.white[c] : -1.0);
             ChannelResponse shadows;
             double below = 0.0;
             if (model.shadowResponse(c, shadows, below))
@@ -769,24 +781,6 @@ int FillMatrixClut(CameraOptimizer* o, LutRecord* lut, uint32_t space, uint32_t 
             points, [&](int c, double u) { return tables[c] ? GridShaperInverse(tables[c], entries, u) : u; },
             colourAt, GridCellsNear(points, patchAt, kFitReachCells), fitPinned, labs.data());
     }
-    // The device's neutral ramp as readers read the grid does not fall from
-    // device black up to the chart's black, whatever the model does where
-    // the chart holds it little (a stretch where some channels lie below the
-    // black's level) and whatever interpolating the cells there makes of it.
-    if (chart.black) {
-        std::vector<std::array<double, 3>> ramp(kRampSteps);
-        size_t rising = 0;
-        const double blackTop = std::max({chart.black[0], chart.black[1], chart.black[2]});
-        for (int v = 0; v < kRampSteps; ++v) {
-            const double d = double(v) / (kRampSteps - 1);
-            for (int c = 0; c < 3; ++c)
-                ramp[size_t(v)][size_t(c)] = GridShaperValue(tables[c], entries, d) * (points - 1);
-            if (d <= blackTop)
-                rising = size_t(v) + 1;
-        }
-        KeepGridRampRising(points, ramp, rising, pinned, labs.data());
-    }
-
     auto* node = static_cast<uint16_t*>(lut->grid);
     for (size_t n = 0; n < nodeCount; ++n, node += 3) {
         float* lab = &labs[3 * n];
@@ -797,6 +791,30 @@ int FillMatrixClut(CameraOptimizer* o, LutRecord* lut, uint32_t space, uint32_t 
         const double labD[3] = {lab[0], lab[1], lab[2]};
         encodeLab16(LabEncoding::Legacy16, labD, node);
     }
+
+    // Along the device's neutral ramp and the rays from device black to its
+    // primaries and secondaries, as readers read the grid written, no colour
+    // reads darker than a dimmer one, whatever the model does where the
+    // chart holds it little and whatever interpolating the cells there
+    // makes of it. The nodes the chart's colours are read from move least,
+    // the anchors hardly at all, device black and white not at all.
+    std::vector<float> weights(nodeCount, 1.0f);
+    for (int k = 0; chart.patches && k < chart.patchCount; ++k) {
+        std::array<double, 3> t;
+        for (int c = 0; c < 3; ++c)
+            t[size_t(c)] = GridShaperValue(tables[c], entries, chart.patches[3 * k + c]) * (points - 1);
+        const size_t first = GridCellAt(size_t(points), t).first;
+        for (size_t corner = 0; corner < 8; ++corner) {
+            const size_t n = first + (corner >> 2) * size_t(points) * size_t(points)
+                + ((corner >> 1) & 1) * size_t(points) + (corner & 1);
+            weights[n] = std::max(weights[n], kChartNodeWeight);
+        }
+    }
+    for (const int n : pinned)
+        weights[size_t(n)] = std::max(weights[size_t(n)], kAnchorNodeWeight);
+    const uint16_t* const inputTables[3] = {tables[0], tables[1], tables[2]};
+    KeepGridRaysRising(static_cast<uint16_t*>(lut->grid), points, GridInputsThroughTables(inputTables, entries),
+                       GridColours::LabLegacy, weights, {0, nodeCount - 1});
     return 0;
 }
 

@@ -283,12 +283,13 @@ struct MatrixClutChart {
 // adding gray); below the black in every channel the colour is the model's
 // on the black's level scaled down by its level (CameraShadowCurve), fading
 // into the device's gray towards device black, which is black; the nodes
-// there keep those colours when the grid is fitted, and the device's neutral
-// ramp as the grid is read does not fall from device black up to the chart's
-// black (KeepGridRampRising).
+// there keep those colours when the grid is fitted.
 // Colours beyond what the grid holds keep their hue: lighter than the white
 // they take the white's lightness with their chromaticity, with X or Z below
 // 0 they lose chroma, and a* and b* beyond the encoding are scaled together.
+// Last, as readers read the grid written, the neutral ramp and every ray
+// from device black to a primary or secondary rise at every 8-bit level
+// (KeepGridRaysRising, engine/RisingRays.h).
 int FillMatrixClut(CameraOptimizer* optimizer, LutRecord* lut, uint32_t space, uint32_t flags,
                    bool applyCorrections, const MatrixClutChart& chart = MatrixClutChart());
 

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -38,6 +39,23 @@ constexpr int kChartWithWhiteAnchors = 140;
 constexpr double kStartLabNorm = 1.5;
 // Models tried on each step of the way from the linear start to the stages' result.
 constexpr int kStartPathSteps = 20;
+// The profile made through the neutrals' decoding is kept over the power
+// search's when its mean colour difference is lower by a share
+// kOtherDecodingGain, once what it loses elsewhere is added to it: what its
+// grays are more tinted than the other's beyond kOtherDecodingTintLoss (in a*
+// and b* on average), and kOtherDecodingMaxShare of what its maximum is higher
+// beyond kOtherDecodingMaxLoss. The two fits trade the chart's colours
+// differently: a fit that buys its mean with yellow or blue grays leaves
+// users a cast their gray corrections, which fade out with chroma, take back
+// only in part, and a maximum moves a unit from one fit to the next as
+// readily as a mean moves a tenth. Nothing else forbids the other profile, so
+// that a small change of the patches (a shot turned or saved again) moves
+// the choice only where the two come out about alike. Where they fit about
+// alike, the power search's profile stays, as runs have kept it before.
+constexpr float kOtherDecodingGain = 0.1f;
+constexpr float kOtherDecodingMaxLoss = 1.0f;
+constexpr float kOtherDecodingMaxShare = 0.1f;
+constexpr float kOtherDecodingTintLoss = 1.0f;
 
 float gammaStep(int i)
 {
@@ -105,6 +123,22 @@ struct CameraParameters {
         s.outputExponent = outputExponent;
         return s;
     }
+};
+
+// One fit of the camera model through a decoding of the device values: its
+// own copies of the sets (decoded and mapped to the white), its start and
+// optimiser, the parameter arrays the optimiser's model points into, its
+// result, and the decoding its channels are read through.
+struct ModelFit {
+    OwnedSet device, measured, stageCopy;
+    PolyModelOwner start;
+    OptimizerOwner owner;
+    std::unique_ptr<CameraParameters> params;
+    OptimizerStage stage{};
+    StageResult result{};
+    float gammas[4] = {1, 1, 1, 1};
+    float whiteXYZ[3] = {0, 0, 0}, blackXYZ[3] = {0, 0, 0};
+    DecodingCurves decoding;
 };
 
 bool controlStarts(const MeasurementSample& s, const char* prefix)
@@ -486,11 +520,10 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
 {
     // Sets the run owns; the pair sets replace the run's sets in a dual run.
     OwnedSet ownDevice(deviceSet), ownMeasured(measuredSet);
-    OwnedSet device1, measured1, device2, measured2, fullCopy, whites, stageCopy, judgedDevice, judgedMeasured;
+    OwnedSet device1, measured1, device2, measured2, fullCopy, whites, judgedDevice, judgedMeasured;
     MeasurementSet* device = deviceSet;
     MeasurementSet* measured = measuredSet;
-    PolyModelOwner start;
-    OptimizerOwner first, second;
+    OptimizerOwner second;
 
     const bool version4 = model->version4 != 0;
     const bool writeDcp = options->writeDcp != 0;
@@ -574,52 +607,17 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
                 curves.channels = 0;
         }
 
-        // A JPEG's or TIFF's values carry a transfer curve: the camera model
-        // starts from the values decoded, and reads its channels through the
-        // decoding (after the transfer curves, when there are any).
-        DecodingCurves decoding;
-        if (!writeDcp) {
-            DeviceEncoding encoding;
-            EngineCode found = FindDeviceEncoding(device, measured, options->formula, &encoding);
-            if (found != kEngineOk)
-                return found;
-            if (encoding.encoded) {
-                const DecodingCurve* c = encoding.channel;
-                std::fprintf(stderr,
-                             "Device values encoded: decoded with powers %.3f %.3f %.3f and offsets %.4f %.4f %.4f, on "
-                             "which a matrix fits at %.2f instead of %.2f (mean + maximum colour difference)\n",
-                             c[0].power, c[1].power, c[2].power, c[0].offset, c[1].offset, c[2].offset,
-                             encoding.decodedFigure, encoding.linearFigure);
-                DecodingCurves values;
-                BuildDecodingCurves(encoding, nullptr, &values);
-                runThroughCurves(values.curves, device, measured);
-                BuildDecodingCurves(encoding, curves.channels ? &curves : nullptr, &decoding);
-            } else if (encoding.decodedFigure > 0.0) {
-                const DecodingCurve* c = encoding.found;
-                std::fprintf(stderr,
-                             "Device values taken as linear: a matrix fits them at %.2f, decoded with powers %.3f "
-                             "%.3f %.3f and offsets %.4f %.4f %.4f%s at %.2f (mean + maximum colour difference)\n",
-                             encoding.linearFigure, c[0].power, c[1].power, c[2].power, c[0].offset, c[1].offset,
-                             c[2].offset, encoding.foundOnBound ? " (the edge of the search)" : "",
-                             encoding.decodedFigure);
-            }
-        }
-
         if (!writeDcp) {
             if (type == kProfileArtRepro)
                 prefs->map_white_maintain_hue = 1;
             else if (type == kProfilePhotography)
                 prefs->map_white_maintain_hue = 0;
         }
-        if ((rc = mapWhiteAndBlack(device, measured, prefs)) != resultSuccess)
-            return engineCodeFromColour(rc);
 
         model->deviceSpace = device->deviceSpace;
         model->deviceAttributes[0] = deviceAttributeBits(*options);
         model->deviceAttributes[1] = 0;
         model->profileClass = iccSignature("scnr");
-        for (int c = 0; c < 3; ++c)
-            model->mediaWhite[c] = prefs->whiteXYZ[c] / 100.0f;
         setModelDescription(*model, profileName, ".icc");
 
         if (!writeDcp) {
@@ -639,107 +637,207 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
             model->connectionSpace = sigXYZ;
         }
 
-        const int channels = std::clamp<int>(device->deviceChannels, 1, kOptimizerMaxChannels);
-        EngineCode code = kEngineOk;
-        if (!NewPolyModel(&start.model, 1, channels, &code))
-            return code;
-        FitStatistics stats{};
-        if (prefs->iterate_on_gamma_basic) {
-            code = !writeDcp && !options->matrixVariant
-                ? SearchChannelGammas(device, measured, &start.model, gammas, &stats, options->formula, nullptr)
-                : SearchCommonGamma(device, measured, &start.model, gammas, &stats, options->formula);
-            if (code != kEngineOk)
-                return code;
+        // A JPEG's or TIFF's values carry a transfer curve: the camera model
+        // starts from the values decoded, and reads its channels through the
+        // decoding (after the transfer curves, when there are any). Two
+        // decodings are found: the power search's, which takes the values as
+        // linear where its curves do not fit them, and the wider family's
+        // fitted to the neutrals (engine/DeviceEncoding.h). The model is
+        // fitted through each, and the run keeps the power search's profile
+        // unless the other fits the chart plainly better as written. Neither
+        // decoding decides the profile alone: a shot whose power search ends
+        // one way or the other on a slight change of its samples (a JPEG
+        // saved again) still ends with the better of two fits.
+        std::vector<DeviceEncoding> encodings(1);
+        if (!writeDcp) {
+            DeviceEncoding& power = encodings[0];
+            EngineCode found = FindDeviceEncoding(device, measured, options->formula, &power);
+            if (found != kEngineOk)
+                return found;
+            const DecodingCurve* c = power.encoded ? power.channel : power.found;
+            std::fprintf(stderr,
+                         "Device values %s: powers %.3f %.3f %.3f and offsets %.4f %.4f %.4f%s, on which a matrix "
+                         "fits at %.2f, as they are at %.2f (mean + maximum colour difference)\n",
+                         power.encoded ? "encoded" : "taken as linear", c[0].power, c[1].power, c[2].power,
+                         c[0].offset, c[1].offset, c[2].offset,
+                         power.foundOnBound ? " (the edge of the search)" : "", power.decodedFigure,
+                         power.linearFigure);
+            DeviceEncoding neutral;
+            if ((found = FitNeutralDecoding(device, measured, options->formula, &neutral)) != kEngineOk)
+                return found;
+            if (neutral.encoded) {
+                const NeutralCurve& n = neutral.common;
+                std::fprintf(stderr,
+                             "Device values through the neutrals: floor %.4f, shape %.3f, reach %.4f, curves of "
+                             "their own %.0f %%, on which a matrix fits at %.2f (mean + maximum colour difference)\n",
+                             n.floor, n.shape, n.reach, 100.0 * neutral.ownShare, neutral.decodedFigure);
+                encodings.push_back(neutral);
+            }
         }
-        if ((code = FitPolyModel(&start.model, device, measured, gammas, &stats, options->formula)) != kEngineOk)
-            return code;
-        // The optimiser starts from the matrix that fits what the eye sees,
-        // leaning to a low mean: the stages that follow bring the maximum down.
-        if ((code = RefinePolyModelInLab(&start.model, device, measured, &stats, options->formula, kStartLabNorm))
-            != kEngineOk)
-            return code;
-        std::copy(start.model.gammas, start.model.gammas + 3, gammas);
-        if (!NewCameraOptimizer(&first.optimizer, callbacks, &code))
-            return code;
-        first.made = true;
-        CameraOptimizer& opt = first.optimizer;
-        std::copy(prefs->whiteLevels, prefs->whiteLevels + 3, opt.levels);
-        if (illuminantWhiteKnown)
-            std::copy(illuminantWhite, illuminantWhite + 3, opt.white);
 
-        if ((rc = copyMeasurementSet(measured, stageCopy.get())) != resultSuccess)
-            return engineCodeFromColour(rc);
-
-        CameraParameters params(gammas);
-        for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < std::min(channels, 3); ++col)
-                params.matrix[row * channels + col] = start.model.coefficients->data[row][col];
-        const CameraParameters startParams = params;
-
+        const int channels = std::clamp<int>(device->deviceChannels, 1, kOptimizerMaxChannels);
         const bool iccForm = !writeDcp && !options->matrixVariant;
         const uint32_t startFlags = matrixOnly ? kMatrixOnlyFlags
             : prefs->poly_quality == 1 ? kLinearFlags
             : iccForm ? kIccMatrixFlags
             : kDcpMatrixFlags;
-        OptimizerStage stage{};
-        StageResult result{};
-        // The stages from the start, ending with the best model along the way.
-        // A second search shows the progress where the first one ended.
-        auto searchStages = [&](bool again) -> EngineCode {
-            auto progress = [again](int32_t value) { return again ? 90 : value; };
-            params = startParams;
-            std::vector<CameraParameters> path{params};
-            uint32_t flags = startFlags;
-            stage = params.stage(flags, params.matrix);
-            opt.formula = 0;
-            opt.costMode = kCostMean;
-            EngineCode stageCode = kEngineOk;
-            if ((stageCode = runStage(opt, measured, stage, progress(0), progress(20), result)) != kEngineOk)
-                return stageCode;
-            path.push_back(params);
-            if (prefs->poly_quality != 1) {
-                if (!matrixOnly)
-                    stage.flags = flags = iccForm ? kIccFullFlags : kDcpFullFlags;
-                if ((stageCode = runStage(opt, measured, stage, progress(20), progress(50), result)) != kEngineOk)
-                    return stageCode;
-                path.push_back(params);
-                opt.formula = options->formula >= 0 && options->formula <= 3 ? options->formula : 0;
-                if ((stageCode = runStage(opt, measured, stage, progress(50), progress(75), result)) != kEngineOk)
-                    return stageCode;
-                path.push_back(params);
-                const bool whiteAnchors = countControl(*stageCopy.get(), "LC") > 3
-                    && stageCopy->sampleCount == kChartWithWhiteAnchors;
-                opt.costMode = whiteAnchors ? kCostCombinedWhite : kCostCombined;
-                if ((stageCode = runStage(opt, measured, stage, progress(75), progress(90), result)) != kEngineOk)
-                    return stageCode;
-                path.push_back(params);
+        // One fit of the model through a decoding, on its own copies of the sets.
+        auto fitModel = [&](ModelFit& fit, const DeviceEncoding& encoding, int which, int of) -> EngineCode {
+            ResultCode setCode = resultSuccess;
+            if ((setCode = copyMeasurementSet(device, fit.device.get())) != resultSuccess
+                || (setCode = copyMeasurementSet(measured, fit.measured.get())) != resultSuccess)
+                return engineCodeFromColour(setCode);
+            MeasurementSet* fitDevice = fit.device.get();
+            MeasurementSet* fitMeasured = fit.measured.get();
+            if (encoding.encoded) {
+                DecodingCurves values;
+                BuildDecodingCurves(encoding, nullptr, &values);
+                runThroughCurves(values.curves, fitDevice, fitMeasured);
+                BuildDecodingCurves(encoding, curves.channels ? &curves : nullptr, &fit.decoding);
             }
-            keepNoWorseThanStart(opt, measured, stage, params, path, result);
+            if ((setCode = mapWhiteAndBlack(fitDevice, fitMeasured, prefs)) != resultSuccess)
+                return engineCodeFromColour(setCode);
+            std::copy(prefs->whiteXYZ, prefs->whiteXYZ + 3, fit.whiteXYZ);
+            std::copy(prefs->blackXYZ, prefs->blackXYZ + 3, fit.blackXYZ);
+
+            EngineCode fitCode = kEngineOk;
+            if (!NewPolyModel(&fit.start.model, 1, channels, &fitCode))
+                return fitCode;
+            std::copy(gammas, gammas + 4, fit.gammas);
+            FitStatistics stats{};
+            if (prefs->iterate_on_gamma_basic) {
+                fitCode = !writeDcp && !options->matrixVariant
+                    ? SearchChannelGammas(fitDevice, fitMeasured, &fit.start.model, fit.gammas, &stats,
+                                          options->formula, nullptr)
+                    : SearchCommonGamma(fitDevice, fitMeasured, &fit.start.model, fit.gammas, &stats,
+                                        options->formula);
+                if (fitCode != kEngineOk)
+                    return fitCode;
+            }
+            if ((fitCode = FitPolyModel(&fit.start.model, fitDevice, fitMeasured, fit.gammas, &stats,
+                                        options->formula))
+                != kEngineOk)
+                return fitCode;
+            // The optimiser starts from the matrix that fits what the eye sees,
+            // leaning to a low mean: the stages that follow bring the maximum down.
+            if ((fitCode = RefinePolyModelInLab(&fit.start.model, fitDevice, fitMeasured, &stats, options->formula,
+                                                kStartLabNorm))
+                != kEngineOk)
+                return fitCode;
+            std::copy(fit.start.model.gammas, fit.start.model.gammas + 3, fit.gammas);
+            if (!NewCameraOptimizer(&fit.owner.optimizer, callbacks, &fitCode))
+                return fitCode;
+            fit.owner.made = true;
+            CameraOptimizer& opt = fit.owner.optimizer;
+            std::copy(prefs->whiteLevels, prefs->whiteLevels + 3, opt.levels);
+            if (illuminantWhiteKnown)
+                std::copy(illuminantWhite, illuminantWhite + 3, opt.white);
+
+            if ((setCode = copyMeasurementSet(fitMeasured, fit.stageCopy.get())) != resultSuccess)
+                return engineCodeFromColour(setCode);
+
+            fit.params = std::make_unique<CameraParameters>(fit.gammas);
+            CameraParameters& params = *fit.params;
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < std::min(channels, 3); ++col)
+                    params.matrix[row * channels + col] = fit.start.model.coefficients->data[row][col];
+            const CameraParameters startParams = params;
+            OptimizerStage& stage = fit.stage;
+            StageResult& result = fit.result;
+            // The stages from the start, ending with the best model along the
+            // way. Each fit has its share of the progress; a second search
+            // shows it where the first one ended.
+            auto searchStages = [&](bool again) -> EngineCode {
+                auto progress = [again, which, of](int32_t value) {
+                    return again ? int32_t(90 * (which + 1) / of) : int32_t((90 * which + value) / of);
+                };
+                params = startParams;
+                std::vector<CameraParameters> path{params};
+                uint32_t flags = startFlags;
+                stage = params.stage(flags, params.matrix);
+                opt.formula = 0;
+                opt.costMode = kCostMean;
+                EngineCode stageCode = kEngineOk;
+                if ((stageCode = runStage(opt, fitMeasured, stage, progress(0), progress(20), result)) != kEngineOk)
+                    return stageCode;
+                path.push_back(params);
+                if (prefs->poly_quality != 1) {
+                    if (!matrixOnly)
+                        stage.flags = flags = iccForm ? kIccFullFlags : kDcpFullFlags;
+                    if ((stageCode = runStage(opt, fitMeasured, stage, progress(20), progress(50), result))
+                        != kEngineOk)
+                        return stageCode;
+                    path.push_back(params);
+                    opt.formula = options->formula >= 0 && options->formula <= 3 ? options->formula : 0;
+                    if ((stageCode = runStage(opt, fitMeasured, stage, progress(50), progress(75), result))
+                        != kEngineOk)
+                        return stageCode;
+                    path.push_back(params);
+                    const bool whiteAnchors = countControl(*fit.stageCopy.get(), "LC") > 3
+                        && fit.stageCopy->sampleCount == kChartWithWhiteAnchors;
+                    opt.costMode = whiteAnchors ? kCostCombinedWhite : kCostCombined;
+                    if ((stageCode = runStage(opt, fitMeasured, stage, progress(75), progress(90), result))
+                        != kEngineOk)
+                        return stageCode;
+                    path.push_back(params);
+                }
+                keepNoWorseThanStart(opt, fitMeasured, stage, params, path, result);
+                return kEngineOk;
+            };
+            if ((fitCode = searchStages(false)) != kEngineOk)
+                return fitCode;
+            if (CameraModelBeyondClamp(&opt) > kBeyondClampTolerance) {
+                // The search left a patch (the chart white, mostly) beyond the
+                // model's output clamp, where it reads as the clamp however far
+                // it lies and the colour differences alone show no way back: the
+                // white of a chart below the D50 white then reads at L* 100 with
+                // the clamp's hue, and the grays follow. A second search lets
+                // each stage that ends so go on with that distance in its cost;
+                // the run keeps whichever model its last cost finds better.
+                const CameraParameters firstParams = params;
+                const StageResult firstResult = result;
+                opt.leaveClamp = 1;
+                fitCode = searchStages(true);
+                opt.leaveClamp = 0;
+                if (fitCode != kEngineOk)
+                    return fitCode;
+                if (stageCost(opt.costMode, firstResult) < stageCost(opt.costMode, result)) {
+                    params = firstParams;
+                    result = firstResult;
+                    installParameters(opt, stage, params);
+                }
+            }
             return kEngineOk;
         };
-        if ((code = searchStages(false)) != kEngineOk)
-            return code;
-        if (CameraModelBeyondClamp(&opt) > kBeyondClampTolerance) {
-            // The search left a patch (the chart white, mostly) beyond the
-            // model's output clamp, where it reads as the clamp however far
-            // it lies and the colour differences alone show no way back: the
-            // white of a chart below the D50 white then reads at L* 100 with
-            // the clamp's hue, and the grays follow. A second search lets
-            // each stage that ends so go on with that distance in its cost;
-            // the run keeps whichever model its last cost finds better.
-            const CameraParameters first = params;
-            const StageResult firstResult = result;
-            opt.leaveClamp = 1;
-            code = searchStages(true);
-            opt.leaveClamp = 0;
-            if (code != kEngineOk)
-                return code;
-            if (stageCost(opt.costMode, firstResult) < stageCost(opt.costMode, result)) {
-                params = first;
-                result = firstResult;
-                installParameters(opt, stage, params);
-            }
+        std::vector<std::unique_ptr<ModelFit>> fits;
+        for (size_t k = 0; k < encodings.size(); ++k) {
+            fits.push_back(std::make_unique<ModelFit>());
+            const EngineCode fitCode = fitModel(*fits.back(), encodings[k], int(k), int(encodings.size()));
+            if (fitCode != kEngineOk)
+                return fitCode;
         }
+        // The model of fit k installed as its optimiser's (its best
+        // parameters), its figures and flags; the caller's gammas and the
+        // run's white follow it.
+        uint32_t bestFlags = 0;
+        auto installFit = [&](size_t k) {
+            ModelFit& fit = *fits[k];
+            double best[kOptimizerParameterCapacity];
+            int count = 0, bestChannels = 0;
+            installParameters(fit.owner.optimizer, fit.stage, *fit.params);
+            GetBestParameters(&fit.owner.optimizer, best, &count, &bestChannels, &bestFlags);
+            SetModelParameters(&fit.owner.optimizer, best, bestChannels, bestFlags);
+            std::copy(fit.gammas, fit.gammas + 4, gammas);
+            if (bestFlags & kModelChannelExponentEach)
+                for (int c = 0; c < 3 && c < channels; ++c)
+                    gammas[c] = float(fit.params->channelExponent[c]);
+            std::copy(fit.whiteXYZ, fit.whiteXYZ + 3, prefs->whiteXYZ);
+            std::copy(fit.blackXYZ, fit.blackXYZ + 3, prefs->blackXYZ);
+            for (int c = 0; c < 3; ++c)
+                model->mediaWhite[c] = prefs->whiteXYZ[c] / 100.0f;
+        };
+        installFit(0);
+        EngineCode code = kEngineOk;
 
         IccWriter writer{};
         if ((code = InitIccWriter(&writer, model, true)) != kEngineOk)
@@ -753,22 +851,10 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
             std::memcpy(model->p1mx, identity, sizeof identity);
         }
 
-        double best[kOptimizerParameterCapacity];
-        int count = 0, bestChannels = 0;
-        uint32_t bestFlags = 0;
-        GetBestParameters(&opt, best, &count, &bestChannels, &bestFlags);
-        SetModelParameters(&opt, best, bestChannels, bestFlags);
         if (fitStatistics)
-            *fitStatistics = result;
-        if (bestFlags & kModelChannelExponentEach)
-            for (int c = 0; c < 3 && c < channels; ++c)
-                gammas[c] = float(params.channelExponent[c]);
+            *fitStatistics = fits[0]->result;
 
         if (!writeDcp) {
-            if (decoding.curves.channels)
-                SetTransferCurves(&opt, &decoding.curves);
-            else if (curves.channels)
-                SetTransferCurves(&opt, &curves);
             const uint32_t space = type == kProfileGrayscale ? iccSignature("GRAY") : model->deviceSpace;
             // The chart's white and black fall on grid nodes, and the grid
             // is fitted to the model around the chart's colours; beyond the
@@ -791,20 +877,72 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
                 chart.black = anchors + 3;
                 chart.blackY = blackY;
             }
-            if (FillMatrixClut(&opt, &model->a2b0Lut, space, bestFlags, false, chart) != 0)
-                return kEngineFailed;
-            std::fprintf(stderr, "Profile Name in CreateScanPowProfile %s\n", profileName ? profileName : "");
+            // Each fit's profile, written and judged as written; the power
+            // search's is kept unless the other's is plainly better
+            // (kOtherDecodingGain and the losses it is weighed with).
             std::vector<uint8_t> bytes;
-            code = writeIccProfileBytes(&writer, profileName, options->creator, *options, false, options->withP1mx,
-                                        version4, bytes);
-            if (code == kEngineOk && fitStatistics) {
+            FitStatistics kept{};
+            float keptTint = -1.0f;
+            size_t keptFit = 0;
+            LutRecord& lut = model->a2b0Lut;
+            std::vector<uint8_t> keptGrid, keptTables[3];
+            auto lutBytes = [&lut](std::vector<uint8_t>& grid, std::vector<uint8_t>* tables, bool save) {
+                const size_t tableBytes = lut.inputTableBytes;
+                auto move = [save](void* place, std::vector<uint8_t>& copy, size_t size) {
+                    if (!place)
+                        return;
+                    if (save)
+                        copy.assign(static_cast<uint8_t*>(place), static_cast<uint8_t*>(place) + size);
+                    else if (copy.size() == size)
+                        std::memcpy(place, copy.data(), size);
+                };
+                move(lut.grid, grid, lut.gridBytes);
+                for (int c = 0; c < 3; ++c)
+                    move(lut.inputTables[c], tables[c], tableBytes);
+            };
+            for (size_t k = 0; k < fits.size(); ++k) {
+                installFit(k);
+                CameraOptimizer& fitOpt = fits[k]->owner.optimizer;
+                if (fits[k]->decoding.curves.channels)
+                    SetTransferCurves(&fitOpt, &fits[k]->decoding.curves);
+                else if (curves.channels)
+                    SetTransferCurves(&fitOpt, &curves);
+                if (FillMatrixClut(&fitOpt, &model->a2b0Lut, space, bestFlags, false, chart) != 0)
+                    return kEngineFailed;
+                std::vector<uint8_t> written;
+                if ((code = writeIccProfileBytes(&writer, profileName, options->creator, *options, false,
+                                                 options->withP1mx, version4, written))
+                    != kEngineOk)
+                    return code;
                 // The figures of the profile as written; the model's own when it cannot be read.
-                FitStatistics written = *fitStatistics;
-                if (MeasureWrittenProfile(bytes.data(), bytes.size(), judgedDevice.get(), judgedMeasured.get(),
-                                          options->formula, illuminantWhiteKnown ? illuminantWhite : nullptr, &written)
-                    == kEngineOk)
-                    *fitStatistics = written;
+                FitStatistics figures = fits[k]->result;
+                float tint = -1.0f;
+                MeasureWrittenProfile(written.data(), written.size(), judgedDevice.get(), judgedMeasured.get(),
+                                      options->formula, illuminantWhiteKnown ? illuminantWhite : nullptr, &figures,
+                                      &tint);
+                if (fits.size() > 1)
+                    std::fprintf(stderr, "Profile through the %s decoding: mean %.3f, maximum %.3f, grays' tint %.2f\n",
+                                 k == 0 ? "power search's" : "neutrals'", figures.meanDeltaE, figures.maxDeltaE, tint);
+                const float loss = std::max(tint - keptTint - kOtherDecodingTintLoss, 0.0f)
+                    + kOtherDecodingMaxShare
+                        * std::max(figures.maxDeltaE - kept.maxDeltaE - kOtherDecodingMaxLoss, 0.0f);
+                if (k == 0 || figures.meanDeltaE + loss < (1.0f - kOtherDecodingGain) * kept.meanDeltaE) {
+                    bytes.swap(written);
+                    kept = figures;
+                    keptTint = tint;
+                    keptFit = k;
+                    if (fitStatistics)
+                        *fitStatistics = figures;
+                    if (fits.size() > 1)
+                        lutBytes(keptGrid, keptTables, true);
+                }
             }
+            // The model, its grid and the caller's gammas as the profile kept has them.
+            if (keptFit + 1 != fits.size()) {
+                installFit(keptFit);
+                lutBytes(keptGrid, keptTables, false);
+            }
+            std::fprintf(stderr, "Profile Name in CreateScanPowProfile %s\n", profileName ? profileName : "");
             if (code == kEngineOk)
                 code = outBuffer && outSize ? handOverProfile(bytes, kMemoryProfileBufferSize, outBuffer, outSize)
                                             : writeProfileFile(profileName, bytes);
@@ -812,6 +950,9 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
             return code;
         }
 
+        // A DCP has no decoding: its one fit.
+        CameraOptimizer& opt = fits[0]->owner.optimizer;
+        CameraParameters& params = *fits[0]->params;
         CameraOptimizer* secondOptimizer = nullptr;
         double secondMatrix[3 * kOptimizerMaxChannels];
         if (dual) {
@@ -842,6 +983,7 @@ EngineCode CreateScanPowProfile(MeasurementSet* deviceSet, MeasurementSet* measu
             if ((code = runStage(opt2, pairMeasured, stage2, 100, 100, result2)) != kEngineOk)
                 return code;
             double best2[kOptimizerParameterCapacity];
+            int count = 0, bestChannels = 0;
             GetBestParameters(&opt2, best2, &count, &bestChannels, &bestFlags);
             SetModelParameters(&opt2, best2, bestChannels, bestFlags);
             secondOptimizer = &opt2;

@@ -618,11 +618,14 @@ EngineCode KeepRampLightnessOrder(std::vector<uint16_t>& grid, const std::vector
                 cell[n] = first + (n >> 2) * points * points + ((n >> 1) & 1) * points + (n & 1);
             return cell;
         };
-        // Halves the node's correction (or takes it whole); true when it had
-        // one.
+        // Halves the node's correction of lightness (or takes it whole); true
+        // when it had one. In a Lab grid a* and b* keep theirs: the order of
+        // lightness is all a ramp asks, and a gray's or a primary's hue and
+        // chroma corrections on the way stay (an XYZ grid carries lightness in
+        // every value).
         auto halve = [&](size_t node, bool whole) {
             bool changed = false;
-            for (size_t v = node * 3; v < node * 3 + 3; ++v) {
+            for (size_t v = node * 3; v < node * 3 + (xyzGrid ? 3 : 1); ++v) {
                 const int change = int(grid[v]) - int(pristine[v]);
                 if (change != 0)
                     changed = true;

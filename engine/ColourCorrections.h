@@ -74,9 +74,10 @@ using GridRamp = std::vector<std::array<double, 3>>;
 // a ramp would fall below a lighter step before it by more than the pristine
 // grid lets it (and a twentieth of a unit of L*), the corrections of the
 // nodes around the steps in between are halved, the worst fall of all the
-// ramps first, until every ramp holds or the corrections are gone. Grids as
-// for ApplyCorrectionsToClut; kEngineFailed (grid untouched) when either grid
-// is too short or gridPoints is below 2.
+// ramps first, until every ramp holds or the corrections are gone: their
+// lightness in a Lab grid (a* and b* keep theirs), all of them in an XYZ
+// grid. Grids as for ApplyCorrectionsToClut; kEngineFailed (grid untouched)
+// when either grid is too short or gridPoints is below 2.
 EngineCode KeepRampLightnessOrder(std::vector<uint16_t>& grid, const std::vector<uint16_t>& pristine,
                                   uint8_t gridPoints, const std::vector<GridRamp>& ramps, bool xyzGrid,
                                   LabEncoding labEncoding = LabEncoding::Legacy16);

@@ -74,15 +74,3 @@ std::vector<char> GridCellsNear(int points, const std::vector<double>& at, doubl
 // than two points, and an empty or mis-sized set of cells, are left alone.
 void FitGridToFunction(int points, const GridAxis& axis, const GridFunction& function,
                        const std::vector<char>& cells, const std::vector<int>& pinned, float* values);
-
-// Raises the lightness of nodes (the first of each node's three values, L*)
-// so that the device's neutral ramp, as colour management modules read the
-// grid, never falls over its first `risingSteps` steps (from device black
-// up to the chart's black, where no patch holds the ramp). ramp: the ramp's
-// steps in rising device order as grid coordinates (as for GridCellAt),
-// where the table's input curves take them. A step below the one before it
-// brings the nodes it is read from up to that one's lightness, none higher
-// (pinned nodes, such as device black, left alone), the first such step
-// first, round by round; a step that pinned nodes keep down is passed over.
-void KeepGridRampRising(int points, const std::vector<std::array<double, 3>>& ramp, size_t risingSteps,
-                        const std::vector<int>& pinned, float* values);

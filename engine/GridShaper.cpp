@@ -29,7 +29,7 @@ uint16_t toTable(double u)
 } // namespace
 
 void BuildGridShaper(uint16_t* table, int entries, const ChannelResponse& response, const double* anchors,
-                     int anchorCount, int points)
+                     int anchorCount, int points, double white)
 {
     if (!table || entries < 2)
         return;
@@ -47,6 +47,18 @@ void BuildGridShaper(uint16_t* table, int entries, const ChannelResponse& respon
         if (usable)
             running = std::max(running, lightness((y[size_t(k)] - low) / (high - low)));
         u[size_t(k)] = usable ? (1.0 - kIdentityShare) * running + kIdentityShare * d : d;
+    }
+    // The curve's value at the white, as a reader interpolates the table;
+    // below it the curve is scaled up to kLeastShareToWhite there, above it
+    // the rest is scaled down to fill what is left.
+    if (usable && white > 0.0 && white < 1.0) {
+        const double at = white * last;
+        const int k = std::min(int(at), entries - 2);
+        const double share = u[size_t(k)] + (at - k) * (u[size_t(k + 1)] - u[size_t(k)]);
+        if (share > 0.0 && share < kLeastShareToWhite)
+            for (double& v : u)
+                v = v <= share ? v * kLeastShareToWhite / share
+                               : kLeastShareToWhite + (v - share) * (1.0 - kLeastShareToWhite) / (1.0 - share);
     }
 
     // Each anchor onto its nearest inner node: a piecewise-linear stretch of

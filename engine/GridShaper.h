@@ -28,8 +28,19 @@ using ChannelResponse = std::function<double(double)>;
 // anchor falls on its nearest inner node: the colours there (the chart's
 // white and black) are then read from the grid without interpolation. An
 // anchor whose node another already holds is left out.
+//
+// With the device value of the chart's white in the channel (0..1), the
+// stretch from black to the white keeps at least kLeastShareToWhite of the
+// grid: a channel whose response climbs far beyond the white (the blue of a
+// warm shot, read through a steep encoding) would otherwise spend most of its
+// nodes on values no patch holds and leave the chart's colours, the grays
+// among them, a cell or two of its own.
 void BuildGridShaper(uint16_t* table, int entries, const ChannelResponse& response, const double* anchors = nullptr,
-                     int anchorCount = 0, int points = 0);
+                     int anchorCount = 0, int points = 0, double white = -1.0);
+
+// The least share of the grid (0..1 along the curve) a channel keeps from
+// black to the chart's white.
+constexpr double kLeastShareToWhite = 0.7;
 
 // Spaces the table's entries below device value `below` (0..1) evenly in
 // lightness along `response` (increasing from 0 at device value 0), the

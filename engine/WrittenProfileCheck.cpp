@@ -11,6 +11,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -57,9 +58,14 @@ void labToXYZWithWhite(const double lab[3], const float white[3], float xyz[3])
 
 } // namespace
 
+namespace {
+// The chroma of a reference up to which a patch counts as neutral.
+constexpr double kNeutralChroma = 4.0;
+} // namespace
+
 EngineCode MeasureWrittenProfile(const uint8_t* profile, size_t size, const MeasurementSet* deviceSet,
                                  const MeasurementSet* referenceSet, int formula, const float* white,
-                                 FitStatistics* statistics)
+                                 FitStatistics* statistics, float* neutralTint)
 {
     const float d50[3] = {kD50WhiteX, kD50WhiteY, kD50WhiteZ};
     if (!white || !(white[0] > 0.0f && white[1] > 0.0f && white[2] > 0.0f))
@@ -106,6 +112,12 @@ EngineCode MeasureWrittenProfile(const uint8_t* profile, size_t size, const Meas
 
     double sum = 0.0, maximum = 0.0, groupSum[2] = {0.0, 0.0};
     int groupCount[2] = {0, 0};
+    // The neutrals' readings in a* and b* against their references', each
+    // taken from the lightest neutral's (the white a reader maps to the
+    // white): a cast the whole gray scale shares is the light's, not a tint.
+    std::vector<std::array<float, 4>> neutralAB; // read a*, b*, reference a*, b*
+    int lightestNeutral = -1;
+    float lightestL = -1.0f;
     for (int i = 0; i < n; ++i) {
         float scaled[3], labValue[3];
         for (int c = 0; c < 3; ++c)
@@ -114,6 +126,14 @@ EngineCode MeasureWrittenProfile(const uint8_t* profile, size_t size, const Meas
         const double dE = ColourDifferenceByFormula(labValue, &reference[size_t(3 * i)], formula);
         sum += dE;
         maximum = std::max(maximum, dE);
+        const float* ref = &reference[size_t(3 * i)];
+        if (std::hypot(ref[1], ref[2]) <= kNeutralChroma) {
+            if (ref[0] > lightestL) {
+                lightestL = ref[0];
+                lightestNeutral = int(neutralAB.size());
+            }
+            neutralAB.push_back({labValue[1], labValue[2], ref[1], ref[2]});
+        }
         const MeasurementSample& s = referenceSet->samples[i];
         for (int g = 0; g < 2; ++g)
             if (controlBegins(s, g == 0 ? "LC" : "BK")) {
@@ -126,6 +146,16 @@ EngineCode MeasureWrittenProfile(const uint8_t* profile, size_t size, const Meas
         statistics->maxDeltaE = float(maximum);
         statistics->meanWhiteDeltaE = groupCount[0] ? float(groupSum[0] / groupCount[0]) : -1.0f;
         statistics->meanBlackDeltaE = groupCount[1] ? float(groupSum[1] / groupCount[1]) : -1.0f;
+    }
+    if (neutralTint) {
+        *neutralTint = -1.0f;
+        if (neutralAB.size() > 1) {
+            const std::array<float, 4>& w = neutralAB[size_t(lightestNeutral)];
+            double tint = 0.0;
+            for (const auto& g : neutralAB)
+                tint += std::hypot((g[0] - w[0]) - (g[2] - w[2]), (g[1] - w[1]) - (g[3] - w[3]));
+            *neutralTint = float(tint / double(neutralAB.size() - 1));
+        }
     }
     return kEngineOk;
 }

@@ -19,9 +19,14 @@
 // white: the white of the Lab the profile was fitted in (XYZ 0..100), null
 // for D50.
 // Fills mean and maximum, the mean over the "LC" and over the "BK" patches
-// (-1 without any); the other fields are left alone. kEngineFailed when the
+// (-1 without any); the other fields are left alone. With `neutralTint`, how
+// far the neutral patches (a reference chroma of 4 at most) read off their
+// references in a* and b* on average, each taken from the lightest
+// neutral's (the white a reader maps to white; -1 with fewer than two): a
+// tint of the gray scale that gray corrections, which fade out with chroma,
+// may not take back. kEngineFailed when the
 // profile does not open or convert, errCountMismatch / errEmptySet for sets
 // that do not pair.
 EngineCode MeasureWrittenProfile(const uint8_t* profile, size_t size, const MeasurementSet* deviceSet,
                                  const MeasurementSet* referenceSet, int formula, const float* white,
-                                 FitStatistics* statistics);
+                                 FitStatistics* statistics, float* neutralTint = nullptr);

@@ -294,3 +294,18 @@ bool deviceRampInGrid(const QByteArray& table, const IccClutLayout& layout, int 
             ramp[size_t(v)][c] = curves[c].at(toward[c] * v / (steps - 1)) * (layout.gridPoints - 1);
     return true;
 }
+
+bool mft2GridInputs(const QByteArray& table, const IccClutLayout& layout, GridInputLevels& inputs)
+{
+    const ByteCursor t = cursorOf(table);
+    uint16_t n = 0;
+    if (layout.mab || layout.inputs != 3 || !t.u16(48, n) || n < 2)
+        return false;
+    std::vector<uint16_t> curves(3 * size_t(n));
+    for (size_t k = 0; k < curves.size(); ++k)
+        if (!t.u16(kMft2TablesStart + 2 * k, curves[k]))
+            return false;
+    const uint16_t* const tables[3] = {curves.data(), curves.data() + n, curves.data() + 2 * n};
+    inputs = GridInputsThroughTables(tables, n);
+    return true;
+}

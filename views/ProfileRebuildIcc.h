@@ -17,6 +17,8 @@
 //           3 reserved bytes, then the grid values; the A curves are one
 //           'curv' or 'para' element per input, each padded to 4 bytes
 
+#include "engine/RisingRays.h"
+
 #include <QByteArray>
 
 #include <array>
@@ -63,6 +65,11 @@ void writeClutGrid(QByteArray& table, const IccClutLayout& layout, const std::ve
 // False when a curve is not one of the kinds read here ('para').
 bool deviceRampInGrid(const QByteArray& table, const IccClutLayout& layout, int steps, const double toward[3],
                       std::vector<std::array<double, 3>>& ramp);
+
+// The 16-bit grid inputs a reader takes at each 8-bit device level of each
+// input of an 'mft2' table (engine/RisingRays.h); false for an 'mAB '
+// table or input tables too short to read.
+bool mft2GridInputs(const QByteArray& table, const IccClutLayout& layout, GridInputLevels& inputs);
 
 // Replaces the first output table of an 'mft2' table; false (nothing
 // written) for an 'mAB ' table or when the count differs from its entries.

@@ -322,6 +322,14 @@ void k4_QaColorCorrections::rebuildIcc()
             editedTable_.clear();
             return;
         }
+        // And as a reader reads the table written, to the bit: the ramps
+        // above are kept in the grid's own terms, which round differently.
+        GridInputLevels inputs;
+        if (mft2GridInputs(editedTable_, layout, inputs)) {
+            const size_t last = size_t(layout.gridPoints) * size_t(layout.gridPoints) * size_t(layout.gridPoints) - 1;
+            KeepGridRaysRising(grid.data(), layout.gridPoints, inputs,
+                               xyzGrid ? GridColours::Xyz : GridColours::LabLegacy, {}, {0, last});
+        }
         writeClutGrid(editedTable_, layout, grid);
         if (primaryOn(key) && updatePrimCoords(key, pairs))
             emit signalChangedPrimCorrectCoords(tSRO_ColorimetryIF::eIlluminant(key));

@@ -416,6 +416,21 @@ TEST(ColourCorrections, RampKeepsItsLightnessOrderAndAsMuchOfTheCorrectionsAsItA
         ASSERT_EQ(KeepRampLightnessOrder(kept, fallingPristine, 9, {axisAt()}, kind.xyz, kind.encoding),
                   kEngineOk);
         EXPECT_EQ(kept, asGiven);
+
+        // In a Lab grid only the lightness of a correction is halved: a
+        // colour's a* and b* corrections on the ramp stay whole.
+        if (!kind.xyz) {
+            std::vector<uint16_t> turned = pristine;
+            nodeLab(pristine, chromaticNode(3), kind, lab);
+            const float moved[3] = {60.0f, lab[1] + 6.0f, lab[2] - 6.0f};
+            setNodeLab(turned, chromaticNode(3), {moved[0], moved[1], moved[2]}, kind);
+            ASSERT_EQ(KeepRampLightnessOrder(turned, pristine, 9, {axisAt(8.0)}, kind.xyz, kind.encoding),
+                      kEngineOk);
+            nodeLab(turned, chromaticNode(3), kind, lab);
+            EXPECT_LT(lab[0], 59.0f) << "the lift is halved";
+            EXPECT_NEAR(lab[1], moved[1], 0.02);
+            EXPECT_NEAR(lab[2], moved[2], 0.02);
+        }
     }
 
     std::vector<uint16_t> grid = cameraGrid(9, true), shortGrid(9 * 9 * 9 * 3 - 1);

@@ -1,7 +1,8 @@
 // The input curves of lookup grids: nodes evenly in lightness along a
 // channel's response, read back exactly as a reader interpolates the table,
-// anchors on nodes, the identity where a response cannot give a curve, and
-// the nodes below a chart's black spread down to black.
+// anchors on nodes, the identity where a response cannot give a curve, the
+// nodes below a chart's black spread down to black, and the stretch up to
+// the chart's white given most of the grid.
 #include "engine/GridShaper.h"
 
 #include <gtest/gtest.h>
@@ -136,4 +137,37 @@ TEST(GridShaper, NodesBelowAChartsBlackSpreadDownToBlack)
     const double top = lightness(linearFoot(black));
     for (int i = 1; i < blackAt; ++i)
         EXPECT_NEAR(lightness(linearFoot(nodes[size_t(i)])) / top, i / blackAt, 0.02) << "node " << i;
+}
+
+TEST(GridShaper, TheStretchUpToTheWhiteKeepsMostOfTheGrid)
+{
+    const int entries = 4096, points = 33;
+    // The blue of a warm shot through a steep encoding: the white at device
+    // 122, the response at full scale twenty times the white's.
+    const double white = 122.0 / 255.0;
+    const ChannelResponse steep = [white](double d) {
+        return d <= white ? std::pow(d / white, 2.2) : 1.0 + 19.0 * (d - white) / (1.0 - white);
+    };
+    std::vector<uint16_t> plain(static_cast<size_t>(entries)), kept(static_cast<size_t>(entries));
+    BuildGridShaper(plain.data(), entries, steep);
+    BuildGridShaper(kept.data(), entries, steep, nullptr, 0, points, white);
+    EXPECT_LT(GridShaperValue(plain.data(), entries, white), 0.5) << "without the white, the white gets under half";
+    EXPECT_NEAR(GridShaperValue(kept.data(), entries, white), kLeastShareToWhite, 1e-3);
+    for (size_t k = 1; k < kept.size(); ++k)
+        ASSERT_GE(kept[k], kept[k - 1]) << "entry " << k;
+    EXPECT_EQ(kept.front(), 0);
+    EXPECT_EQ(kept.back(), 65535);
+    // Below the white, the curve is the plain one scaled: its nodes keep
+    // lying evenly in lightness there, only closer together.
+    const double scale = kLeastShareToWhite / GridShaperValue(plain.data(), entries, white);
+    for (int level = 0; level < 122; level += 11)
+        EXPECT_NEAR(GridShaperValue(kept.data(), entries, level / 255.0),
+                    scale * GridShaperValue(plain.data(), entries, level / 255.0), 2e-4)
+            << "device " << level;
+
+    // A response whose white already holds more than that share is left as it was.
+    const ChannelResponse gentle = [](double d) { return std::pow(d, 2.2); };
+    BuildGridShaper(plain.data(), entries, gentle);
+    BuildGridShaper(kept.data(), entries, gentle, nullptr, 0, points, 0.85);
+    EXPECT_EQ(plain, kept);
 }

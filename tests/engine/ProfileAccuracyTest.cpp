@@ -10,6 +10,7 @@
 #include "engine/ProfileEntries.h"
 #include "engine/ScanPrefs.h"
 #include "tests/engine/CameraSimChart.h"
+#include "tests/engine/ShotFamily.h"
 
 #include "colour/PrivateWorkingFolder.h"
 #include "TestSupport.h"
@@ -33,6 +34,9 @@ constexpr double kReportTolerance = 0.05;
 // A higher polynomial quality is no worse than the default by more than this share.
 constexpr double kHigherQualityShare = 1.1;
 constexpr int kDefaultQuality = 5;
+// How much further off a log-like shot's camera profile may be than the
+// linear values'.
+constexpr double kLogLikeLoss = 0.25;
 
 struct WrittenProfile {
     EngineCode code = kEngineFailed;
@@ -293,6 +297,28 @@ TEST_F(ProfileAccuracy, AHigherQualityOnALargerChartIsSound)
     EXPECT_LE(j.mean, kHigherQualityShare * base.mean);
     EXPECT_LE(j.max, kHigherQualityShare * base.max);
     expectReported(p, j);
+}
+
+// Flat, log-like shots of the ColorChecker 24 (white near device 135 and
+// black near 50, or 130 and 60) and a low-contrast one (black lifted to 78):
+// the power search finds no
+// power for them and takes their values as linear, on which the camera
+// profile missed the chart by 5 to 8 on average; through the neutrals'
+// decoding it comes within a quarter of a unit of the profile of the linear
+// values.
+TEST_F(ProfileAccuracy, CameraProfilesOfLogLikeAndLowContrastShotsComeNearTheLinearOnes)
+{
+    const double linear =
+        judge(profile(Profiled::CameraArtRepro, Encoding::Linear, kDefaultQuality, Fitted::CC24), cc24_).mean;
+    for (const shotfamily::Curve curve :
+         {shotfamily::Curve::LogDeep, shotfamily::Curve::LogFlat, shotfamily::Curve::LowContrast}) {
+        SCOPED_TRACE(int(curve));
+        SyntheticChart chart = cc24_;
+        for (double& v : chart.rgb)
+            v = 255.0 * shotfamily::encode(curve, v / 255.0);
+        const camsim::Judgement j = judge(runProfile(Profiled::CameraArtRepro, chart, kDefaultQuality), chart);
+        EXPECT_LE(j.mean, linear + kLogLikeLoss);
+    }
 }
 
 // Colours the fit has not seen: a camera profile of the ColorChecker 24 judged

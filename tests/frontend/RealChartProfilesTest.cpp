@@ -15,52 +15,33 @@
 // from the same sampled patches (and a point). Along the rays from device
 // black to the primaries and secondaries the lightness never falls, and
 // beyond the chart's white their colours keep the hue they have on the
-// white's level. The window's roads over a few of these photographs are
-// tests/e2e/RoadRealChartsTest.cpp.
+// white's level. The chart's black reads no worse than the patches around
+// it, and the photograph saved again as a JPEG of quality 90 gives profiles
+// that judge the chart within a tenth plus a quarter of their mean of what
+// the photograph's do (tests/frontend/ShotFamilyProfilesTest.cpp says why a
+// quarter). The window's roads over a few of these photographs are
+// tests/e2e/RoadRealChartsTest.cpp. Each photograph is a test of its own, so
+// that they run side by side.
 //
 // OMBREL_KEEP_REAL_PROFILES_DIR keeps each profile (and Argyll's, and the
-// patches it was made from) to look at.
-#include "ControllerFixture.h"
+// patches it was made from) to look at (tests/frontend/ProgramProfiles.h).
+#include "ProgramProfiles.h"
 #include "TestSupport.h"
 
-#include "colour/MeasurementFileReader.h"
-#include "colour/MeasurementSetOps.h"
-#include "frontend/ombrelQt.h"
-#include "frontend/ombrelQtChartHost.h"
-#include "frontend/ombrelStartup.h"
-#include "jobs/MakeProfile.h"
-#include "jobs/ProfilingJob.h"
-#include "jobs/RawImage.h"
-#include "jobs/k4_Job.h"
-#include "jobs/k4_ProfilingThreadMgr.h"
-#include "views/ChartItemHost.h"
-#include "views/CppImageWidget.h"
-#include "views/k4_ImagePatchGridWidget.h"
-#include "views/k4_QaColorCorrections.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTransform>
-#include <QUrl>
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
-#include <memory>
+#include <cctype>
+#include <iterator>
+#include <string>
 #include <vector>
 
-namespace {
+using namespace programprofiles;
 
-using Lab = std::array<double, 3>;
-using Device = std::array<double, 3>; // 0..1
+namespace {
 
 const char* const kPhotographs[] = {
     "jarrelscy_IMG_20140613_203438.jpg", "jarrelscy_IMG_20140613_203444.jpg", "jarrelscy_IMG_20140613_203451.jpg",
@@ -72,6 +53,9 @@ const char* const kPhotographs[] = {
 // What the ramp may fall by, and the share of a photograph's pixels (in
 // points) it may read black beyond Argyll's profile of the same patches.
 constexpr double kRampFall = 0.5;
+// How far the mean of a photograph's profiles may move when it is saved again.
+constexpr double kResaveChange = 0.1, kResaveShare = 0.25;
+constexpr int kResaveQuality = 90;
 constexpr double kMoreBlackPixels = 1.0;
 // Black in L*, and the device values' steps along the ramp below the chart's black.
 constexpr double kBlack = 1.0;
@@ -88,189 +72,10 @@ constexpr double kChromaWithHue = 15.0;
 // The photograph under 550 nm light: every patch lies along the device's
 // green axis, in no order of lightness (the red patch lighter than the blue
 // at the same green), and red and blue span no more than 11 levels; it has
-// no colours whose hue or order a ray could keep.
+// no colours whose hue or order a ray could keep, and its profiles miss the
+// chart by 20 whatever is done (the corrections of one save and the next
+// differ by a quarter of that).
 const char* const kWithoutColours = "bllanos_550_rgb01";
-
-struct Ray {
-    const char* name;
-    Device toward; // 0 or 1 per channel
-};
-const Ray kRays[] = {{"red", {1, 0, 0}},  {"green", {0, 1, 0}},   {"blue", {0, 0, 1}},
-                     {"cyan", {0, 1, 1}}, {"magenta", {1, 0, 1}}, {"yellow", {1, 1, 0}}};
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The patches the engine got: device values (0..255) and reference XYZ (0..100).
-struct SampledPatch {
-    Device device;
-    std::array<double, 3> xyz;
-    double lightness;
-};
-std::vector<SampledPatch> gSampled;
-
-std::vector<SampledPatch> sampledPatches(const ProfilingJob& job)
-{
-    std::vector<SampledPatch> patches;
-    MeasurementSet device, measured;
-    initMeasurementSet(&device);
-    initMeasurementSet(&measured);
-    if (readMeasurementFile(job.devicePath.constData(), &device) == resultSuccess
-        && readMeasurementFile(job.measurementPath.constData(), &measured) == resultSuccess
-        && device.sampleCount == measured.sampleCount)
-        for (int i = 0; i < device.sampleCount; ++i) {
-            float xyz[3], lab[3];
-            if (getSampleXYZ(&measured, i, xyz) != resultSuccess || getSampleLab(&measured, i, lab) != resultSuccess)
-                continue;
-            const float* d = device.samples[i].device;
-            patches.push_back({{d[0], d[1], d[2]}, {xyz[0], xyz[1], xyz[2]}, lab[0]});
-        }
-    freeMeasurementSet(&device);
-    freeMeasurementSet(&measured);
-    return patches;
-}
-
-// The run as the profiling thread makes it, keeping the patches it was given.
-EngineCode keepPatchesAndMakeProfile(const ProfilingJob& job, void (*progress)(int32_t, int32_t), int32_t (*abort)(),
-                                     FitStatistics* statistics)
-{
-    gSampled = sampledPatches(job);
-    return makeProfile(job, progress, abort, statistics);
-}
-
-// One photograph as the program profiled it.
-struct ProfiledShot {
-    QString name;
-    QByteArray run;       // as the run wrote it
-    QByteArray corrected; // as the job's corrections rewrote it
-    QByteArray argyll;    // colprof -as from the same patches
-    QByteArray patchesTi3; // the patches colprof was given
-    std::vector<SampledPatch> patches;
-    QImage pixels; // as the program loaded them, 8 bits
-    double qcRun = 0, qcCorrected = 0;
-};
-
-// The shot's pixels at 8 bits (the high byte of 16-bit samples).
-QImage eightBitPixels(const RawImage& raw)
-{
-    QImage image(int(raw.width()), int(raw.height()), QImage::Format_RGB32);
-    const int channels = raw.channels();
-    for (uint32_t y = 0; y < raw.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
-        for (uint32_t x = 0; x < raw.width(); ++x) {
-            int v[3];
-            for (int c = 0; c < 3; ++c) {
-                const uint16_t channel = uint16_t(channels >= 3 ? c : 0);
-                switch (raw.type()) {
-                case RawImageIF::kUInt8: v[c] = raw.value8(x, y, channel); break;
-                case RawImageIF::kUInt16: v[c] = raw.highByte16(x, y, channel); break;
-                default: v[c] = int(std::lround(std::clamp(raw.valueFloat(x, y, channel), 0.0f, 1.0f) * 255.0f));
-                }
-            }
-            line[x] = qRgb(v[0], v[1], v[2]);
-        }
-    }
-    return image;
-}
-
-// lcms2's reading of a profile, relative colorimetric.
-class Reading {
-public:
-    explicit Reading(const QByteArray& bytes)
-    {
-        cmsHPROFILE profile = cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
-        cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-        if (profile) {
-            device_ = cmsCreateTransform(profile, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
-            pixels_ = cmsCreateTransform(profile, TYPE_BGRA_8, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, 0);
-            cmsCloseProfile(profile);
-        }
-        cmsCloseProfile(lab);
-    }
-    ~Reading()
-    {
-        if (device_)
-            cmsDeleteTransform(device_);
-        if (pixels_)
-            cmsDeleteTransform(pixels_);
-    }
-    Reading(const Reading&) = delete;
-    Reading& operator=(const Reading&) = delete;
-
-    bool ok() const { return device_ && pixels_; }
-
-    // Device values 0..255.
-    Lab at(double r, double g, double b) const
-    {
-        const double in[3] = {r / 255.0, g / 255.0, b / 255.0};
-        cmsCIELab out{};
-        cmsDoTransform(device_, in, &out, 1);
-        return {out.L, out.a, out.b};
-    }
-
-    // The share (percent) of the picture's pixels that read below L* kBlack.
-    double blackShare(const QImage& picture) const
-    {
-        std::vector<cmsUInt16Number> lab(size_t(3 * picture.width()));
-        const double limit = kBlack * 65535.0 / 100.0;
-        double black = 0;
-        for (int y = 0; y < picture.height(); ++y) {
-            cmsDoTransform(pixels_, picture.constScanLine(y), lab.data(), cmsUInt32Number(picture.width()));
-            for (int x = 0; x < picture.width(); ++x)
-                black += lab[size_t(3 * x)] < limit ? 1 : 0;
-        }
-        return 100.0 * black / (double(picture.width()) * picture.height());
-    }
-
-private:
-    cmsHTRANSFORM device_ = nullptr;
-    cmsHTRANSFORM pixels_ = nullptr;
-};
-
-// Argyll's shaper and matrix profile of the patches.
-QByteArray argyllProfile(const QString& colprof, const QString& folder, const std::vector<SampledPatch>& patches,
-                         QByteArray* ti3Out = nullptr)
-{
-    const QString base = QDir(folder).filePath(QStringLiteral("patches"));
-    QByteArray ti3 = "CTI3\n\nDESCRIPTOR \"sampled patches\"\nORIGINATOR \"ombrel tests\"\n"
-                     "DEVICE_CLASS \"INPUT\"\nCOLOR_REP \"XYZ_RGB\"\n\nNUMBER_OF_FIELDS 7\nBEGIN_DATA_FORMAT\n"
-                     "SAMPLE_ID RGB_R RGB_G RGB_B XYZ_X XYZ_Y XYZ_Z\nEND_DATA_FORMAT\n\nNUMBER_OF_SETS "
-        + QByteArray::number(int(patches.size())) + "\nBEGIN_DATA\n";
-    for (size_t i = 0; i < patches.size(); ++i) {
-        const SampledPatch& p = patches[i];
-        ti3 += QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
-                   .arg(i + 1)
-                   .arg(p.device[0] / 2.55, 0, 'f', 4)
-                   .arg(p.device[1] / 2.55, 0, 'f', 4)
-                   .arg(p.device[2] / 2.55, 0, 'f', 4)
-                   .arg(p.xyz[0], 0, 'f', 4)
-                   .arg(p.xyz[1], 0, 'f', 4)
-                   .arg(p.xyz[2], 0, 'f', 4)
-                   .toLatin1();
-    }
-    ti3 += "END_DATA\n";
-    if (ti3Out)
-        *ti3Out = ti3;
-    QFile file(base + QStringLiteral(".ti3"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(ti3) != ti3.size())
-        return QByteArray();
-    file.close();
-    const QString icc = base + QStringLiteral(".icc");
-    QFile::remove(icc);
-    const auto made =
-        testsupport::runTool(colprof, {QStringLiteral("-as"), QStringLiteral("-bn"), QStringLiteral("-O"), icc, base});
-    return made.exitCode == 0 ? readBytes(icc) : QByteArray();
-}
-
-// The chart's black: the patch of least reference lightness.
-const SampledPatch& darkestPatch(const std::vector<SampledPatch>& patches)
-{
-    return *std::min_element(patches.begin(), patches.end(),
-                             [](const SampledPatch& a, const SampledPatch& b) { return a.lightness < b.lightness; });
-}
 
 // What a profile of the shot must give where the chart's colours end.
 testing::AssertionResult soundBeyondTheChart(const Reading& profile, const ProfiledShot& shot, double argyllShare)
@@ -320,18 +125,11 @@ testing::AssertionResult soundBeyondTheChart(const Reading& profile, const Profi
             }
 
     // The photograph's own pixels.
-    const double share = profile.blackShare(shot.pixels);
+    const double share = profile.blackShare(shot.pixels, kBlack);
     if (share > argyllShare + kMoreBlackPixels)
         return testing::AssertionFailure() << share << " % of the photograph reads black, through Argyll's profile "
                                            << argyllShare << " %";
     return testing::AssertionSuccess();
-}
-
-// The chart's white: the patch of most reference lightness.
-const SampledPatch& lightestPatch(const std::vector<SampledPatch>& patches)
-{
-    return *std::max_element(patches.begin(), patches.end(),
-                             [](const SampledPatch& a, const SampledPatch& b) { return a.lightness < b.lightness; });
 }
 
 double hueOf(const Lab& lab)
@@ -345,7 +143,7 @@ double hueOf(const Lab& lab)
 testing::AssertionResult raysKeepLightnessAndHue(const Reading& profile, const ProfiledShot& shot)
 {
     const SampledPatch& white = lightestPatch(shot.patches);
-    for (const Ray& ray : kRays) {
+    for (const Ray& ray : kColourRays) {
         double onWhite = 255.0;
         for (size_t c = 0; c < 3; ++c)
             if (ray.toward[c] > 0.0)
@@ -373,7 +171,7 @@ testing::AssertionResult raysKeepLightnessAndHue(const Reading& profile, const P
     return testing::AssertionSuccess();
 }
 
-class RealChartProfiles : public testing::Test {
+class RealChartProfiles : public ProgramProfiles, public testing::WithParamInterface<size_t> {
 protected:
     void SetUp() override
     {
@@ -382,129 +180,13 @@ protected:
                 FAIL() << "real photographs missing (../shared/data/real-charts)";
             GTEST_SKIP() << "real photographs missing (../shared/data/real-charts)";
         }
-        ASSERT_TRUE(dataHome.active());
-        ShippedTemplates shipped = ShippedTemplates::standard();
-        shipped.source = QStringLiteral(OMBREL_SOURCE_DIR "/frontend/Templates");
-        if (!installShippedTemplates(shipped)
-            || !QFileInfo::exists(shipped.target + QStringLiteral("/References/ColorChecker.cie"))) {
-            if (testsupport::checkersRequired())
-                FAIL() << "the chart's reference is missing (argyll-ref)";
-            GTEST_SKIP() << "the chart's reference is missing (argyll-ref)";
-        }
-        controller = std::make_unique<ombrelQt>();
-        desktop.controller = controller.get();
-        controller->setDesktopServices(&desktop);
-        controller->setClock([this] { return clockMs; });
-        controller->initColorCorrections();
-        host = std::make_unique<ombrelQtChartHost>(*controller, &desktop);
-        setChartItemHost(host.get());
-        controller->init(QCoreApplication::applicationFilePath());
-        item = std::make_unique<CppImageWidget>();
-        k4_ProfilingThreadMgr::instance()->thread().setProfileMaker(keepPatchesAndMakeProfile);
-    }
-
-    void TearDown() override
-    {
-        k4_ProfilingThreadMgr::instance()->thread().setProfileMaker(makeProfile);
-        item.reset();
-        setChartItemHost(nullptr);
-        host.reset();
-        controller.reset();
+        ProgramProfiles::SetUp();
     }
 
     static QString photograph(const char* file)
     {
         return testsupport::sharedDataPath(QStringLiteral("real-charts/") + QLatin1String(file));
     }
-
-    // The photograph as the program loaded it, turned a quarter to the left
-    // and saved again as a JPEG of quality 97, as an editor saves it.
-    QString turned(const ProfiledShot& shot)
-    {
-        const QString path = shots.filePath(shot.name + QStringLiteral(" turned.jpg"));
-        if (shot.pixels.isNull() || !shot.pixels.transformed(QTransform().rotate(-90)).save(path, "JPEG", 97))
-            return QString();
-        return path;
-    }
-
-    // Quality control's mean over the chart through the profile at `path`.
-    double qualityControlMean(const QString& path)
-    {
-        item->setImageProfilePath(path);
-        item->gridWidget()->buildStatistics();
-        return item->gridWidget()->qcStatistics().allSummary.mean;
-    }
-
-    // A new job of the shipped chart with its defaults, the shot dropped on
-    // it, profiled; the profile as the run wrote it and as the corrections
-    // rewrote it.
-    void profile(const QString& shot, ProfiledShot& out)
-    {
-        ASSERT_FALSE(shot.isEmpty());
-        const QString jobName = QStringLiteral("Real %1").arg(++jobs);
-        controller->setCurrentJob(QStringLiteral("New Job"), QStringLiteral("new job"), true);
-        controller->targetSelected(QStringLiteral("ColorChecker 24"));
-        controller->currentJobMap().insert(QStringLiteral("name"), jobName);
-        controller->saveCurrentJob(false);
-        clockMs += 5000; // past the guard after saving a job
-        controller->setCurrentJob(jobName, QStringLiteral("afterSave"), false);
-        controller->refreshCurrentJob4UI();
-        k4_Job* job = controller->currentJob();
-        ASSERT_TRUE(job);
-        QSignalSpy loaded(job, &k4_JobIF::chartImageLoaded);
-        controller->dropShot(QUrl::fromLocalFile(shot).toString());
-        ASSERT_TRUE(testsupport::waitFor([&] { return loaded.count() > 0; }, 120000) && loaded.at(0).at(0).toBool());
-        ASSERT_TRUE(item->isLastShot());
-        EXPECT_FALSE(controller->currentJobMap().value(QStringLiteral("alertWarningTitle")).toString()
-                         == QStringLiteral("Chart not found"));
-        const RawImage* raw = job->chartRawImage();
-        ASSERT_TRUE(raw && raw->isAllocated());
-        out.pixels = eightBitPixels(*raw);
-
-        QSignalSpy done(controller.get(), &ombrelQt::signalProfilingSuccess);
-        QSignalSpy rewritten(&controller->colorCorrections(), &k4_QaColorCorrections::signalEditedProfilePath);
-        gSampled.clear();
-        item->setProperty("action", QStringLiteral("startProfiling"));
-        ASSERT_TRUE(testsupport::waitFor([&] { return done.count() > 0; }, 120000))
-            << controller->currentJobMap().value(QStringLiteral("alertCriticalMessage")).toString().toStdString();
-        ASSERT_TRUE(testsupport::waitFor([&] { return !rewritten.isEmpty(); }, 30000))
-            << "a new job's corrections rewrite the profile";
-        out.run = readBytes(controller->colorCorrections().pristinePath());
-        out.corrected = readBytes(controller->jobProfilePath());
-        out.patches = gSampled;
-        ASSERT_FALSE(out.run.isEmpty());
-        ASSERT_FALSE(out.corrected.isEmpty());
-        ASSERT_EQ(out.patches.size(), 24u);
-        out.qcRun = qualityControlMean(controller->colorCorrections().pristinePath());
-        out.qcCorrected = qualityControlMean(controller->jobProfilePath());
-    }
-
-    // Keeps the shot's profiles to look at.
-    static void keep(const ProfiledShot& shot)
-    {
-        const QString folder = qEnvironmentVariable("OMBREL_KEEP_REAL_PROFILES_DIR");
-        if (folder.isEmpty() || !QDir().mkpath(folder))
-            return;
-        for (const auto& [suffix, bytes] : {std::make_pair(".icc", shot.run),
-                                            std::make_pair("-corrected.icc", shot.corrected),
-                                            std::make_pair("-colprof-as.icc", shot.argyll)}) {
-            QFile f(QDir(folder).filePath(shot.name + QLatin1String(suffix)));
-            if (f.open(QIODevice::WriteOnly))
-                f.write(bytes);
-        }
-        QFile patches(QDir(folder).filePath(shot.name + QStringLiteral("-patches.ti3")));
-        if (patches.open(QIODevice::WriteOnly))
-            patches.write(shot.patchesTi3);
-    }
-
-    testsupport::ScopedDataHome dataHome;
-    QTemporaryDir shots;
-    RecordingDesktop desktop;
-    std::unique_ptr<ombrelQt> controller;
-    std::unique_ptr<ombrelQtChartHost> host;
-    std::unique_ptr<CppImageWidget> item;
-    qint64 clockMs = 1000000;
-    int jobs = 0;
 };
 
 } // namespace
@@ -518,39 +200,65 @@ protected:
 // device blue, cyan and magenta turned through neutral into the white's
 // yellow (blue 100, 0.4, 15.7), and the corrections made the rays to red
 // and blue fall by up to 6 L*.
-TEST_F(RealChartProfiles, ShadowsAndStrongColoursOfEveryPhotographStaySound)
+TEST_P(RealChartProfiles, ShadowsAndStrongColoursStaySoundAndASaveAgainChangesLittle)
 {
     OMBREL_NEED_TOOL(colprof, "colprof", "argyll");
-    for (const char* file : kPhotographs) {
-        ProfiledShot original;
-        original.name = QFileInfo(QLatin1String(file)).completeBaseName();
-        ProfiledShot turnedShot;
-        turnedShot.name = original.name + QStringLiteral("-turned");
-        for (ProfiledShot* shot : {&original, &turnedShot}) {
-            SCOPED_TRACE(shot->name.toStdString());
-            ASSERT_NO_FATAL_FAILURE(profile(shot == &original ? photograph(file) : turned(original), *shot));
-            shot->argyll = argyllProfile(colprof, shots.path(), shot->patches, &shot->patchesTi3);
-            ASSERT_FALSE(shot->argyll.isEmpty()) << "colprof made no profile";
-            keep(*shot);
-            const Reading argyll(shot->argyll), run(shot->run), corrected(shot->corrected);
-            ASSERT_TRUE(argyll.ok());
-            const double argyllShare = argyll.blackShare(shot->pixels);
-            EXPECT_TRUE(soundBeyondTheChart(run, *shot, argyllShare)) << "the run's profile";
-            EXPECT_TRUE(soundBeyondTheChart(corrected, *shot, argyllShare)) << "the corrected profile";
-            if (original.name != QLatin1String(kWithoutColours)) {
-                EXPECT_TRUE(raysKeepLightnessAndHue(run, *shot)) << "the run's profile";
-                EXPECT_TRUE(raysKeepLightnessAndHue(corrected, *shot)) << "the corrected profile";
-            }
-            const Lab black = run.at(0, 0, 0);
-            std::printf("%-38s black %5.1f %6.1f %6.1f  black pixels %5.2f %% (Argyll %5.2f %%)  quality control "
-                        "%.4f, corrected %.4f\n ",
-                        qPrintable(shot->name), black[0], black[1], black[2], run.blackShare(shot->pixels),
-                        argyllShare, shot->qcRun, shot->qcCorrected);
-            for (const Ray& ray : kRays) {
-                const Lab lab = run.at(255 * ray.toward[0], 255 * ray.toward[1], 255 * ray.toward[2]);
-                std::printf(" %s %.1f %.1f %.1f", ray.name, lab[0], lab[1], lab[2]);
-            }
-            std::printf("\n");
+    const char* file = kPhotographs[GetParam()];
+    ProfiledShot original, turnedShot, again;
+    original.name = QFileInfo(QLatin1String(file)).completeBaseName();
+    turnedShot.name = original.name + QStringLiteral("-turned");
+    again.name = original.name + QStringLiteral("-q%1").arg(kResaveQuality);
+    for (ProfiledShot* shot : {&original, &turnedShot, &again}) {
+        SCOPED_TRACE(shot->name.toStdString());
+        const QString path = shot == &original ? photograph(file)
+            : shot == &turnedShot              ? resaved(original, turnedShot.name, 97, true)
+                                               : resaved(original, again.name, kResaveQuality, false);
+        ASSERT_NO_FATAL_FAILURE(profile(path, *shot));
+        shot->argyll = argyllProfile(colprof, shots.path(), shot->patches, &shot->patchesTi3);
+        ASSERT_FALSE(shot->argyll.isEmpty()) << "colprof made no profile";
+        keep(*shot);
+        const Reading argyll(shot->argyll), run(shot->run), corrected(shot->corrected);
+        ASSERT_TRUE(argyll.ok());
+        const double argyllShare = argyll.blackShare(shot->pixels, kBlack);
+        EXPECT_TRUE(soundBeyondTheChart(run, *shot, argyllShare)) << "the run's profile";
+        EXPECT_TRUE(soundBeyondTheChart(corrected, *shot, argyllShare)) << "the corrected profile";
+        if (original.name != QLatin1String(kWithoutColours)) {
+            EXPECT_TRUE(raysKeepLightnessAndHue(run, *shot)) << "the run's profile";
+            EXPECT_TRUE(raysKeepLightnessAndHue(corrected, *shot)) << "the corrected profile";
         }
+        const ShotFigures r = figuresOf(run, shot->patches), c = figuresOf(corrected, shot->patches);
+        EXPECT_TRUE(blackReadsAsItsNeighbours(r)) << "the run's profile";
+        EXPECT_TRUE(blackReadsAsItsNeighbours(c)) << "the corrected profile";
+        const Lab black = run.at(0, 0, 0);
+        std::printf("%-38s black %5.1f %6.1f %6.1f  black pixels %5.2f %% (Argyll %5.2f %%)  quality control "
+                    "%.4f, corrected %.4f\n ",
+                    qPrintable(shot->name), black[0], black[1], black[2], run.blackShare(shot->pixels, kBlack),
+                    argyllShare, shot->qcRun, shot->qcCorrected);
+        for (const Ray& ray : kColourRays) {
+            const Lab lab = run.at(255 * ray.toward[0], 255 * ray.toward[1], 255 * ray.toward[2]);
+            std::printf(" %s %.1f %.1f %.1f", ray.name, lab[0], lab[1], lab[2]);
+        }
+        std::printf("\n  falls: ramp %.2f %.2f, rays %.2f %.2f; black patch %.2f (nearest %.2f) %.2f (%.2f)\n",
+                    r.ramp.fall, c.ramp.fall, r.ray.fall, c.ray.fall, r.black, r.neighbours, c.black,
+                    c.neighbours);
     }
+    // The photograph without colours misses the chart by 20 whatever is
+    // done; its corrections swing by a quarter of that from one save to the next.
+    if (original.name == QLatin1String(kWithoutColours))
+        return;
+    EXPECT_NEAR(again.qcRun, original.qcRun, kResaveChange + kResaveShare * original.qcRun)
+        << "the run's profile, saved again at quality 90";
+    EXPECT_NEAR(again.qcCorrected, original.qcCorrected, kResaveChange + kResaveShare * original.qcCorrected)
+        << "the corrected profile, saved again at quality 90";
 }
+
+INSTANTIATE_TEST_SUITE_P(Photographs, RealChartProfiles, testing::Range(size_t(0), std::size(kPhotographs)),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                             std::string name = QFileInfo(QLatin1String(kPhotographs[info.param]))
+                                                    .completeBaseName()
+                                                    .toStdString();
+                             name.erase(std::remove_if(name.begin(), name.end(),
+                                                       [](char c) { return !std::isalnum(uint8_t(c)); }),
+                                        name.end());
+                             return name;
+                         });
